@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The project's two set-up commands (see README.md):
+#   ./mirasol.sh demo   install what is missing, build, and run the demo
+#   ./mirasol.sh test   install what is missing, build, and run every test
+# Both are idempotent: packages already present are not asked for again, the
+# build is incremental, and the demo machine is updated in place.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=${MIRASOL_BUILD:-$top/build}
+
+packages=(build-essential cmake ninja-build pkg-config git
+          libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev qt6-base-dev
+          libgtest-dev libgmock-dev libbenchmark-dev
+          xvfb xauth x11-utils xdotool openbox imagemagick mscompress)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    echo "== installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+build() {
+    local flags=()
+    if [ "${CI:-}" = true ]; then flags+=(-DMIRASOL_WERROR=ON); fi
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake -S "$top" -B "$build" -G Ninja "${flags[@]}"
+    elif [ ${#flags[@]} -gt 0 ]; then
+        cmake "$build" "${flags[@]}" >/dev/null
+    fi
+    cmake --build "$build"
+}
+
+case "${1:-}" in
+demo)
+    install_missing
+    build
+    exec "$top/tools/demo.sh" "$build/bin"
+    ;;
+test)
+    install_missing
+    build
+    cd "$build"
+    exec ctest --output-on-failure -j "$(nproc)" --timeout 600
+    ;;
+*)
+    echo "usage: $0 demo|test" >&2
+    exit 2
+    ;;
+esac

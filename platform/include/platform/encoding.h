@@ -1,0 +1,29 @@
+// Texts inside the machine are Windows-1252 bytes (registry names and values,
+// the library's texts, INI files). These helpers convert at the edges and
+// give the case folding that Windows applies to names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::encoding {
+
+// Windows-1252 to UTF-8. The five unassigned bytes (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) map to the C1 control code points of the same value.
+std::string toUtf8(std::string_view cp1252);
+
+// UTF-8 to Windows-1252. A code point without a Windows-1252 byte, and a
+// malformed sequence, become `replacement`.
+std::string fromUtf8(std::string_view utf8, char replacement = '?');
+
+// Upper-case form of one Windows-1252 byte: a-z, the accented letters
+// (0xE0-0xFE except 0xF7), and š œ ž ÿ (0x9A 0x9C 0x9E 0xFF).
+char upper(char c);
+
+// The upper-case form of a whole text; two names are equal for Windows when
+// their folded forms are equal ("Compañías" and "COMPAÑÍAS").
+std::string fold(std::string_view cp1252);
+
+bool equalNoCase(std::string_view a, std::string_view b);
+
+} // namespace platform::encoding

@@ -1,0 +1,141 @@
+// Files and paths of the machine. Windows paths ("C:\castamar\diario.msl")
+// are Windows-1252 texts; host paths are UTF-8 std::filesystem paths.
+//
+// A drive letter maps through the link <machine>/unidades/<letter>: (z: is
+// linked to / so that every host file has a Windows path); the serial ports
+// COM1..COM4 map through <machine>/unidades/com<n>. Existing components are
+// matched without regard to case; missing ones keep the spelling given. "."
+// and ".." are resolved and never leave the drive's root.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::files {
+
+// Windows error numbers used by this module.
+inline constexpr uint32_t ERR_FILE_NOT_FOUND = 2;
+inline constexpr uint32_t ERR_PATH_NOT_FOUND = 3;
+inline constexpr uint32_t ERR_ACCESS_DENIED = 5;
+inline constexpr uint32_t ERR_SHARING_VIOLATION = 32;
+inline constexpr uint32_t ERR_FILE_EXISTS = 80;
+inline constexpr uint32_t ERR_INVALID_NAME = 123;
+
+// ---- paths
+
+// The host path of a Windows path. A relative path is taken from the current
+// directory (currentDirectory()). None when the drive does not exist or the
+// text is not a path.
+std::optional<std::filesystem::path> toHost(std::string_view windowsPath);
+
+// The Windows path of a host path: through the drive whose target is the
+// longest prefix of the canonical host path, z: as the last resort.
+std::string toWindows(const std::filesystem::path& hostPath);
+
+// The process's current directory as a Windows path.
+std::string currentDirectory();
+
+std::string windowsDirectory();      // "C:\WINDOWS"
+std::string systemDirectory();       // "C:\WINDOWS\SYSTEM"
+std::string tempDirectory();         // "C:\WINDOWS\TEMP\" (created on demand; ends in "\")
+std::string programFilesDirectory(); // the registry's ProgramFilesDir
+
+// Creates a new empty file "<dir>\<prefix><hex>.tmp" with a name nobody
+// uses and gives its Windows path (GetTempFileName's rule: prefix of at most
+// three characters).
+std::optional<std::string> uniqueTempFile(std::string_view windowsDir, std::string_view prefix);
+
+// ---- drives
+
+enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4,
+                       CdRom = 5, RamDisk = 6 };
+
+std::vector<char> drives(); // upper-case letters, in order
+DriveType driveType(char letter);
+
+// ---- attributes
+
+inline constexpr uint32_t ATTR_READONLY = 0x01;
+inline constexpr uint32_t ATTR_DIRECTORY = 0x10;
+inline constexpr uint32_t ATTR_NORMAL = 0x80;
+
+// None when the file does not exist.
+std::optional<uint32_t> attributes(std::string_view windowsPath);
+bool setAttributes(std::string_view windowsPath, uint32_t attributes);
+
+// ---- opening with Windows sharing rules
+
+enum Access : uint32_t { READ = 1, WRITE = 2, READ_WRITE = 3 };
+enum Share : uint32_t { SHARE_NONE = 0, SHARE_READ = 1, SHARE_WRITE = 2, SHARE_READ_WRITE = 3 };
+enum class Disposition { CreateNew, CreateAlways, OpenExisting, OpenAlways, TruncateExisting };
+
+// An open file. The sharing rules hold between every opener of the machine,
+// in this process and in others: an open whose access another opener does
+// not share, or that does not share the access another opener has, fails
+// with ERR_SHARING_VIOLATION. A running executable opened for writing fails
+// the same way (the host's ETXTBSY). Closed on destruction; never inherited by
+// child processes.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Whether the file existed before this open (OpenAlways, CreateAlways).
+    bool existed() const { return existed_; }
+
+    // Reads/writes at an offset; the counts actually transferred, -1 on error.
+    int64_t readAt(void* data, size_t size, uint64_t offset) const;
+    int64_t writeAt(const void* data, size_t size, uint64_t offset) const;
+    std::optional<uint64_t> size() const;
+    bool close(); // false when the system reports a failure; closed in any case
+
+private:
+    friend File open(std::string_view, uint32_t, uint32_t, Disposition, uint32_t*);
+    int fd_ = -1;
+    bool existed_ = false;
+};
+
+// Opens `windowsPath`. On failure the File is not open and `error` (may be
+// null) holds the Windows error number.
+File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposition disposition,
+          uint32_t* error = nullptr);
+
+bool removeFile(std::string_view windowsPath);
+// Moves a file, replacing the destination in one step.
+bool moveFile(std::string_view from, std::string_view to);
+
+// ---- initialisation files (sections and keys compared without case; lines
+// end in CR LF; created as needed)
+
+std::string readProfileString(std::string_view iniPath, std::string_view section,
+                              std::string_view key, std::string_view fallback = {});
+bool writeProfileString(std::string_view iniPath, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+// ---- copy with expansion: a file compressed in the SZDD format is expanded,
+// any other file copied byte for byte. The destination is replaced.
+bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath);
+
+// ---- version resources of PE files
+
+// The file's version information block (the VS_VERSIONINFO resource as it is
+// stored), or none when the file has none or is not a PE file.
+std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath);
+
+// Looks up a block of the version information by its path ("\" is the root
+// block, the 52-byte fixed file information). Returns a pointer into `info`
+// and its length, or false.
+bool queryVersionValue(const std::vector<uint8_t>& info, std::string_view subBlock,
+                       const uint8_t** value, uint32_t* length);
+
+} // namespace platform::files

@@ -1,0 +1,65 @@
+// User interaction that the system provides to every program: message boxes,
+// the open-file dialog and the system's dialog programs run modally. A
+// provider does the work: the Qt adapter installs one in the programs with
+// windows, the console provider serves command-line tools, and tests install
+// a scripted one. Texts are Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/window.h"
+
+namespace platform::interaction {
+
+// Styles: one button set, one icon.
+inline constexpr uint32_t MB_OK = 0x00;
+inline constexpr uint32_t MB_OKCANCEL = 0x01;
+inline constexpr uint32_t MB_YESNOCANCEL = 0x03;
+inline constexpr uint32_t MB_YESNO = 0x04;
+inline constexpr uint32_t MB_ICONHAND = 0x10;
+inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
+inline constexpr uint32_t MB_ICONASTERISK = 0x40;
+
+// Answers.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+struct OpenFileRequest {
+    window::Hwnd owner = 0;
+    std::string title;
+    std::string filter; // "Ficheros CPI (*.cpi)|*.cpi|..." pairs separated by "|"
+    std::string initialDirectory;
+};
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+    // Shows the box modal to `owner` and gives the button pressed.
+    virtual int messageBox(window::Hwnd owner, std::string_view text, std::string_view caption,
+                           uint32_t style) = 0;
+    // The chosen file's Windows path, or none when cancelled.
+    virtual std::optional<std::string> openFile(const OpenFileRequest& request) = 0;
+};
+
+// The provider in use; the console provider until another is installed.
+// Returns the previous one. The caller keeps ownership.
+Provider* setProvider(Provider* provider);
+Provider* provider();
+
+int messageBox(window::Hwnd owner, std::string_view text, std::string_view caption,
+               uint32_t style);
+std::optional<std::string> openFile(const OpenFileRequest& request);
+
+// Runs a system dialog program (a Windows command line) modally to `owner`:
+// the owner is disabled, messages are pumped while the program runs, the
+// owner is enabled and brought back afterwards. Gives the program's exit
+// code, or none when it could not be started.
+std::optional<uint32_t> runModal(std::string_view commandLine, window::Hwnd owner);
+
+} // namespace platform::interaction

@@ -1,0 +1,27 @@
+// The emulated machine: one folder that holds the registry, the drives and
+// the run-time files of the programs that run inside it.
+//
+//   <root>/registro.db     the registry
+//   <root>/unidades/c:     drive links (z: -> /), serial ports (com1 -> a tty)
+//   <root>/c/WINDOWS/      Windows and system directories
+//   <root>/run/            lock files and sockets of running programs
+#pragma once
+
+#include <filesystem>
+
+namespace platform::machine {
+
+// The machine's folder: $MIRASOL_MAQUINA, else $XDG_DATA_HOME/mirasol/maquina,
+// else ~/.local/share/mirasol/maquina. Read once; see setRoot.
+std::filesystem::path root();
+
+// Points this process at another machine (tests). Closes the registry store
+// so that the next registry call opens the new machine's. Also sets
+// MIRASOL_MAQUINA so that programs started afterwards use the same machine.
+void setRoot(const std::filesystem::path& folder);
+
+std::filesystem::path registryFile(); // <root>/registro.db
+std::filesystem::path drivesDir();    // <root>/unidades
+std::filesystem::path runDir();       // <root>/run (created on demand)
+
+} // namespace platform::machine

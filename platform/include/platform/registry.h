@@ -1,0 +1,94 @@
+// The machine's registry: HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER and the two
+// other predefined roots, kept in <machine>/registro.db.
+//
+// Names are Windows-1252 bytes, compared without regard to case (see
+// encoding::fold) and stored with the spelling of their creation. Values are
+// raw bytes with their type, read back exactly as written (a REG_SZ with or
+// without its final NUL alike). Subkeys and values enumerate in creation
+// order. Every write is committed before the call returns; several processes
+// may use one machine at once. All calls are thread-safe.
+//
+// Results are Windows error numbers, so that callers can pass them on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::registry {
+
+// A key handle: a predefined root or a number handed out by openKey or
+// createKey. Handles are per process; 0 is never a valid key.
+using Key = uint32_t;
+
+inline constexpr Key CLASSES_ROOT = 0x80000000;
+inline constexpr Key CURRENT_USER = 0x80000001;
+inline constexpr Key LOCAL_MACHINE = 0x80000002;
+inline constexpr Key USERS = 0x80000003;
+
+enum Status : int32_t {
+    OK = 0,
+    NOT_FOUND = 2,       // key or value missing
+    ACCESS_DENIED = 5,   // a root cannot be deleted
+    INVALID_HANDLE = 6,  // not an open key
+    MORE_DATA = 234,     // the value does not fit: size holds the stored size
+    NO_MORE_ITEMS = 259, // enumeration past the end
+    BADDB = 1009,        // the store is damaged
+    CANTOPEN = 1011,     // the store cannot be opened
+    CANTWRITE = 1013,    // a write could not be committed
+    KEY_DELETED = 1018,  // the key was deleted while it was open
+};
+
+// Value types.
+inline constexpr uint32_t REG_NONE = 0;
+inline constexpr uint32_t REG_SZ = 1;
+inline constexpr uint32_t REG_EXPAND_SZ = 2;
+inline constexpr uint32_t REG_BINARY = 3;
+inline constexpr uint32_t REG_DWORD = 4;
+inline constexpr uint32_t REG_MULTI_SZ = 7;
+
+// Subkey paths use "\" between components; an empty path names `parent`
+// itself (a new handle to it). Leading, trailing and doubled "\" are ignored.
+Status openKey(Key parent, std::string_view path, Key* out);
+
+// Opens the key, creating every missing component. `existed` (may be null)
+// tells whether the last component existed before.
+Status createKey(Key parent, std::string_view path, Key* out, bool* existed = nullptr);
+
+// Closing a root or 0 is harmless and gives OK.
+Status closeKey(Key key);
+
+// Reads value `name` ("" is the key's default value). `size` holds the
+// capacity of `data` in bytes and receives the stored size. When `data` is
+// null only type and size are given. When the value is larger than the
+// capacity: MORE_DATA, `size` = stored size, `data` untouched. `type` may be
+// null.
+Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, uint32_t* size);
+
+// Creates or replaces value `name` with exactly these bytes. A replaced value
+// keeps its place in the enumeration order.
+Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size);
+
+Status deleteValue(Key key, std::string_view name);
+
+// Deletes the subkey `path` of `parent` with everything under it.
+Status deleteKey(Key parent, std::string_view path);
+
+// Subkey and value by index, in creation order; NO_MORE_ITEMS past the end.
+Status enumKey(Key key, uint32_t index, std::string* name);
+Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
+                 std::vector<uint8_t>* data = nullptr);
+
+// Conveniences over queryValue/setValue for code of our own (tools, the
+// stand-ins). A text is returned without its final NUL.
+bool readString(Key root, std::string_view path, std::string_view name, std::string* out);
+bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out);
+Status writeString(Key root, std::string_view path, std::string_view name, std::string_view text);
+Status writeDword(Key root, std::string_view path, std::string_view name, uint32_t value);
+
+// Closes this process's connection to the store (open handles become
+// invalid); the next call opens the store of machine::root() again.
+void closeStore();
+
+} // namespace platform::registry

@@ -1,0 +1,55 @@
+// Where the machine lives.
+#include "platform/machine.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+#include "platform/registry.h"
+
+namespace platform::machine {
+namespace {
+
+std::mutex rootLock;
+std::filesystem::path currentRoot;
+
+std::filesystem::path defaultRoot() {
+    if (const char* m = std::getenv("MIRASOL_MAQUINA"); m && *m)
+        return m;
+    if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d)
+        return std::filesystem::path(d) / "mirasol" / "maquina";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "mirasol" /
+           "maquina";
+}
+
+} // namespace
+
+std::filesystem::path root() {
+    std::lock_guard lock(rootLock);
+    if (currentRoot.empty())
+        currentRoot = defaultRoot();
+    return currentRoot;
+}
+
+void setRoot(const std::filesystem::path& folder) {
+    {
+        std::lock_guard lock(rootLock);
+        currentRoot = folder;
+    }
+    ::setenv("MIRASOL_MAQUINA", folder.c_str(), 1);
+    registry::closeStore();
+}
+
+std::filesystem::path registryFile() { return root() / "registro.db"; }
+
+std::filesystem::path drivesDir() { return root() / "unidades"; }
+
+std::filesystem::path runDir() {
+    auto dir = root() / "run";
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    return dir;
+}
+
+} // namespace platform::machine
