@@ -2,12 +2,20 @@
 // with the network's server, the start documents, and task control.
 #pragma once
 
+#include "frame.h"
+#include "platform/process.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "frame.h"
-
 namespace mirasol {
+
+// ---- tasks: descriptors are numbers of the library's table, never 0
+// The process id of a task (its first thread's id too), 0 when unknown.
+uint32_t procesoTarea(MirasolTarea tarea);
+// A descriptor for a program already started (the start documents' tasks).
+MirasolTarea registrarTarea(std::unique_ptr<platform::process::Process> proceso);
 
 // Installation directory + "\" + file name.
 std::string rutaFicheroTrabajo(const char* fichero);
