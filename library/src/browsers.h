@@ -1,9 +1,9 @@
 // The browser records (read only here) and the start-page writer.
 #pragma once
 
-#include "frame.h"
-
 #include <cstdint>
+
+#include "frame.h"
 
 namespace mirasol {
 

@@ -2,10 +2,10 @@
 // number translation, service-code calls, the modem's extra settings.
 #pragma once
 
-#include "frame.h"
-
 #include <cstdint>
 #include <string>
+
+#include "frame.h"
 
 namespace mirasol {
 
