@@ -41,8 +41,9 @@ TEST_F(AccesoRemoto, SinAccesoTelefonicoCodigo1SinCajas) {
         otra.instalar();
         c.preparar();
         EXPECT_EQ(arrancar(), 1) << c.que;
-        if (c.que == casos[0].que)
+        if (&c == &casos[0]) {
             EXPECT_EQ(ras().dial, nullptr) << "nothing is loaded";
+        }
         liberarAccesoRemoto();
     }
     EXPECT_TRUE(cajas.cajas().empty());
