@@ -80,28 +80,27 @@ std::vector<std::vector<std::string>> cajas(const std::string& fichero) {
 }
 
 bool restaurada() {
-    return leerTexto(HKEY_LOCAL_MACHINE_, TCP, "NameServer") == "192.0.2.1,192.0.2.2" &&
-           leerTexto(HKEY_LOCAL_MACHINE_, IP, "dnsGuardado") == "" &&
-           leerTexto(HKEY_LOCAL_MACHINE_, MODEM, "UserInit") == "E0V1" &&
-           !leerTexto(HKEY_LOCAL_MACHINE_, GENERAL, "nombreModemGuardado");
+    return leerTexto(reg::LOCAL_MACHINE, TCP, "NameServer") == "192.0.2.1,192.0.2.2" &&
+           leerTexto(reg::LOCAL_MACHINE, IP, "dnsGuardado") == "" &&
+           leerTexto(reg::LOCAL_MACHINE, MODEM, "UserInit") == "E0V1" &&
+           !leerTexto(reg::LOCAL_MACHINE, GENERAL, "nombreModemGuardado");
 }
 
 class Fallo : public ::testing::Test {
 protected:
     void SetUp() override {
-        escribirTexto(HKEY_LOCAL_MACHINE_, TCP, "EnableDNS", "1");
-        escribirTexto(HKEY_LOCAL_MACHINE_, TCP, "NameServer", "192.0.2.1,192.0.2.2");
-        escribirTexto(HKEY_LOCAL_MACHINE_, MODEM, "DriverDesc",
+        escribirTexto(reg::LOCAL_MACHINE, TCP, "EnableDNS", "1");
+        escribirTexto(reg::LOCAL_MACHINE, TCP, "NameServer", "192.0.2.1,192.0.2.2");
+        escribirTexto(reg::LOCAL_MACHINE, MODEM, "DriverDesc",
                       "M\xF3"
                       "dem");
-        escribirTexto(HKEY_LOCAL_MACHINE_, MODEM, "UserInit", "E0V1");
+        escribirTexto(reg::LOCAL_MACHINE, MODEM, "UserInit", "E0V1");
         transcripcion = (maquina.raiz() / "cajas").string();
         ::setenv("MIRASOL_GUARDIAN_CAJAS", transcripcion.c_str(), 1);
     }
     Fin ayudante(const char* modo, const char* titulo) {
         return ejecutar({std::getenv("AYUDANTE_FALLO"), std::getenv("MIRASOL_DLL"), modo, titulo});
     }
-    static constexpr uint32_t HKEY_LOCAL_MACHINE_ = reg::LOCAL_MACHINE;
     MaquinaTemporal maquina;
     std::string transcripcion;
 };
@@ -149,8 +148,8 @@ TEST_F(Fallo, LaDescargaSoloOcurreUnaVez) {
     Fin fin = ayudante("descarga", "Prueba");
     EXPECT_EQ(fin.codigo, 0);
     // Restored at the unload; what was changed after it stays.
-    EXPECT_EQ(leerTexto(HKEY_LOCAL_MACHINE_, TCP, "NameServer"), "127.77.0.1,192.0.2.1,192.0.2.2");
-    EXPECT_EQ(leerTexto(HKEY_LOCAL_MACHINE_, MODEM, "UserInit"), "E0V1S7=1");
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, TCP, "NameServer"), "127.77.0.1,192.0.2.1,192.0.2.2");
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, MODEM, "UserInit"), "E0V1S7=1");
     EXPECT_TRUE(cajas(transcripcion).empty());
 }
 
