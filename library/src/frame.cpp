@@ -13,6 +13,7 @@
 #include "providers.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -46,9 +47,19 @@ struct Estado {
     bool cierreHecho = false;
 };
 
+// Never destroyed: the unload sequence may run after the static objects'
+// destructors (at the end of the process).
 Estado& estado() {
-    static Estado e;
+    static Estado& e = *new Estado;
     return e;
+}
+
+// Registered at the first initialisation, after the objects that the
+// initialisation made (ours and the platform's), so that at the end of the
+// process the unload sequence runs before their destructors; at dlclose the
+// library's destructor has run it already.
+void alTerminarProceso() {
+    descargarBiblioteca();
 }
 
 const char* const PALABRA_ERROR = "error";
@@ -315,9 +326,11 @@ extern "C" {
 
 MIRASOL_API int16_t iniciar(const char* titulo, MirasolVentana ventana) {
     fijarTituloYVentana(titulo, ventana);
-    estado().iniciada = true;
     uint16_t codigo = iniciarAccesoRemoto();
     instalarManejadorFallos();
+    if (!estado().iniciada)
+        std::atexit(alTerminarProceso);
+    estado().iniciada = true;
     return static_cast<int16_t>(codigo);
 }
 

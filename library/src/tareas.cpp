@@ -35,8 +35,10 @@ struct Tabla {
     MirasolTarea siguiente = 1;
 };
 
+// Never destroyed: the unload sequence may end the modal task after the
+// static objects' destructors have run.
 Tabla& tabla() {
-    static Tabla t;
+    static Tabla& t = *new Tabla;
     return t;
 }
 
