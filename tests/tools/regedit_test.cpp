@@ -185,6 +185,12 @@ TEST(Regedit, ImportaFicherosEscritosAMano) {
     EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Software\\Castamar", "sobra"), "<missing>");
     reg::Key vieja = 0;
     EXPECT_EQ(reg::openKey(reg::CURRENT_USER, "Software\\Vieja", &vieja), reg::NOT_FOUND);
+
+    // A character that Windows-1252 lacks is said, and stored as "?".
+    auto problemas = importar("\xEF\xBB\xBFREGEDIT4\n[HKEY_USERS\\X]\n\"v\"=\"中€\"\n");
+    ASSERT_EQ(problemas.size(), 1u);
+    EXPECT_EQ(problemas[0].line, 3);
+    EXPECT_EQ(leer(reg::USERS, "X", "v"), "1:?\x80" + std::string(1, '\0'));
 }
 
 TEST(Regedit, LineasErroneasSeSenalanYElRestoSeCarga) {

@@ -310,12 +310,20 @@ const char* rootName(Key root) {
 }
 
 std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems) {
-    std::string converted;
-    if (startsWith(file, "\xEF\xBB\xBF")) {
-        converted = platform::encoding::fromUtf8(file.substr(3));
-        file = converted;
+    bool utf8 = startsWith(file, "\xEF\xBB\xBF");
+    if (utf8)
+        file.remove_prefix(3);
+    std::vector<std::string> lines;
+    for (std::string_view line : splitLines(file)) {
+        if (!utf8) {
+            lines.emplace_back(line);
+            continue;
+        }
+        lines.push_back(platform::encoding::fromUtf8(line));
+        if (platform::encoding::toUtf8(lines.back()) != line)
+            problems->push_back({static_cast<int>(lines.size()),
+                                 "caracteres sin equivalente en Windows-1252 (quedan como \"?\")"});
     }
-    std::vector<std::string_view> lines = splitLines(file);
     std::vector<Change> changes;
     size_t n = 0;
     while (n < lines.size() && trim(lines[n]).empty())

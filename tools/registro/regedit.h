@@ -61,7 +61,8 @@ struct Change {
 };
 
 // Reads the bytes of a file. A line that cannot be understood is reported
-// and skipped, and so are the values of a key that cannot be understood.
+// and skipped, and so are the values of a key that cannot be understood. In
+// UTF-8, a character that Windows-1252 lacks becomes "?" and is reported.
 std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems);
 
 // Bytes in hexadecimal, "01,ff,2a" (blanks around them and a final comma
