@@ -20,51 +20,38 @@ const char* const ENLACES_PPP = "Enum\\Root\\Net\\0001\\Bindings";
 
 class AccesoRemoto : public MaquinaInstalada {};
 
-TEST_F(AccesoRemoto, SinAccesoTelefonicoCodigo1SinCajas) {
+// Codes 1 and 4 come without a box; with no NetworkProvider nothing is loaded.
+TEST_F(AccesoRemoto, SinAccesoTelefonicoOSinTcpNoHayCajas) {
     struct Caso {
         const char* que;
         void (*preparar)();
+        int16_t codigo;
     };
     const Caso casos[] = {
         {"sin NetworkProvider",
          [] {
              borrarClave(HKEY_LOCAL_MACHINE,
                          "System\\CurrentControlSet\\Services\\RemoteAccess\\NetworkProvider");
-         }},
+         },
+         1},
         {"sin rasapi32.dll",
-         [] { std::filesystem::remove(rutaAnfitrion("C:\\WINDOWS\\SYSTEM\\rasapi32.dll")); }},
+         [] { std::filesystem::remove(rutaAnfitrion("C:\\WINDOWS\\SYSTEM\\rasapi32.dll")); }, 1},
         {"sin rnaph.dll",
-         [] { std::filesystem::remove(rutaAnfitrion("C:\\WINDOWS\\SYSTEM\\rnaph.dll")); }},
+         [] { std::filesystem::remove(rutaAnfitrion("C:\\WINDOWS\\SYSTEM\\rnaph.dll")); }, 1},
+        {"sin el enlace MSTCP", [] { borrarValor(HKEY_LOCAL_MACHINE, ENLACES_PPP, "MSTCP\\0000"); },
+         4},
+        {"solo la tarjeta de red", [] { borrarClave(HKEY_LOCAL_MACHINE, "Enum\\Root\\Net\\0001"); },
+         4},
     };
     for (const Caso& c : casos) {
         MaquinaTemporal otra;
         otra.instalar();
         c.preparar();
-        EXPECT_EQ(arrancar(), 1) << c.que;
+        EXPECT_EQ(arrancar(), c.codigo) << c.que;
         if (&c == &casos[0]) {
             EXPECT_EQ(ras().dial, nullptr) << "nothing is loaded";
         }
         liberarAccesoRemoto();
-    }
-    EXPECT_TRUE(cajas.cajas().empty());
-}
-
-TEST_F(AccesoRemoto, SinTcpEnElAdaptadorCodigo4) {
-    struct Caso {
-        const char* que;
-        void (*preparar)();
-    };
-    const Caso casos[] = {
-        {"sin el enlace MSTCP",
-         [] { borrarValor(HKEY_LOCAL_MACHINE, ENLACES_PPP, "MSTCP\\0000"); }},
-        {"solo la tarjeta de red",
-         [] { borrarClave(HKEY_LOCAL_MACHINE, "Enum\\Root\\Net\\0001"); }},
-    };
-    for (const Caso& c : casos) {
-        MaquinaTemporal otra;
-        otra.instalar();
-        c.preparar();
-        EXPECT_EQ(arrancar(), 4) << c.que;
     }
     EXPECT_TRUE(cajas.cajas().empty());
 }
