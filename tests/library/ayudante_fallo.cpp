@@ -36,6 +36,11 @@ void cambiarMaquina() {
                      "dem");
 }
 
+// A real invalid access, not one that the sanitizers turn into a report.
+__attribute__((no_sanitize("undefined", "address"))) void fallar() {
+    *static_cast<volatile int*>(nullptr) = 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
     cambiarMaquina();
     const char* modo = argv[2];
     if (std::strcmp(modo, "segv") == 0)
-        *static_cast<volatile int*>(nullptr) = 1;
+        fallar();
     if (std::strcmp(modo, "abort") == 0)
         std::abort();
     if (std::strcmp(modo, "muerte") == 0)
