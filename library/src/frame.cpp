@@ -43,22 +43,29 @@ struct Estado {
     std::map<win::Hwnd, win::Procedure> anteriores;
     std::deque<std::string> soltados;
     MirasolTarea tareaModal = 0;
-    bool iniciada = false;
-    bool cierreHecho = false;
 };
 
-// Never destroyed: the unload sequence may run after the static objects'
-// destructors (at the end of the process).
+// Plain flags, valid whatever has been destroyed already.
+bool iniciada = false;
+bool cierreHecho = false;
+bool finDeProceso = false;
+Estado* estadoBiblioteca = nullptr;
+
+// Made at first use and destroyed only when the library is unloaded from a
+// running process: at the end of the process the unload sequence may come
+// after the static objects' destructors.
 Estado& estado() {
-    static Estado& e = *new Estado;
-    return e;
+    if (!estadoBiblioteca)
+        estadoBiblioteca = new Estado;
+    return *estadoBiblioteca;
 }
 
 // Registered at the first initialisation, after the objects that the
 // initialisation made (ours and the platform's), so that at the end of the
-// process the unload sequence runs before their destructors; at dlclose the
-// library's destructor has run it already.
+// process the unload sequence runs before their destructors. At dlclose it
+// runs after the library's destructor, which has done the sequence already.
 void alTerminarProceso() {
+    finDeProceso = true;
     descargarBiblioteca();
 }
 
@@ -152,10 +159,10 @@ void fijarTituloYVentana(const char* titulo, MirasolVentana ventana) {
 }
 
 void descargarBiblioteca() {
-    Estado& e = estado();
-    if (e.cierreHecho || !e.iniciada)
+    if (cierreHecho || !iniciada)
         return;
-    e.cierreHecho = true;
+    cierreHecho = true;
+    Estado& e = estado();
     if (e.tareaModal != 0) {
         TerminarTarea(e.tareaModal);
         quitarTareaModal();
@@ -165,6 +172,14 @@ void descargarBiblioteca() {
         platform::clock::sleepMs(0);
     liberarAccesoRemoto();
     despedirGuardian();
+}
+
+void liberarEstadoBiblioteca() {
+    if (finDeProceso)
+        return;
+    delete estadoBiblioteca;
+    estadoBiblioteca = nullptr;
+    liberarTablaTareas();
 }
 
 // ---- message boxes
@@ -328,9 +343,13 @@ MIRASOL_API int16_t iniciar(const char* titulo, MirasolVentana ventana) {
     fijarTituloYVentana(titulo, ventana);
     uint16_t codigo = iniciarAccesoRemoto();
     instalarManejadorFallos();
-    if (!estado().iniciada)
+    if (!iniciada) {
+        // What the unload sequence uses is made before the handler is
+        // registered, so that it is destroyed after the handler has run.
+        procesoTarea(0);
         std::atexit(alTerminarProceso);
-    estado().iniciada = true;
+    }
+    iniciada = true;
     return static_cast<int16_t>(codigo);
 }
 

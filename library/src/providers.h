@@ -16,6 +16,8 @@ namespace mirasol {
 uint32_t procesoTarea(MirasolTarea tarea);
 // A descriptor for a program already started (the start documents' tasks).
 MirasolTarea registrarTarea(std::unique_ptr<platform::process::Process> proceso);
+// Forgets every task (the programs run on); at the library's unload.
+void liberarTablaTareas();
 
 // Installation directory + "\" + file name.
 std::string rutaFicheroTrabajo(const char* fichero);

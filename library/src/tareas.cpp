@@ -35,11 +35,14 @@ struct Tabla {
     MirasolTarea siguiente = 1;
 };
 
-// Never destroyed: the unload sequence may end the modal task after the
-// static objects' destructors have run.
+// Made at first use, destroyed only by liberarTablaTareas (see
+// descargarBiblioteca in frame.h).
+Tabla* tablaTareas = nullptr;
+
 Tabla& tabla() {
-    static Tabla& t = *new Tabla;
-    return t;
+    if (!tablaTareas)
+        tablaTareas = new Tabla;
+    return *tablaTareas;
 }
 
 // The process of a task, or null; the table's lock is not held afterwards,
@@ -79,6 +82,11 @@ MirasolTarea registrarTarea(std::unique_ptr<proc::Process> p) {
     uint32_t hilo = p->id();
     t.tareas.emplace(tarea, Tarea{std::move(p), hilo});
     return tarea;
+}
+
+void liberarTablaTareas() {
+    delete tablaTareas;
+    tablaTareas = nullptr;
 }
 
 uint32_t procesoTarea(MirasolTarea tarea) {
