@@ -267,6 +267,31 @@ TEST_F(InstalacionNueva, ArbolesDePais) {
               "0800555035");
 }
 
+// The installed registry survives the editor's text form unchanged: the
+// export of a machine, imported into an empty one, exports to the same bytes.
+TEST_F(InstalacionNueva, ExportarReimportarYExportarDaLosMismosBytes) {
+    prueba::MaquinaTemporal vacia;
+    auto primera = vacia.raiz() / "primera.reg", segunda = vacia.raiz() / "segunda.reg";
+    auto editor = prueba::programa("mirasol-reg").string();
+    std::string salida;
+    ASSERT_EQ(
+        prueba::ejecutarPrograma({editor, "--maquina", raiz(), "exportar", "-o", primera}, &salida),
+        0)
+        << salida;
+    ASSERT_EQ(
+        prueba::ejecutarPrograma({editor, "--maquina", vacia.raiz(), "importar", primera}, &salida),
+        0)
+        << salida;
+    ASSERT_EQ(prueba::ejecutarPrograma(
+                  {editor, "--maquina", vacia.raiz(), "exportar", "-o", segunda}, &salida),
+              0)
+        << salida;
+    auto texto = contenido(primera);
+    EXPECT_NE(texto.find(fromUtf8("\\Paises\\34\\Ultramar\\Francia\\Compañías]")),
+              std::string::npos);
+    EXPECT_EQ(contenido(segunda), texto);
+}
+
 // What belongs to the user survives a second run; what belongs to the
 // installation comes back as the data says.
 TEST(Reinstalacion, ConservaLoDelUsuarioYRenuevaLaInstalacion) {
