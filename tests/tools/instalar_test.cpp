@@ -32,25 +32,16 @@ std::string texto(reg::Key raiz, std::string_view clave, std::string_view valor)
     return platform::encoding::toUtf8(t);
 }
 
-std::vector<std::string> subclaves(reg::Key raiz, std::string_view ruta) {
+// The names of a key's subkeys (or, with `deValores`, of its values), in order.
+std::vector<std::string> subclaves(reg::Key raiz, std::string_view ruta, bool deValores = false) {
     std::vector<std::string> nombres;
     reg::Key clave = 0;
     if (reg::openKey(raiz, ruta, &clave) != reg::OK)
         return nombres;
     std::string nombre;
-    for (uint32_t i = 0; reg::enumKey(clave, i, &nombre) == reg::OK; ++i)
-        nombres.push_back(nombre);
-    reg::closeKey(clave);
-    return nombres;
-}
-
-std::vector<std::string> nombresDeValores(reg::Key raiz, std::string_view ruta) {
-    std::vector<std::string> nombres;
-    reg::Key clave = 0;
-    if (reg::openKey(raiz, ruta, &clave) != reg::OK)
-        return nombres;
-    std::string nombre;
-    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre) == reg::OK; ++i)
+    for (uint32_t i = 0; (deValores ? reg::enumValue(clave, i, &nombre)
+                                    : reg::enumKey(clave, i, &nombre)) == reg::OK;
+         ++i)
         nombres.push_back(nombre);
     reg::closeKey(clave);
     return nombres;
@@ -106,7 +97,7 @@ bool adaptadorConTcp() {
                                  "AdapterName", &adaptador) ||
                 adaptador != "MS$PPP")
                 continue;
-            for (const auto& v : nombresDeValores(reg::LOCAL_MACHINE, dispositivo + "\\Bindings"))
+            for (const auto& v : subclaves(reg::LOCAL_MACHINE, dispositivo + "\\Bindings", true))
                 if (v.compare(0, 5, "MSTCP") == 0)
                     return true;
         }
