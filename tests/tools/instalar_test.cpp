@@ -2,6 +2,7 @@
 // against the files they name, and what a second run keeps and refreshes.
 #include "maquina.h"
 #include "platform/encoding.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
 
 #include <chrono>
@@ -112,6 +113,8 @@ protected:
         maquina_->instalar();
     }
     static void TearDownTestSuite() { maquina_.reset(); }
+    // A test may make a machine of its own, which points the process at it.
+    void SetUp() override { platform::machine::setRoot(raiz()); }
     const fs::path& raiz() const { return maquina_->raiz(); }
 
 private:
