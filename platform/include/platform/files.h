@@ -33,11 +33,14 @@ inline constexpr uint32_t ERR_INVALID_NAME = 123;
 std::optional<std::filesystem::path> toHost(std::string_view windowsPath);
 
 // The Windows path of a host path: through the drive whose target is the
-// longest prefix of the canonical host path, z: as the last resort.
+// longest prefix of the canonical host path, z: as the last resort; "" when
+// no drive holds it.
 std::string toWindows(const std::filesystem::path& hostPath);
 
-// The process's current directory as a Windows path.
+// The process's current directory as a Windows path ("" when no drive holds
+// it); setCurrentDirectory makes a Windows folder the current directory.
 std::string currentDirectory();
+bool setCurrentDirectory(std::string_view windowsPath);
 
 std::string windowsDirectory();      // "C:\WINDOWS"
 std::string systemDirectory();       // "C:\WINDOWS\SYSTEM"
@@ -65,7 +68,15 @@ inline constexpr uint32_t ATTR_NORMAL = 0x80;
 
 // None when the file does not exist.
 std::optional<uint32_t> attributes(std::string_view windowsPath);
+// Only the read-only attribute is kept (as the owner's write permission);
+// the others are accepted and not stored. Folders have no read-only state.
 bool setAttributes(std::string_view windowsPath, uint32_t attributes);
+
+// The names (Windows-1252) of the entries of a folder that match the last
+// component of `windowsPattern` ("C:\castamar\msl*.hlp"): "*" any run of
+// characters, "?" any one, without regard to case; "*.*" matches every name.
+// Sorted; files and folders alike.
+std::vector<std::string> findFiles(std::string_view windowsPattern);
 
 // ---- opening with Windows sharing rules
 
@@ -110,6 +121,8 @@ private:
 File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposition disposition,
           uint32_t* error = nullptr);
 
+// Files only, not folders. Both fail, as on Windows, when the file (or the
+// destination it would replace) is read-only or somebody holds it open.
 bool removeFile(std::string_view windowsPath);
 // Moves a file, replacing the destination in one step.
 bool moveFile(std::string_view from, std::string_view to);
