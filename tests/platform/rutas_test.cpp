@@ -12,6 +12,7 @@
 
 namespace fs = std::filesystem;
 using namespace platform::files;
+namespace files = platform::files;
 
 namespace {
 
@@ -162,9 +163,9 @@ TEST_F(Rutas, Atributos) {
     // Read-only holds for every user, root included.
     uint32_t error = 0;
     EXPECT_FALSE(
-        open(fichero, WRITE, SHARE_READ_WRITE, Disposition::OpenExisting, &error).isOpen());
+        files::open(fichero, WRITE, SHARE_READ_WRITE, Disposition::OpenExisting, &error).isOpen());
     EXPECT_EQ(error, ERR_ACCESS_DENIED);
-    EXPECT_TRUE(open(fichero, READ, SHARE_READ, Disposition::OpenExisting).isOpen());
+    EXPECT_TRUE(files::open(fichero, READ, SHARE_READ, Disposition::OpenExisting).isOpen());
     EXPECT_FALSE(removeFile(fichero));
 
     ASSERT_TRUE(setAttributes(fichero, ATTR_NORMAL));
