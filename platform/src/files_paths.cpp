@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -37,14 +36,24 @@ char upperLetter(char c) {
 // Characters that Windows refuses in a file name, besides the separators.
 bool validComponent(std::string_view component) {
     for (char c : component) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || std::strchr("<>:\"|?*", b))
+        switch (c) {
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '|':
+        case '?':
+        case '*':
             return false;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+        }
     }
     return true;
 }
 
-bool entryExists(const fs::path& host) {
+bool entryExists(const std::string& host) {
     struct stat info {};
     return ::lstat(host.c_str(), &info) == 0;
 }
@@ -61,19 +70,57 @@ char serialPort(std::string_view path) {
     return path[3];
 }
 
+// <machine>/unidades/<name>, as text.
+std::string drivesEntry(std::string_view name) {
+    std::string entry = machine::root().native();
+    entry += "/unidades/";
+    entry += name;
+    return entry;
+}
+
+std::string driveLinkName(char letter) {
+    return {static_cast<char>(std::tolower(static_cast<unsigned char>(letter))), ':'};
+}
+
+// "/a/b/../c/./d" -> "/a/c/d", by text (drive links point at folders).
+std::string normalise(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (auto part : parts) {
+        result += '/';
+        result += part;
+    }
+    return result.empty() ? "/" : result;
+}
+
 // The folder a drive letter stands for: the target of <machine>/unidades/<x>:
 // (relative targets are taken from the unidades folder), or the entry itself
 // when it is a folder and not a link.
-std::optional<fs::path> driveRoot(char letter) {
-    fs::path link =
-        machine::drivesDir() / std::string{static_cast<char>(std::tolower(letter)), ':'};
+std::optional<std::string> driveRoot(char letter) {
+    std::string link = drivesEntry(driveLinkName(letter));
     char target[PATH_MAX];
     ssize_t length = ::readlink(link.c_str(), target, sizeof target);
     if (length > 0) {
-        fs::path result(std::string(target, static_cast<size_t>(length)));
-        if (result.is_relative())
-            result = (machine::drivesDir() / result).lexically_normal();
-        return result;
+        std::string_view text(target, static_cast<size_t>(length));
+        if (text.starts_with('/'))
+            return normalise(text);
+        return normalise(link + "/../" + std::string(text));
     }
     struct stat info {};
     if (length < 0 && errno == EINVAL && ::stat(link.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
@@ -117,7 +164,7 @@ CaseCache& caseCache() {
 
 // The entry of `folder` whose name equals `component` without regard to case
 // (the smallest such name when the host holds several), or none.
-std::optional<std::string> scanFolder(const fs::path& folder, const std::string& component) {
+std::optional<std::string> scanFolder(const std::string& folder, const std::string& component) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return std::nullopt;
@@ -133,17 +180,25 @@ std::optional<std::string> scanFolder(const fs::path& folder, const std::string&
     return found;
 }
 
+void appendComponent(std::string& path, std::string_view name) {
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+}
+
 // The host path of `components` (Windows-1252) under the drive folder `root`.
-fs::path matchCase(const fs::path& root, const std::vector<std::string>& components) {
+std::string matchCase(const std::string& root, const std::vector<std::string>& components) {
     if (components.empty())
         return root;
     // Key of every prefix: the drive folder, then the folded components.
-    std::string key = root.native();
+    std::string key = root;
     key += '\0';
     std::vector<size_t> ends;
+    ends.reserve(components.size());
     for (const auto& component : components) {
         key += '\\';
-        key += encoding::fold(component);
+        for (char c : component)
+            key += encoding::upper(c);
         ends.push_back(key.size());
     }
     auto& cache = caseCache();
@@ -152,13 +207,13 @@ fs::path matchCase(const fs::path& root, const std::vector<std::string>& compone
             return *known;
         cache.forget(key);
     }
-    fs::path exact = root;
+    std::string exact = root;
     for (const auto& component : components)
-        exact /= encoding::toUtf8(component);
+        appendComponent(exact, encoding::toUtf8(component));
     if (entryExists(exact))
         return exact;
 
-    fs::path current = root;
+    std::string current = root;
     for (size_t i = 0; i < components.size(); ++i) {
         std::string prefix = key.substr(0, ends[i]);
         if (auto known = cache.find(prefix); known && entryExists(*known)) {
@@ -166,21 +221,23 @@ fs::path matchCase(const fs::path& root, const std::vector<std::string>& compone
             continue;
         }
         std::string name = encoding::toUtf8(components[i]);
-        if (entryExists(current / name)) {
-            current /= name;
+        std::string candidate = current;
+        appendComponent(candidate, name);
+        if (entryExists(candidate)) {
+            current = std::move(candidate);
             continue;
         }
         auto found = scanFolder(current, components[i]);
         if (!found) {
             // Missing from here on: the rest keeps the spelling given.
             for (size_t k = i; k < components.size(); ++k)
-                current /= encoding::toUtf8(components[k]);
+                appendComponent(current, encoding::toUtf8(components[k]));
             return current;
         }
-        current /= *found;
-        cache.remember(prefix, current.native());
+        appendComponent(current, *found);
+        cache.remember(prefix, current);
     }
-    cache.remember(key, current.native());
+    cache.remember(key, current);
     return current;
 }
 
@@ -275,7 +332,7 @@ std::optional<fs::path> mapPath(std::string_view windowsPath, uint32_t* error) {
     if (!error)
         error = &ignored;
     if (char port = serialPort(windowsPath))
-        return machine::drivesDir() / std::string{'c', 'o', 'm', port};
+        return drivesEntry(std::string{'c', 'o', 'm', port});
     auto path = parse(windowsPath, error);
     if (!path)
         return std::nullopt;
@@ -312,8 +369,7 @@ std::string toWindows(const fs::path& hostPath) {
     for (char letter : drives()) {
         if (letter == 'Z')
             continue;
-        fs::path link =
-            machine::drivesDir() / std::string{static_cast<char>(std::tolower(letter)), ':'};
+        fs::path link = drivesEntry(driveLinkName(letter));
         std::string folder = fs::weakly_canonical(link, failed).native();
         if (failed || folder.empty())
             continue;
@@ -323,9 +379,9 @@ std::string toWindows(const fs::path& hostPath) {
         }
     }
     if (best == 0) {
-        auto z = machine::drivesDir() / "z:";
+        fs::path z = drivesEntry("z:");
         std::string folder = fs::weakly_canonical(z, failed).native();
-        if (failed || !entryExists(z) || !isPrefix(folder, path))
+        if (failed || !entryExists(z.native()) || !isPrefix(folder, path))
             return {};
         best = 'Z';
         bestFolder = folder;
