@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 #include <unistd.h>
 
@@ -138,11 +137,19 @@ TEST_F(Rutas, DirectoriosConocidos) {
 
 TEST_F(Rutas, NombresTemporalesUnicos) {
     std::set<std::string> vistos;
-    const std::regex forma(R"(C:\\WINDOWS\\TEMP\\msl[0-9A-F]{4}\.tmp)");
+    // "C:\WINDOWS\TEMP\msl" + four upper-case hex digits + ".tmp"
+    auto bienFormado = [](const std::string& nombre) {
+        const std::string antes = "C:\\WINDOWS\\TEMP\\msl";
+        if (nombre.size() != antes.size() + 8 || !nombre.starts_with(antes) ||
+            !nombre.ends_with(".tmp"))
+            return false;
+        return nombre.substr(antes.size(), 4).find_first_not_of("0123456789ABCDEF") ==
+               std::string::npos;
+    };
     for (int i = 0; i < 20; ++i) {
         auto nombre = uniqueTempFile("C:\\WINDOWS\\TEMP", "mslxyz");
         ASSERT_TRUE(nombre);
-        EXPECT_TRUE(std::regex_match(*nombre, forma)) << *nombre;
+        EXPECT_TRUE(bienFormado(*nombre)) << *nombre;
         EXPECT_TRUE(vistos.insert(*nombre).second) << *nombre;
         auto host = toHost(*nombre);
         ASSERT_TRUE(host);
