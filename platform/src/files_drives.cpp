@@ -15,22 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// TEMPORARY until the registry lands: a weak reference, null while no
-// definition is linked in.
-namespace platform::registry {
-bool readString(Key root, std::string_view path, std::string_view name, std::string* out)
-    __attribute__((weak));
-}
-
 namespace platform::files {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool readRegistryString(std::string_view path, std::string_view name, std::string* out) {
-    return &registry::readString != nullptr &&
-           registry::readString(registry::LOCAL_MACHINE, path, name, out);
-}
 
 const char* const DRIVE_TYPES_KEY = "Plataforma\\Unidades";
 const char* const CURRENT_VERSION_KEY = "Software\\Microsoft\\Windows\\CurrentVersion";
@@ -89,8 +77,8 @@ DriveType driveType(char letter) {
     if (::lstat(link.c_str(), &info) != 0)
         return DriveType::NoRootDir;
     std::string type;
-    if (!readRegistryString(DRIVE_TYPES_KEY,
-                            std::string(1, static_cast<char>(std::tolower(letter))), &type))
+    if (!registry::readString(registry::LOCAL_MACHINE, DRIVE_TYPES_KEY,
+                              std::string(1, static_cast<char>(std::tolower(letter))), &type))
         return DriveType::Fixed;
     std::string folded = encoding::fold(type);
     if (folded == "FIJA")
@@ -124,7 +112,9 @@ std::string tempDirectory() {
 
 std::string programFilesDirectory() {
     std::string folder;
-    if (readRegistryString(CURRENT_VERSION_KEY, "ProgramFilesDir", &folder) && !folder.empty())
+    if (registry::readString(registry::LOCAL_MACHINE, CURRENT_VERSION_KEY, "ProgramFilesDir",
+                             &folder) &&
+        !folder.empty())
         return folder;
     return DEFAULT_PROGRAM_FILES;
 }

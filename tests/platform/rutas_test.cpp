@@ -2,6 +2,7 @@
 // attributes and folder listings.
 #include "maquina.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "unidades.h"
 
 #include <fstream>
@@ -120,10 +121,32 @@ TEST_F(Rutas, DelAnfitrionAWindows) {
 }
 
 TEST_F(Rutas, UnidadesYSuTipo) {
-    fs::create_directory_symlink("/tmp", raiz() / "unidades" / "d:");
-    EXPECT_EQ(drives(), (std::vector<char>{'C', 'D', 'Z'}));
-    EXPECT_EQ(driveType('c'), DriveType::Fixed);
-    EXPECT_EQ(driveType('Q'), DriveType::NoRootDir);
+    for (const char* letra : {"d:", "e:", "f:", "g:", "h:"})
+        fs::create_directory_symlink("/tmp", raiz() / "unidades" / letra);
+    EXPECT_EQ(drives(), (std::vector<char>{'C', 'D', 'E', 'F', 'G', 'H', 'Z'}));
+    const char* const clave = "Plataforma\\Unidades";
+    using namespace platform::registry;
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "D", "cdrom"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "e", "extraible"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "f", "Red"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "g", "fija"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "h", "disquete"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "q", "cdrom"), OK);
+    struct Caso {
+        char letra;
+        DriveType tipo;
+    };
+    const Caso casos[] = {
+        {'c', DriveType::Fixed}, // no value
+        {'d', DriveType::CdRom},     {'E', DriveType::Removable},
+        {'f', DriveType::Remote},    {'g', DriveType::Fixed},
+        {'h', DriveType::Unknown},   {'q', DriveType::NoRootDir}, // a type but no link
+        {'1', DriveType::NoRootDir},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.letra);
+        EXPECT_EQ(driveType(caso.letra), caso.tipo);
+    }
 }
 
 TEST_F(Rutas, DirectoriosConocidos) {
@@ -133,6 +156,11 @@ TEST_F(Rutas, DirectoriosConocidos) {
     EXPECT_EQ(tempDirectory(), "C:\\WINDOWS\\TEMP\\");
     EXPECT_TRUE(fs::is_directory(c() / "WINDOWS" / "TEMP"));
     EXPECT_EQ(programFilesDirectory(), "C:\\Archivos de programa");
+    ASSERT_EQ(platform::registry::writeString(platform::registry::LOCAL_MACHINE,
+                                              "Software\\Microsoft\\Windows\\CurrentVersion",
+                                              "ProgramFilesDir", "D:\\Programas"),
+              platform::registry::OK);
+    EXPECT_EQ(programFilesDirectory(), "D:\\Programas");
 }
 
 TEST_F(Rutas, NombresTemporalesUnicos) {
