@@ -7,11 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sstream>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,13 +33,10 @@ protected:
     fs::path c() const { return maquina_.raiz() / "c"; }
 
     void escribir(const std::string& relativo, const std::string& contenido) const {
-        std::ofstream(c() / relativo, std::ios::binary) << contenido;
+        prueba::escribirFichero(c() / relativo, contenido);
     }
     std::string leer(const std::string& relativo) const {
-        std::ifstream entrada(c() / relativo, std::ios::binary);
-        std::stringstream texto;
-        texto << entrada.rdbuf();
-        return texto.str();
+        return prueba::leerFichero(c() / relativo);
     }
 
 private:

@@ -5,10 +5,8 @@
 #include "unidades.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace platform::files;
@@ -24,15 +22,11 @@ protected:
 
     fs::path c() const { return maquina_.raiz() / "c"; }
 
-    fs::path escribir(const std::string& relativo, const std::string& contenido) const {
-        std::ofstream(c() / relativo, std::ios::binary) << contenido;
-        return c() / relativo;
+    void escribir(const std::string& relativo, const std::string& contenido) const {
+        prueba::escribirFichero(c() / relativo, contenido);
     }
     std::string leer(const std::string& relativo) const {
-        std::ifstream entrada(c() / relativo, std::ios::binary);
-        std::stringstream texto;
-        texto << entrada.rdbuf();
-        return texto.str();
+        return prueba::leerFichero(c() / relativo);
     }
     // Compresses C:\<relativo> into C:\<relativo>_.
     void comprimir(const std::string& relativo) const {

@@ -4,9 +4,7 @@
 #include "platform/files.h"
 #include "unidades.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,14 +21,9 @@ protected:
 
     fs::path fichero() const { return maquina_.raiz() / "c" / "WINDOWS" / "navega.ini"; }
     void escribir(const std::string& contenido) const {
-        std::ofstream(fichero(), std::ios::binary) << contenido;
+        prueba::escribirFichero(fichero(), contenido);
     }
-    std::string leer() const {
-        std::ifstream entrada(fichero(), std::ios::binary);
-        std::stringstream texto;
-        texto << entrada.rdbuf();
-        return texto.str();
-    }
+    std::string leer() const { return prueba::leerFichero(fichero()); }
 
 private:
     prueba::MaquinaTemporal maquina_;

@@ -5,7 +5,6 @@
 #include "unidades.h"
 
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -139,7 +138,7 @@ protected:
     }
     // Writes the file as C:\castamar\<nombre> and gives its Windows path.
     std::string escribir(const std::string& nombre, const std::string& bytes) const {
-        std::ofstream(maquina_.raiz() / "c" / "castamar" / nombre, std::ios::binary) << bytes;
+        prueba::escribirFichero(maquina_.raiz() / "c" / "castamar" / nombre, bytes);
         return "C:\\castamar\\" + nombre;
     }
 

@@ -1,5 +1,8 @@
 #include "unidades.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace prueba {
 
 void crearUnidades(const std::filesystem::path& raiz) {
@@ -9,6 +12,17 @@ void crearUnidades(const std::filesystem::path& raiz) {
     fs::create_directory_symlink("/", raiz / "unidades" / "z:");
     fs::create_directories(raiz / "c" / "WINDOWS" / "SYSTEM");
     fs::create_directories(raiz / "c" / "WINDOWS" / "TEMP");
+}
+
+void escribirFichero(const std::filesystem::path& fichero, const std::string& contenido) {
+    std::ofstream(fichero, std::ios::binary) << contenido;
+}
+
+std::string leerFichero(const std::filesystem::path& fichero) {
+    std::ifstream entrada(fichero, std::ios::binary);
+    std::stringstream texto;
+    texto << entrada.rdbuf();
+    return texto.str();
 }
 
 } // namespace prueba
