@@ -117,7 +117,12 @@ private:
 };
 
 // Opens `windowsPath`. On failure the File is not open and `error` (may be
-// null) holds the Windows error number.
+// null) holds the Windows error number: ERR_FILE_NOT_FOUND, ERR_PATH_NOT_FOUND
+// (also a missing drive), ERR_FILE_EXISTS (CreateNew), ERR_SHARING_VIOLATION,
+// ERR_INVALID_NAME, ERR_ACCESS_DENIED (a folder; write access to a read-only
+// file, for every user, root included). An open with neither READ nor WRITE
+// meets and sets no sharing rules. CreateAlways and TruncateExisting empty
+// the file only once the sharing rules have let the open in.
 File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposition disposition,
           uint32_t* error = nullptr);
 
@@ -130,13 +135,24 @@ bool moveFile(std::string_view from, std::string_view to);
 // ---- initialisation files (sections and keys compared without case; lines
 // end in CR LF; created as needed)
 
+// The value of `key` in `section` without its surrounding blanks and one
+// pair of enclosing quotes; `fallback` when the file, section or key is
+// missing. Lines beginning with ";" are comments.
 std::string readProfileString(std::string_view iniPath, std::string_view section,
                               std::string_view key, std::string_view fallback = {});
+// Sets `key` in `section`, adding the key after the section's last entry,
+// the section at the end, or the file, as needed; every other line stays as
+// it was. False for an empty section or key, a key with "=", a section with
+// "]", a line break in any of the texts, a read-only file, or a file another
+// opener holds. A write holds the file for itself, so that concurrent
+// writers (in any process) lose nothing.
 bool writeProfileString(std::string_view iniPath, std::string_view section, std::string_view key,
                         std::string_view value);
 
 // ---- copy with expansion: a file compressed in the SZDD format is expanded,
-// any other file copied byte for byte. The destination is replaced.
+// any other file copied byte for byte. The destination is replaced (also a
+// read-only one); on any failure it is removed. A copy onto the source
+// itself fails and leaves the file alone.
 bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath);
 
 // ---- version resources of PE files
@@ -146,8 +162,11 @@ bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath
 std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath);
 
 // Looks up a block of the version information by its path ("\" is the root
-// block, the 52-byte fixed file information). Returns a pointer into `info`
-// and its length, or false.
+// block, the 52-byte fixed file information; "\VarFileInfo\Translation";
+// "\StringFileInfo\<language>\<name>"), keys compared without case.
+// Returns a pointer into `info` and the value's length in bytes, or false
+// (also for an empty value). Text values are given as stored: UTF-16LE with
+// their terminator.
 bool queryVersionValue(const std::vector<uint8_t>& info, std::string_view subBlock,
                        const uint8_t** value, uint32_t* length);
 
