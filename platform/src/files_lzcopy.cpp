@@ -168,13 +168,13 @@ bool removeTarget(const fs::path& target) {
         return errno == ENOENT;
     if (S_ISDIR(info.st_mode))
         return false;
-    if (S_ISREG(info.st_mode)) {
-        if (detail::isReadOnly(info.st_mode))
-            ::chmod(target.c_str(), (info.st_mode & 07777) | S_IWUSR);
-        detail::Hold hold(target);
-        if (hold.inUse())
-            return false;
-    }
+    if (!S_ISREG(info.st_mode))
+        return ::unlink(target.c_str()) == 0;
+    detail::Hold hold(target);
+    if (hold.inUse())
+        return false;
+    if (detail::isReadOnly(info.st_mode))
+        ::chmod(target.c_str(), (info.st_mode & 07777) | S_IWUSR);
     return ::unlink(target.c_str()) == 0;
 }
 

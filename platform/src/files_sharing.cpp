@@ -295,11 +295,16 @@ bool moveFile(std::string_view from, std::string_view to) {
     struct stat info {};
     if (!source || !target || ::lstat(source->c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
+    struct stat existing {};
+    bool replaces = ::stat(target->c_str(), &existing) == 0;
+    // One file under two names (another letter case): nothing to move.
+    if (replaces && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
+        return true;
     detail::Hold sourceHold(*source);
     if (sourceHold.inUse())
         return false;
-    if (::stat(target->c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || detail::isReadOnly(info.st_mode))
+    if (replaces) {
+        if (S_ISDIR(existing.st_mode) || detail::isReadOnly(existing.st_mode))
             return false;
         detail::Hold targetHold(*target);
         if (targetHold.inUse())
