@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -77,4 +79,14 @@ BENCHMARK(statDelAnfitrion)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(rutaConOtrasMayusculas)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(rutaExacta)->Repetitions(9)->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+// Repetitions of the three run interleaved, so that a change of the machine's
+// load during the run weighs on the baseline as on the lookups.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

@@ -128,23 +128,32 @@ std::optional<std::string> driveRoot(char letter) {
     return std::nullopt;
 }
 
-// Case-insensitive matches found by scanning folders, so that the next lookup
-// of the same path costs one stat. An entry is only trusted while its host
-// path exists; a stale one is dropped and the path looked up again.
-class CaseCache {
+// Paths already looked up, so that the next lookup of the same path costs
+// one lstat. An entry is the drive folder as it was, the host path below it,
+// and the identity of the file. It is trusted only while the path taken
+// through the drive's link still names that same file: a changed link, a
+// renamed or replaced file make the lookup start afresh.
+struct Known {
+    std::string root;
+    std::string relative; // below the drive folder, "" for the folder itself
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+class LookupCache {
 public:
-    std::optional<std::string> find(const std::string& key) {
+    std::optional<Known> find(const std::string& key) {
         std::lock_guard lock(lock_);
         auto it = entries_.find(key);
         if (it == entries_.end())
             return std::nullopt;
         return it->second;
     }
-    void remember(const std::string& key, const std::string& host) {
+    void remember(const std::string& key, Known known) {
         std::lock_guard lock(lock_);
         if (entries_.size() >= LIMIT)
             entries_.clear();
-        entries_[key] = host;
+        entries_[key] = std::move(known);
     }
     void forget(const std::string& key) {
         std::lock_guard lock(lock_);
@@ -152,13 +161,13 @@ public:
     }
 
 private:
-    static constexpr size_t LIMIT = 4096;
+    static constexpr size_t LIMIT = 1024;
     std::mutex lock_;
-    std::unordered_map<std::string, std::string> entries_;
+    std::unordered_map<std::string, Known> entries_;
 };
 
-CaseCache& caseCache() {
-    static CaseCache cache;
+LookupCache& lookupCache() {
+    static LookupCache cache;
     return cache;
 }
 
@@ -180,18 +189,24 @@ std::optional<std::string> scanFolder(const std::string& folder, const std::stri
     return found;
 }
 
-void appendComponent(std::string& path, std::string_view name) {
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
+std::string joined(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (!name.empty()) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += name;
+    }
+    return path;
 }
 
-// The host path of `components` (Windows-1252) under the drive folder `root`.
-std::string matchCase(const std::string& root, const std::vector<std::string>& components) {
+// The host path of `components` (Windows-1252) on the drive whose link is
+// `link`; none when the drive does not exist.
+std::optional<std::string> matchCase(const std::string& link, char letter,
+                                     const std::vector<std::string>& components) {
     if (components.empty())
-        return root;
-    // Key of every prefix: the drive folder, then the folded components.
-    std::string key = root;
+        return driveRoot(letter);
+    // Key of every prefix: the drive link, then the folded components.
+    std::string key = link;
     key += '\0';
     std::vector<size_t> ends;
     ends.reserve(components.size());
@@ -201,44 +216,54 @@ std::string matchCase(const std::string& root, const std::vector<std::string>& c
             key += encoding::upper(c);
         ends.push_back(key.size());
     }
-    auto& cache = caseCache();
+    auto& cache = lookupCache();
+    struct stat info {};
     if (auto known = cache.find(key)) {
-        if (entryExists(*known))
-            return *known;
+        if (::lstat(joined(link, known->relative).c_str(), &info) == 0 &&
+            info.st_dev == known->device && info.st_ino == known->inode)
+            return joined(known->root, known->relative);
         cache.forget(key);
     }
-    std::string exact = root;
-    for (const auto& component : components)
-        appendComponent(exact, encoding::toUtf8(component));
-    if (entryExists(exact))
-        return exact;
+    auto root = driveRoot(letter);
+    if (!root)
+        return std::nullopt;
+    auto remember = [&](const std::string& prefixKey, const std::string& relative) {
+        cache.remember(prefixKey, {*root, relative, info.st_dev, info.st_ino});
+    };
 
-    std::string current = root;
+    std::string relative;
+    for (const auto& component : components)
+        relative = joined(relative, encoding::toUtf8(component));
+    if (::lstat(joined(*root, relative).c_str(), &info) == 0) {
+        remember(key, relative);
+        return joined(*root, relative);
+    }
+
+    relative.clear();
     for (size_t i = 0; i < components.size(); ++i) {
         std::string prefix = key.substr(0, ends[i]);
-        if (auto known = cache.find(prefix); known && entryExists(*known)) {
-            current = *known;
+        if (auto known = cache.find(prefix);
+            known && ::lstat(joined(*root, known->relative).c_str(), &info) == 0) {
+            relative = known->relative;
             continue;
         }
-        std::string name = encoding::toUtf8(components[i]);
-        std::string candidate = current;
-        appendComponent(candidate, name);
-        if (entryExists(candidate)) {
-            current = std::move(candidate);
+        std::string exact = joined(relative, encoding::toUtf8(components[i]));
+        if (::lstat(joined(*root, exact).c_str(), &info) == 0) {
+            relative = std::move(exact);
             continue;
         }
-        auto found = scanFolder(current, components[i]);
-        if (!found) {
+        auto found = scanFolder(joined(*root, relative), components[i]);
+        if (!found || ::lstat(joined(*root, joined(relative, *found)).c_str(), &info) != 0) {
             // Missing from here on: the rest keeps the spelling given.
             for (size_t k = i; k < components.size(); ++k)
-                appendComponent(current, encoding::toUtf8(components[k]));
-            return current;
+                relative = joined(relative, encoding::toUtf8(components[k]));
+            return joined(*root, relative);
         }
-        appendComponent(current, *found);
-        cache.remember(prefix, current);
+        relative = joined(relative, *found);
+        remember(prefix, relative);
     }
-    cache.remember(key, current);
-    return current;
+    remember(key, relative);
+    return joined(*root, relative);
 }
 
 struct WindowsPath {
@@ -281,6 +306,7 @@ std::optional<WindowsPath> parse(std::string_view text, uint32_t* error) {
         return std::nullopt;
     }
     WindowsPath path;
+    path.components.reserve(8);
     std::string_view rest = text;
     bool absolute = false;
     if (text.size() >= 2 && text[1] == ':') {
@@ -336,12 +362,12 @@ std::optional<fs::path> mapPath(std::string_view windowsPath, uint32_t* error) {
     auto path = parse(windowsPath, error);
     if (!path)
         return std::nullopt;
-    auto root = driveRoot(path->drive);
-    if (!root) {
+    auto host = matchCase(drivesEntry(driveLinkName(path->drive)), path->drive, path->components);
+    if (!host) {
         *error = ERR_PATH_NOT_FOUND;
         return std::nullopt;
     }
-    return matchCase(*root, path->components);
+    return *host;
 }
 
 } // namespace detail

@@ -94,6 +94,17 @@ TEST_F(Rutas, CoincidenciaRecordadaQueYaNoVale) {
     EXPECT_EQ(toHost("C:\\DATOS"), c() / "dAtOs");
     fs::remove(c() / "dAtOs");
     EXPECT_EQ(toHost("C:\\DATOS"), c() / "DATOS");
+
+    // A drive link pointed elsewhere, where the same path exists too.
+    for (const char* carpeta : {"a/X/Datos", "b/x/datos"})
+        fs::create_directories(raiz() / carpeta);
+    fs::create_directory_symlink("../a", raiz() / "unidades" / "d:");
+    EXPECT_EQ(toHost("D:\\x\\DATOS"), raiz() / "a" / "X" / "Datos");
+    fs::remove(raiz() / "unidades" / "d:");
+    fs::create_directory_symlink("../b", raiz() / "unidades" / "d:");
+    EXPECT_EQ(toHost("D:\\x\\DATOS"), raiz() / "b" / "x" / "datos");
+    fs::remove(raiz() / "unidades" / "d:");
+    EXPECT_FALSE(toHost("D:\\x\\DATOS"));
 }
 
 TEST_F(Rutas, DelAnfitrionAWindows) {
