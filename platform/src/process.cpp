@@ -21,6 +21,7 @@ extern "C" { // this glibc's header declares its functions without C linkage
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -126,7 +127,7 @@ struct ChildPlan {
     char* const* argv;
     char* const* envp;
     const char* directory; // null: the parent's
-    int gate;              // read end of the hold gate, or -1
+    int gate;              // the child's end of the hold gate, or -1
     int report;            // write end of the exec report (close-on-exec)
 };
 
@@ -160,6 +161,8 @@ void closeAllBut(int a, int b) {
     // files (lock files above all) open while it waits.
     closeAllBut(plan.gate, plan.report);
 
+    // A byte or the end of the gate lets it run: the parent releases it, or
+    // has gone away.
     if (plan.gate >= 0) {
         char byte;
         while (::read(plan.gate, &byte, 1) < 0 && errno == EINTR) {
@@ -193,8 +196,13 @@ uint32_t windowsErrorOf(int error) {
 }
 
 // Reads the child's exec report: true when the program runs (the pipe closed
-// by exec), false with the error when exec failed.
+// by exec), false with the error when exec failed. Bounded: a copy of the
+// write end that a process forked at the same moment holds until its own
+// exec must not stall us.
 bool execSucceeded(int report, int* error) {
+    pollfd watched{report, POLLIN, 0};
+    if (::poll(&watched, 1, 5000) <= 0)
+        return true;
     int failure = 0;
     ssize_t got;
     while ((got = ::read(report, &failure, sizeof failure)) < 0 && errno == EINTR) {
@@ -213,6 +221,16 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// Lets a held child go. The byte, not only the closing, so that a copy of our
+// end held by some other process does not keep the child waiting.
+void openGate(int& gate) {
+    if (gate < 0)
+        return;
+    char go = 1;
+    [[maybe_unused]] auto sent = ::send(gate, &go, 1, MSG_NOSIGNAL);
+    closeIfOpen(gate);
 }
 
 bool validPid(uint32_t pid) {
@@ -340,7 +358,9 @@ std::unique_ptr<Process> start(std::string_view commandLine, const StartOptions&
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0)
         return fail(ERR_NOT_ENOUGH_MEMORY);
-    if (options.held && ::pipe2(gate, O_CLOEXEC) != 0) {
+    // The gate is a socket pair so that release can send its byte without
+    // SIGPIPE when the child has died meanwhile.
+    if (options.held && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gate) != 0) {
         closeIfOpen(report[0]);
         closeIfOpen(report[1]);
         return fail(ERR_NOT_ENOUGH_MEMORY);
@@ -401,7 +421,7 @@ std::unique_ptr<Process> start(std::string_view commandLine, const StartOptions&
 }
 
 Process::~Process() {
-    closeIfOpen(gate_); // a held child runs on
+    openGate(gate_); // a held child runs on
     closeIfOpen(execCheck_);
     if (pidfd_ < 0)
         return;
@@ -416,7 +436,7 @@ Process::~Process() {
 bool Process::release() {
     if (gate_ < 0)
         return false;
-    closeIfOpen(gate_);
+    openGate(gate_);
     int execError = 0;
     bool started = execSucceeded(execCheck_, &execError);
     closeIfOpen(execCheck_);
