@@ -201,7 +201,10 @@ uint32_t windowsErrorOf(int error) {
 // exec must not stall us.
 bool execSucceeded(int report, int* error) {
     pollfd watched{report, POLLIN, 0};
-    if (::poll(&watched, 1, 5000) <= 0)
+    int ready;
+    while ((ready = ::poll(&watched, 1, 5000)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0)
         return true;
     int failure = 0;
     ssize_t got;
