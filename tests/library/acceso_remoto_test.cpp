@@ -12,6 +12,7 @@ using namespace prueba;
 namespace reg = platform::registry;
 namespace ras_ = platform::ras;
 namespace ui = platform::interaction;
+namespace win = platform::window;
 
 namespace {
 
@@ -78,6 +79,30 @@ TEST_F(AccesoRemoto, SinModemElPanelDeModemsEsModal) {
     EXPECT_EQ(ventana.habilitaciones, (std::vector<bool>{false, true}));
     EXPECT_EQ(ventana.primerPlano, 1);
     EXPECT_EQ(tareaModal(), 0u);
+}
+
+TEST_F(AccesoRemoto, MientrasCorreElPanelLaVentanaPrincipalSeQuedaDetras) {
+    esperarAviso(Mensaje::PRIMER_ACCESO);
+    cajas.esperarPrograma(EDITOR_ENTRADA, 0);
+    ASSERT_EQ(iniciarEx("Mirasol", ventana.hwnd()), 0);
+    senalesPorDefecto();
+    ponerPrograma("C:\\WINDOWS\\rundll32.exe", "sleep 0.3");
+    // Messages that reach the window while the panel runs.
+    win::WindowPos posicion{ventana.hwnd(), win::HWND_TOP, 0, 0, 0, 0, 0};
+    win::post(ventana.hwnd(), win::WM_WINDOWPOSCHANGING, 0,
+              reinterpret_cast<win::LParam>(&posicion));
+    win::post(ventana.hwnd(), win::WM_ACTIVATE, win::WA_CLICKACTIVE, 0);
+    configurarModems();
+    EXPECT_EQ(posicion.flags, 0x15u);
+    EXPECT_TRUE(ventana.recibidos.empty());
+    EXPECT_EQ(ventana.habilitaciones, (std::vector<bool>{false, true}));
+    EXPECT_EQ(tareaModal(), 0u);
+    // Afterwards the window moves as it likes.
+    posicion.flags = 0;
+    EXPECT_EQ(win::send(ventana.hwnd(), win::WM_WINDOWPOSCHANGING, 0,
+                        reinterpret_cast<win::LParam>(&posicion)),
+              4242);
+    EXPECT_EQ(posicion.flags, 0u);
 }
 
 TEST_F(AccesoRemoto, PanelDeModemsQueNoArranca) {
