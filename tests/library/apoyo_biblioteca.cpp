@@ -4,10 +4,12 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 
 namespace reg = platform::registry;
 namespace win = platform::window;
@@ -34,6 +36,16 @@ win::LResult procedimientoFalso(win::Hwnd ventana, uint32_t mensaje, win::WParam
 }
 
 } // namespace
+
+bool esperarQue(const std::function<bool()>& condicion, int ms) {
+    auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condicion()) {
+        if (std::chrono::steady_clock::now() > limite)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 std::string cp1252(std::string_view utf8) {
     return platform::encoding::fromUtf8(utf8);

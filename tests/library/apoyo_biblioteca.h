@@ -7,6 +7,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 namespace prueba {
 
 std::string cp1252(std::string_view utf8);
+
+// Polls the condition every 10 ms for at most `ms` milliseconds.
+bool esperarQue(const std::function<bool()>& condicion, int ms = 20000);
 
 // iniciar installs the library's fault handler, which ends a faulting
 // process with exit code 0; a test process must crash loudly instead.

@@ -54,16 +54,6 @@ Fin ejecutar(const std::vector<std::string>& argumentos) {
     return {false, WEXITSTATUS(estado)};
 }
 
-bool esperarQue(const std::function<bool()>& condicion) {
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condicion()) {
-        if (std::chrono::steady_clock::now() > limite)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // The guardian's record: caption, text, style, owner, each ending in NUL.
 std::vector<std::vector<std::string>> cajas(const std::string& fichero) {
     std::ifstream f(fichero, std::ios::binary);
