@@ -20,6 +20,9 @@ process::start(std::string_view, const StartOptions&, uint32_t* error) {
     return 0;
 }
 
+[[gnu::weak]] std::optional<std::filesystem::path> files::toHost(std::string_view) {
+    return std::nullopt;
+}
 [[gnu::weak]] std::string files::toWindows(const std::filesystem::path& hostPath) {
     std::string text = "Z:" + hostPath.lexically_normal().string();
     for (char& c : text)
