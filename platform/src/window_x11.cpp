@@ -217,7 +217,7 @@ long wmState(Session& x, Window window) {
     return state ? static_cast<long>(*state) : 0;
 }
 
-void sendToRoot(Session& x, Window window, Atom type, long l0, long l1, long l2) {
+XEvent clientMessage(Window window, Atom type, long l0, long l1, long l2 = 0) {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -227,19 +227,18 @@ void sendToRoot(Session& x, Window window, Atom type, long l0, long l1, long l2)
     event.xclient.data.l[0] = l0;
     event.xclient.data.l[1] = l1;
     event.xclient.data.l[2] = l2;
+    return event;
+}
+
+// A request to the window manager about `window` (EWMH).
+void sendToRoot(Session& x, Window window, Atom type, long l0, long l1, long l2) {
+    XEvent event = clientMessage(window, type, l0, l1, l2);
     XSendEvent(x.display(), x.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
 }
 
 bool sendToWindow(Session& x, Window window, Atom type, long l0, long l1) {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = type;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = l0;
-    event.xclient.data.l[1] = l1;
+    XEvent event = clientMessage(window, type, l0, l1);
     return XSendEvent(x.display(), window, False, NoEventMask, &event) != 0 && x.accepted();
 }
 

@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QUrl>
 #include <QtGui/qguiapplication_platform.h>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -29,7 +30,8 @@ namespace pw = platform::window;
 std::unordered_map<pw::Hwnd, Window*> registered;
 Window* mainOne = nullptr;
 
-uint32_t guiThread = 0;
+// Read by the posting threads.
+std::atomic<uint32_t> guiThread{0};
 
 // One waiting message per wake: each post wakes the loop once, so every
 // message gets its turn even when the pump took some of them first.

@@ -33,8 +33,9 @@ class Window : public QObject, public platform::window::Native {
 public:
     // Registers `widget` on the calling thread. Its handle is the widget's
     // X11 id on the xcb platform (so that other processes reach it by the
-    // same number), a fresh handle otherwise. `main`: the window that the
-    // quit request reaches.
+    // same number), a fresh handle otherwise; set the widget's window flags
+    // first, since changing them later makes Qt create another X11 window.
+    // `main`: the window that the quit request reaches.
     explicit Window(QWidget* widget, bool main = false);
     ~Window() override;
 
