@@ -16,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -97,8 +98,10 @@ void installQuitFilter() {
         connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
     if (!reply)
         return;
-    qApp->installNativeEventFilter(new QuitFilter(reply->atom));
+    static std::optional<QuitFilter> filter;
+    filter.emplace(reply->atom);
     std::free(reply);
+    qApp->installNativeEventFilter(&*filter);
 }
 
 // The quit request comes as SIGTERM; the handler only writes to a pipe that
