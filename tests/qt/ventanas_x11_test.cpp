@@ -23,9 +23,9 @@ using namespace platform::window;
 
 namespace {
 
-// Polls every 10 ms for at most 10 s.
-bool esperar(const std::function<bool()>& condicion) {
-    for (int i = 0; i < 1000; ++i) {
+// Polls every 10 ms for at most `ms` milliseconds.
+bool esperar(const std::function<bool()>& condicion, int ms = 10000) {
+    for (int i = 0; i < ms / 10; ++i) {
         if (condicion())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -105,8 +105,19 @@ protected:
         std::string p = programa.string(), f = fichero.string();
         char* argv[] = {p.data(), const_cast<char*>(titulo.c_str()), f.data(), nullptr};
         ASSERT_EQ(posix_spawn(&a.pid, p.c_str(), nullptr, nullptr, argv, environ), 0);
-        ASSERT_TRUE(esperar([&] { return std::filesystem::exists(fichero); }))
+        // A Qt program starts slowly on a loaded machine: a generous bound.
+        bool muerto = false;
+        ASSERT_TRUE(esperar(
+            [&] {
+                muerto = waitpid(a.pid, &a.estado, WNOHANG) == a.pid;
+                return muerto || std::filesystem::exists(fichero);
+            },
+            30000))
             << "the helper did not show its window";
+        if (muerto) {
+            a.terminado = true;
+            FAIL() << "the helper ended with status " << a.estado;
+        }
         std::ifstream in(fichero);
         pid_t pid;
         in >> pid >> a.ventana;
