@@ -175,11 +175,13 @@ std::optional<Hwnd> find(std::string_view className, std::string_view caption);
 bool isWindow(Hwnd window);
 std::string title(Hwnd window); // Windows-1252, at most 1023 characters
 uint32_t processOf(Hwnd window);
+// A minimised window counts as visible, a hidden one does not.
 bool isVisible(Hwnd window);
 bool isMinimized(Hwnd window);
 
 // SW_HIDE hides (iconify under a window manager, unmap without one),
-// SW_RESTORE/SW_SHOW map and de-iconify, SW_MINIMIZE iconifies.
+// SW_RESTORE/SW_SHOW map and de-iconify, SW_MINIMIZE iconifies (without a
+// window manager it unmaps, and the window stays visible and minimised).
 bool show(Hwnd window, int command);
 // Z-order and visibility as SetWindowPos does it: insertAfter HWND_BOTTOM
 // lowers; SWP_HIDEWINDOW hides; position and size are not changed by this
@@ -188,6 +190,8 @@ bool show(Hwnd window, int command);
 // procedure leaves in the record (flags added, another insertAfter) is done.
 bool setPosition(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags);
 bool setForeground(Hwnd window);
+// Input to a window of this process; false for another process's window,
+// which counts as enabled while it exists.
 bool enable(Hwnd window, bool enabled);
 bool isEnabled(Hwnd window);
 
