@@ -1,10 +1,15 @@
 // User interaction: the provider in use, the console provider of the
 // command-line tools and the scripted provider of the tests.
 #include "dialogos_guionizados.h"
+#include "maquina.h"
 #include "platform/interaction.h"
+#include "ventana_falsa.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -120,3 +125,67 @@ TEST_F(SinTerminal, ProveedorDeConsola) {
 }
 
 } // namespace
+
+namespace ejecucion {
+
+namespace fs = std::filesystem;
+namespace pw = platform::window;
+
+prueba::VentanaFalsa* propietaria = nullptr;
+std::vector<bool> habilitadaAlBombear;
+fs::path marca;
+
+// Runs while runModal pumps: notes whether the owner is enabled and lets the
+// dialog program end.
+void pasoDelToolkit() {
+    habilitadaAlBombear.push_back(propietaria->habilitada);
+    std::ofstream(marca).put('x');
+}
+
+// A machine with C:\WINDOWS\dialogo.exe, a script that ends with code 3 once
+// the file named by its argument exists (at most 10 s).
+class EjecucionModal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(maquina.raiz() / "unidades");
+        fs::create_directory_symlink("../c", maquina.raiz() / "unidades" / "c:");
+        fs::create_directories(maquina.raiz() / "c" / "WINDOWS");
+        auto programa = maquina.raiz() / "c" / "WINDOWS" / "dialogo.exe";
+        std::ofstream(programa) << "#!/bin/sh\n"
+                                   "for i in $(seq 1000); do [ -e \"$1\" ] && exit 3; sleep 0.01; "
+                                   "done\nexit 9\n";
+        fs::permissions(programa, fs::perms::owner_all);
+        marca = maquina.raiz() / "marca";
+        propietaria = &ventana;
+        habilitadaAlBombear.clear();
+        handle = pw::registerWindow(&ventana, nullptr);
+        pw::setToolkitStep(pasoDelToolkit);
+    }
+    void TearDown() override {
+        pw::setToolkitStep(nullptr);
+        pw::unregisterWindow(handle);
+    }
+
+    prueba::MaquinaTemporal maquina;
+    prueba::VentanaFalsa ventana;
+    pw::Hwnd handle = 0;
+};
+
+TEST_F(EjecucionModal, LaPropietariaEsperaDeshabilitadaYVuelveAlFrente) {
+    ASSERT_EQ(provider(), consoleProvider());
+    auto codigo = runModal("C:\\WINDOWS\\dialogo.exe " + marca.string(), handle);
+    EXPECT_EQ(codigo, 3u);
+    ASSERT_FALSE(habilitadaAlBombear.empty());
+    EXPECT_EQ(std::count(habilitadaAlBombear.begin(), habilitadaAlBombear.end(), true), 0);
+    EXPECT_TRUE(ventana.habilitada);
+    EXPECT_EQ(ventana.hechos, std::vector<std::string>{"foreground"});
+}
+
+TEST_F(EjecucionModal, UnProgramaQueNoArrancaNoTocaLaPropietaria) {
+    EXPECT_EQ(runModal("C:\\WINDOWS\\falta.exe", handle), std::nullopt);
+    EXPECT_TRUE(ventana.habilitada);
+    EXPECT_TRUE(ventana.hechos.empty());
+    EXPECT_TRUE(habilitadaAlBombear.empty());
+}
+
+} // namespace ejecucion

@@ -2,6 +2,7 @@
 // the pump and its toolkit hooks, drop handles, and the operations that go to
 // a registered window's toolkit object. Runs without a display.
 #include "platform/window.h"
+#include "ventana_falsa.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,29 +19,7 @@ using namespace platform::window;
 
 namespace {
 
-// A toolkit window that remembers what was done to it.
-class VentanaFalsa : public Native {
-public:
-    std::string titulo = "Principal";
-    bool visible = true, minimizada = false, habilitada = true, aceptaFicheros = false;
-    std::vector<std::string> hechos;
-
-    std::string title() override { return titulo; }
-    bool isVisible() override { return visible; }
-    bool isMinimized() override { return minimizada; }
-    void show(int command) override {
-        hechos.push_back("show " + std::to_string(command));
-        visible = command != SW_HIDE;
-        minimizada = command == SW_MINIMIZE;
-    }
-    void lower() override { hechos.push_back("lower"); }
-    void raise() override { hechos.push_back("raise"); }
-    void setForeground() override { hechos.push_back("foreground"); }
-    void setEnabled(bool enabled) override { habilitada = enabled; }
-    bool isEnabled() override { return habilitada; }
-    void acceptDrops(bool accept) override { aceptaFicheros = accept; }
-    std::string className() override { return "FormPrincipal"; }
-};
+using prueba::VentanaFalsa;
 
 // What the procedures of the chain saw, in order: "<procedure> <message>".
 std::vector<std::string> traza;
