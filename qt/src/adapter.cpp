@@ -16,8 +16,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <unordered_map>
 #include <xcb/xcb.h>

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <filesystem>
 #include <map>
 
 namespace qtadapter {
@@ -115,13 +116,16 @@ public:
     }
 
     std::optional<std::string> openFile(const pi::OpenFileRequest& request) override {
-        QString directory;
+        // Qt takes the directory and the offered name as one path.
+        std::filesystem::path start;
         if (!request.initialDirectory.empty())
             if (auto host = platform::files::toHost(request.initialDirectory))
-                directory = QString::fromStdString(host->string());
-        QString chosen =
-            QFileDialog::getOpenFileName(ownerWidget(request.owner), fromMachine(request.title),
-                                         directory, qtFilter(request.filter));
+                start = *host;
+        if (!request.fileName.empty())
+            start /= platform::encoding::toUtf8(request.fileName);
+        QString chosen = QFileDialog::getOpenFileName(
+            ownerWidget(request.owner), fromMachine(request.title),
+            QString::fromStdString(start.string()), qtFilter(request.filter));
         if (chosen.isEmpty())
             return std::nullopt;
         return platform::files::toWindows(chosen.toStdString());

@@ -18,6 +18,15 @@ using namespace platform::interaction;
 
 namespace {
 
+OpenFileRequest peticion(platform::window::Hwnd propietaria, std::string titulo,
+                         std::string filtro) {
+    OpenFileRequest r;
+    r.owner = propietaria;
+    r.title = std::move(titulo);
+    r.filter = std::move(filtro);
+    return r;
+}
+
 TEST(Interaccion, TranscripcionDelProveedorGuionizado) {
     prueba::ProveedorGuionizado guion;
     EXPECT_EQ(provider(), &guion);
@@ -35,7 +44,7 @@ TEST(Interaccion, TranscripcionDelProveedorGuionizado) {
                          "Desea hacerlo ahora?",
                          "Mirasol: atenci\xF3n", MB_ICONQUESTION | MB_YESNO),
               IDYES);
-    EXPECT_EQ(openFile({0x42, "Abrir", "Ficheros CPI|*.cpi", ""}), "C:\\castamar\\demo.cpi");
+    EXPECT_EQ(openFile(peticion(0x42, "Abrir", "Ficheros CPI|*.cpi")), "C:\\castamar\\demo.cpi");
     EXPECT_EQ(runModal("editent.exe \"---mirasol---\"", 0x42), 1u);
     EXPECT_EQ(guion.pendientes(), 0u);
 
@@ -120,7 +129,7 @@ TEST_F(SinTerminal, ProveedorDeConsola) {
         EXPECT_EQ(salida.rfind("Mirasol: atención\nLínea uno\nlínea dos\n", 0), 0u) << salida;
     }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(openFile({0, "Abrir", "*.cpi", ""}), std::nullopt);
+    EXPECT_EQ(openFile(peticion(0, "Abrir", "*.cpi")), std::nullopt);
     testing::internal::GetCapturedStderr();
 }
 

@@ -221,16 +221,25 @@ TEST_F(Adaptador, LaPeticionDeSalidaLlegaComoWmQuitALaVentanaPrincipal) {
 
 // Runs `accion` on the first visible top-level widget of type T as soon as
 // one appears (polling every 10 ms), while the code under test sits in its
-// modal loop.
-template <typename T> void alAparecer(std::function<void(T*)> accion) {
-    auto* sondeo = new QTimer;
-    QObject::connect(sondeo, &QTimer::timeout, [sondeo, accion] {
+// modal loop. Should the dialog not close then, every dialog still open is
+// rejected every 5 s, so that a fault fails the test instead of hanging it.
+// The timers belong to `duenio`, and die with it at the end of the test.
+template <typename T> void alAparecer(QObject* duenio, std::function<void(T*)> accion) {
+    auto* sondeo = new QTimer(duenio);
+    QObject::connect(sondeo, &QTimer::timeout, [sondeo, accion, duenio] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* buscado = qobject_cast<T*>(w);
             if (!buscado || !buscado->isVisible())
                 continue;
             sondeo->stop();
-            sondeo->deleteLater();
+            auto* salvaguarda = new QTimer(duenio);
+            QObject::connect(salvaguarda, &QTimer::timeout, [] {
+                for (QWidget* abierto : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(abierto); d && d->isVisible())
+                        d->reject();
+            });
+            salvaguarda->start(5000);
+            // The action itself may open a nested modal loop (a warning).
             accion(buscado);
             return;
         }
@@ -269,7 +278,7 @@ TEST_F(Adaptador, CajasDeMensajeDelProveedorQt) {
         QMessageBox::Icon icono = QMessageBox::NoIcon;
         QWidget* padre = nullptr;
         Qt::WindowModality modalidad = Qt::NonModal;
-        alAparecer<QMessageBox>([&](QMessageBox* caja) {
+        alAparecer<QMessageBox>(&widget, [&](QMessageBox* caja) {
             titulo = caja->windowTitle();
             texto = caja->text();
             icono = caja->icon();
@@ -309,22 +318,31 @@ TEST_F(Adaptador, DialogoDeAbrirFichero) {
     const auto fichero = std::filesystem::temp_directory_path() /
                          ("mirasol-adaptador-" + std::to_string(getpid()) + ".cpi");
     std::ofstream(fichero).put('x');
-    QString filtros, tituloVisto;
-    alAparecer<QFileDialog>([&](QFileDialog* dialogo) {
+    QString filtros, tituloVisto, directorio, ofrecido;
+    alAparecer<QFileDialog>(&widget, [&](QFileDialog* dialogo) {
         tituloVisto = dialogo->windowTitle();
         filtros = dialogo->nameFilters().join(QLatin1String(";;"));
-        dialogo->selectFile(QString::fromStdString(fichero.string()));
+        directorio = dialogo->directory().absolutePath();
+        ofrecido = dialogo->selectedFiles().value(0);
         static_cast<QDialog*>(dialogo)->accept(); // as the Open button does
     });
-    auto elegido = pi::openFile({ventana->handle(), "Abrir conexi\xF3n",
-                                 "Ficheros CPI (*.cpi)|*.cpi|Im\xE1genes|*.bmp;*.ico", ""});
+    pi::OpenFileRequest peticion;
+    peticion.owner = ventana->handle();
+    peticion.title = "Abrir conexi\xF3n";
+    peticion.filter = "Ficheros CPI (*.cpi)|*.cpi|Im\xE1genes|*.bmp;*.ico";
+    peticion.initialDirectory = platform::files::toWindows(fichero.parent_path());
+    peticion.fileName = fichero.filename().string();
+    auto elegido = pi::openFile(peticion);
     EXPECT_EQ(tituloVisto, QString::fromUtf8("Abrir conexión"));
     EXPECT_EQ(filtros, QString::fromUtf8("Ficheros CPI (*.cpi);;Imágenes (*.bmp *.ico)"));
+    EXPECT_EQ(directorio, QString::fromStdString(fichero.parent_path().string()));
+    EXPECT_EQ(ofrecido, QString::fromStdString(fichero.string()));
     EXPECT_EQ(elegido, platform::files::toWindows(fichero));
     std::filesystem::remove(fichero);
 
-    alAparecer<QFileDialog>([](QFileDialog* dialogo) { dialogo->reject(); });
-    EXPECT_EQ(pi::openFile({ventana->handle(), "Abrir", "Todos|*.*", ""}), std::nullopt);
+    alAparecer<QFileDialog>(&widget, [](QFileDialog* dialogo) { dialogo->reject(); });
+    peticion.fileName.clear();
+    EXPECT_EQ(pi::openFile(peticion), std::nullopt);
 }
 
 } // namespace

@@ -35,6 +35,7 @@ struct OpenFileRequest {
     std::string title;
     std::string filter; // "Ficheros CPI (*.cpi)|*.cpi|..." pairs separated by "|"
     std::string initialDirectory;
+    std::string fileName; // offered at the start (a name, or a path in the directory)
 };
 
 class Provider {
