@@ -1,6 +1,6 @@
-// Stand-ins, as weak symbols, for the process and path services that this
-// branch uses before their modules are merged: the real definitions replace
-// them at link time. Remove this file once process.cpp and files.cpp exist.
+// Stand-ins, as weak symbols, for the process services that this branch
+// uses before their module is merged: the real definitions replace them at
+// link time. Remove this file once process.cpp exists.
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -18,17 +18,6 @@ process::start(std::string_view, const StartOptions&, uint32_t* error) {
 }
 [[gnu::weak]] uint32_t process::Process::exitStatus() {
     return 0;
-}
-
-[[gnu::weak]] std::optional<std::filesystem::path> files::toHost(std::string_view) {
-    return std::nullopt;
-}
-[[gnu::weak]] std::string files::toWindows(const std::filesystem::path& hostPath) {
-    std::string text = "Z:" + hostPath.lexically_normal().string();
-    for (char& c : text)
-        if (c == '/')
-            c = '\\';
-    return text;
 }
 
 } // namespace platform

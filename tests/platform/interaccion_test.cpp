@@ -3,6 +3,7 @@
 #include "dialogos_guionizados.h"
 #include "maquina.h"
 #include "platform/interaction.h"
+#include "unidades.h"
 #include "ventana_falsa.h"
 
 #include <algorithm>
@@ -156,13 +157,11 @@ void pasoDelToolkit() {
 class EjecucionModal : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(maquina.raiz() / "unidades");
-        fs::create_directory_symlink("../c", maquina.raiz() / "unidades" / "c:");
-        fs::create_directories(maquina.raiz() / "c" / "WINDOWS");
+        prueba::crearUnidades(maquina.raiz());
         auto programa = maquina.raiz() / "c" / "WINDOWS" / "dialogo.exe";
-        std::ofstream(programa) << "#!/bin/sh\n"
-                                   "for i in $(seq 1000); do [ -e \"$1\" ] && exit 3; sleep 0.01; "
-                                   "done\nexit 9\n";
+        prueba::escribirFichero(programa, "#!/bin/sh\n"
+                                          "for i in $(seq 1000); do [ -e \"$1\" ] && exit 3; "
+                                          "sleep 0.01; done\nexit 9\n");
         fs::permissions(programa, fs::perms::owner_all);
         marca = maquina.raiz() / "marca";
         propietaria = &ventana;
