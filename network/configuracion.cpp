@@ -467,6 +467,10 @@ bool esNumeroMarcable(std::string_view texto) {
 }
 
 bool leerFichero(const std::filesystem::path& fichero, size_t limite, std::string* contenido) {
+    // Only regular files: a device or a pipe could block the start for ever.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fichero, ec))
+        return false;
     std::ifstream f(fichero, std::ios::binary);
     if (!f)
         return false;

@@ -31,14 +31,10 @@ bool Control::abrir(const std::filesystem::path& ruta, std::string* error) {
     std::strcpy(dir.sun_path, ruta.c_str());
     std::error_code ec;
     std::filesystem::create_directories(ruta.parent_path(), ec);
-    int prueba = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (prueba >= 0 && ::connect(prueba, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
-        ::close(prueba);
+    if (hayOtro(ruta)) {
         *error = "ya hay una red simulada en " + ruta.string();
         return false;
     }
-    if (prueba >= 0)
-        ::close(prueba);
     ::unlink(dir.sun_path); // a socket left by a simulator that was killed
     escucha_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     // Only the machine's owner may drive the network (the log holds dialled card numbers).
@@ -54,6 +50,20 @@ bool Control::abrir(const std::filesystem::path& ruta, std::string* error) {
     ruta_ = ruta;
     bucle_.vigilar(escucha_, POLLIN, [this](short) { aceptar(); });
     return true;
+}
+
+bool Control::hayOtro(const std::filesystem::path& ruta) {
+    sockaddr_un dir{};
+    dir.sun_family = AF_UNIX;
+    if (ruta.native().size() >= sizeof dir.sun_path)
+        return false;
+    std::strcpy(dir.sun_path, ruta.c_str());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool conectado = ::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0;
+    ::close(fd);
+    return conectado;
 }
 
 void Control::aceptar() {

@@ -33,6 +33,9 @@ public:
     // Fails when another simulator already answers on that path.
     bool abrir(const std::filesystem::path& ruta, std::string* error);
 
+    // Whether a simulator answers on that path.
+    static bool hayOtro(const std::filesystem::path& ruta);
+
 private:
     struct Cliente {
         int fd = -1;

@@ -33,8 +33,10 @@ Puerto::~Puerto() {
     bucle_.olvidar(maestro_);
     std::error_code ec;
     if (std::filesystem::read_symlink(enlace_, ec) == esclavo_) {
+        // A target that is gone (the terminal of a simulator that was killed)
+        // is not worth restoring.
         std::string ignorado;
-        if (habiaEnlace_)
+        if (habiaEnlace_ && std::filesystem::exists(anterior_, ec))
             apuntarEnlace(anterior_, &ignorado);
         else
             std::filesystem::remove(enlace_, ec);

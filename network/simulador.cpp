@@ -30,6 +30,15 @@ struct Linea {
     std::unique_ptr<Modem> modem;
 };
 
+sigset_t senalesDeParada() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTERM);
+    sigaddset(&s, SIGINT);
+    sigaddset(&s, SIGHUP);
+    return s;
+}
+
 std::vector<std::string> palabras(const std::string& texto) {
     std::vector<std::string> p;
     std::istringstream in(texto);
@@ -56,6 +65,11 @@ public:
     int ejecutar(const Opciones& o) {
         std::string error;
         const Configuracion& conf = red_.configuracion();
+        auto ruta = conf.control.empty() ? platform::machine::runDir() / "red.sock"
+                                         : std::filesystem::path(conf.control);
+        // Before touching any serial link of the machine.
+        if (Control::hayOtro(ruta))
+            return fallar("ya hay una red simulada en " + ruta.string());
         std::string servidor = conf.servidor.empty() ? servidorDeLaMaquina() : conf.servidor;
         red_.fijarServidor(servidor);
         for (auto& f : conf.fallos) {
@@ -77,8 +91,6 @@ public:
             return fallar("no se pueden vigilar las señales");
         control_ = std::make_unique<Control>(
             bucle_, [this](const std::string& orden) { return interpretar(orden); });
-        auto ruta = conf.control.empty() ? platform::machine::runDir() / "red.sock"
-                                         : std::filesystem::path(conf.control);
         if (!control_->abrir(ruta, &error))
             return fallar(error);
         std::fprintf(stderr, "mirasol-red: listo: %zu módem(s), servidor %s, control %s\n",
@@ -171,13 +183,7 @@ private:
     }
 
     bool vigilarSenales() {
-        sigset_t s;
-        sigemptyset(&s);
-        sigaddset(&s, SIGTERM);
-        sigaddset(&s, SIGINT);
-        sigaddset(&s, SIGHUP);
-        if (::sigprocmask(SIG_BLOCK, &s, nullptr) != 0)
-            return false;
+        sigset_t s = senalesDeParada();
         senales_ = ::signalfd(-1, &s, SFD_NONBLOCK | SFD_CLOEXEC);
         if (senales_ < 0)
             return false;
@@ -267,7 +273,7 @@ private:
         const std::string& o = p[0];
         if (o == "listo" || o == "ayuda") {
             if (o == "listo")
-                return {"OK"};
+                return {"OK", "pid " + std::to_string(::getpid())};
             return {"OK",
                     "listo",
                     "fallo [ninguno | caida | <ocupado|sin-respuesta|sin-tono|login-rechazado|"
@@ -325,6 +331,10 @@ private:
 } // namespace
 
 int ejecutarSimulador(const Opciones& o) {
+    // A stop requested while setting up waits for the loop, which then ends
+    // at once and puts the serial links back.
+    sigset_t parada = senalesDeParada();
+    ::sigprocmask(SIG_BLOCK, &parada, nullptr);
     if (!o.maquina.empty())
         platform::machine::setRoot(o.maquina);
     Configuracion conf;

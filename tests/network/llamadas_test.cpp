@@ -76,7 +76,7 @@ TEST(Llamadas, ConexionYLoginAceptado) {
 }
 
 TEST(Llamadas, DestinosSegunLoMarcado) {
-    RedDePrueba p;
+    RedDePrueba p(50);
     struct Caso {
         std::string orden, resultado;
     } casos[] = {
@@ -142,7 +142,7 @@ TEST(Llamadas, UnPromptSinRespuestaCortaLaPortadora) {
 }
 
 TEST(Llamadas, FallosDeMarcadoSegunElNivelX) {
-    RedDePrueba p;
+    RedDePrueba p(50);
     struct Caso {
         std::string fallo, orden, resultado;
     } casos[] = {
@@ -254,7 +254,7 @@ TEST(Llamadas, CodigosDeServicioCambianLaLinea) {
 }
 
 TEST(Llamadas, AccesoInternacionalConTarjeta) {
-    RedDePrueba p(50);
+    RedDePrueba p(100);
     const std::string tarjeta = "T5,,,2,,,40001234123412341234,,,900555010";
     struct Caso {
         std::string orden, resultado, registro;

@@ -145,3 +145,24 @@ TEST(ModemHayes, CerrarElPuertoCuelgaYRestableceElModem) {
     EXPECT_NE(otra.esperar("203.0.113.1 127.77.0.1\r\n").find("IP 203.0.113.10 "),
               std::string::npos);
 }
+
+TEST(ModemHayes, ElEnlaceDelPuertoSeDevuelveAlTerminar) {
+    MaquinaTemporal maquina;
+    auto enlace = maquina.raiz() / "unidades" / "com1";
+    std::filesystem::create_directories(enlace.parent_path());
+    std::filesystem::create_symlink("/dev/null", enlace);
+    std::string conf = configuracionPrueba(direccionAleatoria());
+    {
+        RedSimulada red(maquina.raiz(), conf, 20);
+        auto esclavo = std::filesystem::read_symlink(enlace);
+        EXPECT_EQ(esclavo.string().rfind("/dev/pts/", 0), 0u);
+
+        // A second network on the same machine refuses to start and leaves
+        // the first one's link alone.
+        EXPECT_THROW(RedSimulada(maquina.raiz(), conf, 20), std::runtime_error);
+        EXPECT_EQ(std::filesystem::read_symlink(enlace), esclavo);
+        LineaSerie linea(red.puerto());
+        comprobar(linea, "AT\r", "AT\r\r\nOK\r\n");
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(enlace), "/dev/null");
+}

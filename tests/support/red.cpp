@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
 #include <sstream>
@@ -80,10 +81,12 @@ RedSimulada::RedSimulada(const std::filesystem::path& maquina, const std::string
         int estado = 0;
         if (::waitpid(pid_, &estado, WNOHANG) == pid_) {
             pid_ = -1;
-            throw std::runtime_error("mirasol-red no arrancó: " + leerTodo(errores));
+            throw std::runtime_error("mirasol-red no arrancó (estado " + std::to_string(estado) +
+                                     "): " + leerTodo(errores));
         }
+        // Another simulator of the same machine would answer too.
         auto r = orden("listo");
-        if (!r.empty() && r[0] == "OK")
+        if (r.size() == 2 && r[0] == "OK" && r[1] == "pid " + std::to_string(pid_))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -101,15 +104,22 @@ void RedSimulada::parar() {
     ::kill(pid_, SIGTERM);
     auto inicio = Reloj::now();
     int estado = 0;
+    bool matado = false;
     while (::waitpid(pid_, &estado, WNOHANG) == 0) {
         if (msDesde(inicio) > 5000) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &estado, 0);
+            matado = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     pid_ = -1;
+    // A simulator that does not end cleanly on request (or that a sanitizer
+    // stopped) fails the test that ran it.
+    if (matado || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+        ADD_FAILURE() << "mirasol-red no terminó limpiamente (estado " << estado
+                      << "): " << leerTodo(maquina_ / "red.err");
 }
 
 std::vector<std::string> RedSimulada::orden(const std::string& linea) {
