@@ -169,10 +169,14 @@ static_assert(sizeof(DialParams) == 1052);
 
 extern "C" {
 // Dials synchronously (no extensions, no notifier): returns when the line is
-// up (0 and *connection set) or the attempt failed (the error; *connection
-// is 0 unless the failure came after the port was taken, in which case the
-// handle must still be hung up). An abandoning RasHangUpA from another thread
-// makes it return within 100 ms.
+// up and the login accepted (0) or the attempt failed (the error). The
+// connection's handle is stored in *connection atomically (as
+// std::atomic_ref<uint32_t> does) as soon as the attempt begins, before any
+// wait, so that another thread reading it the same way can abandon the dial
+// with RasHangUpA: the dial then returns ERR_USER_DISCONNECTION within 100 ms.
+// After a failure the handle stays valid until it is hung up. The IP
+// configuration may follow the return (projection ERR_PROJECTION_NOT_COMPLETE
+// until then).
 using RasDialA = uint32_t (*)(const void* extensions, const char* phonebook,
                               const DialParams* params, uint32_t notifierType,
                               void* notifier, Connection* connection);

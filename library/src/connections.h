@@ -1,0 +1,68 @@
+// Connection records in the registry and the dial-up environment: the
+// dial-up functions, the phonebook entry "---mirasol---" and its checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame.h"
+#include "platform/ras.h"
+
+namespace mirasol {
+
+inline constexpr const char* ENTRADA_MIRASOL = "---mirasol---";
+
+// ---- records
+Clave abrirConexion(const char* nombre);
+// Buffers or null for each field: telephone (648 bytes), identity and
+// password (260), address; the reading sequence with its boxes.
+bool leerDatosConexion(Clave clave, char* telefono, char* identidad, char* clave_,
+                       uint32_t* dns);
+bool escribirDatosConexion(Clave clave, const char* telefono, const char* identidad,
+                           const char* clave_, uint32_t dns);
+const char* numeroMarcable(const char* telefono);
+uint32_t dnsPorDefecto();
+uint32_t obtenerDnsConexionActual();
+void guardarDnsConexionActual(uint32_t dns);
+
+// The 32-byte key table shared by the password scramble and vbFX1/vbFX2.
+extern const uint8_t TABLA_CLAVES[32];
+// Salt byte: low 8 bits of tick count + the C library's next random number.
+uint8_t nuevaSal();
+
+// ---- dial-up functions (loaded by iniciarAccesoRemoto)
+struct FuncionesRas {
+    platform::ras::RasDialA dial = nullptr;
+    platform::ras::RasGetConnectStatusA estado = nullptr;
+    platform::ras::RasGetErrorStringA textoError = nullptr;
+    platform::ras::RasHangUpA colgar = nullptr;
+    platform::ras::RasEditPhonebookEntryA editarEntrada = nullptr;
+    platform::ras::RasGetProjectionInfoA proyeccion = nullptr;
+    platform::ras::RasGetEntryPropertiesA leerEntrada = nullptr;
+    platform::ras::RasSetEntryPropertiesA escribirEntrada = nullptr;
+    platform::ras::RasValidateEntryNameA validarNombre = nullptr;
+    platform::ras::RasEnumDevicesA dispositivos = nullptr;
+    platform::ras::RasDeleteEntryA borrarEntrada = nullptr;
+};
+const FuncionesRas& ras();
+
+// ---- entry cache
+struct EntradaRas {
+    bool leida = false;               // read from the phonebook into own buffers
+    platform::ras::Entry* entrada;     // always a record of 1768 bytes
+    uint8_t* dispositivo = nullptr;    // device bytes, none for the blank record
+    uint32_t tamanoEntrada = 1768;
+    uint32_t tamanoDispositivo = 0;
+};
+
+uint16_t iniciarAccesoRemoto();
+void liberarAccesoRemoto();
+bool accesoRemotoInstalado();
+bool adaptadorConTcp();
+// 0, 2, 3 or 5
+uint16_t comprobarDispositivo(bool alIniciar);
+EntradaRas& obtenerEntrada();
+bool guardarEntrada(EntradaRas& entrada);
+void valoresEntradaPorDefecto(platform::ras::Entry& entrada);
+
+} // namespace mirasol
