@@ -253,11 +253,10 @@ struct Analizador {
     bool seccionModem(std::string_view k, std::string_view v) {
         auto& m = conf.modems.back();
         if (k == "puerto") {
-            if (v.size() < 4 || v.size() > 5 ||
-                (v.substr(0, 3) != "COM" && v.substr(0, 3) != "com") ||
-                v.substr(3).find_first_not_of("0123456789") != std::string_view::npos)
+            std::string puerto = platform::encoding::fold(v);
+            if (!esPuertoSerie(puerto))
                 return fallar("puerto no válido «" + std::string(v) + "» (COM1 ... COM99)");
-            m.puerto = "COM" + std::string(v.substr(3));
+            m.puerto = puerto;
             return true;
         }
         if (k == "nombre") {
@@ -464,6 +463,11 @@ bool esDireccion(std::string_view texto) {
 bool esNumeroMarcable(std::string_view texto) {
     return !texto.empty() && texto.size() <= 64 &&
            texto.find_first_not_of("0123456789*#") == std::string_view::npos;
+}
+
+bool esPuertoSerie(std::string_view texto) {
+    return texto.size() >= 4 && texto.size() <= 5 && texto.substr(0, 3) == "COM" &&
+           texto[3] != '0' && texto.find_first_not_of("0123456789", 3) == std::string_view::npos;
 }
 
 bool leerFichero(const std::filesystem::path& fichero, size_t limite, std::string* contenido) {

@@ -1,4 +1,6 @@
 // mirasol-red: the access network simulator (see README.md).
+#include "configuracion.h"
+#include "platform/encoding.h"
 #include "simulador.h"
 
 #include <cstdio>
@@ -24,12 +26,6 @@ const char* AYUDA =
 int uso(const char* motivo) {
     std::fprintf(stderr, "mirasol-red: %s\n%s", motivo, AYUDA);
     return 2;
-}
-
-bool esPuerto(const std::string& p) {
-    if (p.size() < 4 || p.size() > 5 || p.compare(0, 3, "COM") != 0)
-        return false;
-    return p.find_first_not_of("0123456789", 3) == std::string::npos;
 }
 
 } // namespace
@@ -58,7 +54,8 @@ int main(int argc, char** argv) {
             // once; set it before anything reads the clock.
             ::setenv("MIRASOL_ESCALA", v.c_str(), 1);
         } else if (a == "--puerto") {
-            if (!esPuerto(v))
+            v = platform::encoding::fold(v);
+            if (!red::esPuertoSerie(v))
                 return uso("puerto no válido (COM1 ... COM99)");
             o.puertos.push_back(v);
         } else {

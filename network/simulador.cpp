@@ -8,6 +8,7 @@
 #include "datos_maquina.h"
 #include "modem.h"
 #include "platform/machine.h"
+#include "platform/registry.h"
 #include "proveedores.h"
 #include "puerto.h"
 
@@ -133,6 +134,8 @@ private:
             anadir(ModemConf{p, "", 0});
         for (auto& m : modemsDeLaMaquina())
             anadir(ModemConf{m.puerto, m.nombre, 0});
+        // Nothing more is read from the registry: let go of its store.
+        platform::registry::closeStore();
 
         avisos_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (avisos_ >= 0)

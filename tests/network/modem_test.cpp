@@ -1,9 +1,14 @@
 // The Hayes dialogue on the simulated serial line: commands, registers,
 // result codes, the "+++" escape and hang-up when the port closes.
 #include "comun.h"
+#include "platform/registry.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace prueba;
 
@@ -165,4 +170,48 @@ TEST(ModemHayes, ElEnlaceDelPuertoSeDevuelveAlTerminar) {
         comprobar(linea, "AT\r", "AT\r\r\nOK\r\n");
     }
     EXPECT_EQ(std::filesystem::read_symlink(enlace), "/dev/null");
+}
+
+TEST(ModemHayes, ModemsYServidorDeLaMaquina) {
+    namespace reg = platform::registry;
+    MaquinaTemporal maquina;
+    const std::string modems = "System\\CurrentControlSet\\Services\\Class\\Modem\\";
+    std::string servidor = direccionAleatoria();
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, modems + "0000", "DriverDesc",
+                               "Telvox 336 Fax M\xF3"
+                               "dem"),
+              reg::OK);
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, modems + "0000", "AttachedTo", "COM2"), reg::OK);
+    // A port that is not COMn never becomes a file name under unidades/.
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, modems + "0001", "AttachedTo", "..\\com1"),
+              reg::OK);
+    ASSERT_EQ(
+        reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\ip", "mirasol", servidor),
+        reg::OK);
+    reg::closeStore();
+
+    RedSimulada red(maquina.raiz(),
+                    "[proveedor cpi]\ndns = 198.51.100.7\narranque = Location: x\n");
+    EXPECT_EQ(red.orden("linea").size(), 2u);
+    LineaSerie linea(red.puerto("COM2"));
+    comprobar(linea, "AT\r", "AT\r\r\nOK\r\n");
+    std::vector<std::string> enlaces;
+    for (auto& e : std::filesystem::directory_iterator(maquina.raiz() / "unidades"))
+        enlaces.push_back(e.path().filename());
+    EXPECT_EQ(enlaces, std::vector<std::string>{"com2"});
+
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_port = htons(4001);
+    inet_pton(AF_INET, servidor.c_str(), &dir.sin_addr);
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+    ::send(fd,
+           "\0\0\0\x03"
+           "cpi",
+           7, MSG_NOSIGNAL);
+    char respuesta[18] = {};
+    EXPECT_EQ(::recv(fd, respuesta, sizeof respuesta, MSG_WAITALL), 18);
+    EXPECT_EQ(std::string(respuesta + 4, 14), "198.51.100.7\r\n");
+    ::close(fd);
 }
