@@ -7,8 +7,6 @@
 namespace red {
 namespace {
 
-enum class Paso { SIGUE, ERROR, TERMINA_OK, TERMINA };
-
 int codigoNumerico(Resultado r) {
     switch (r) {
     case Resultado::OK:

@@ -108,19 +108,8 @@ void Puerto::vigilar() {
 }
 
 void Puerto::alEvento(short eventos) {
-    if (eventos & (POLLIN | POLLHUP | POLLERR)) {
-        char datos[4096];
-        ssize_t n = ::read(maestro_, datos, sizeof datos);
-        if (n > 0) {
-            if (alRecibir_)
-                alRecibir_(std::string_view(datos, static_cast<size_t>(n)));
-            return;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-            cerrado();
-            return;
-        }
-    }
+    // Output first, so that a caller that never stops sending still gets
+    // its echo and results.
     if ((eventos & POLLOUT) && !salida_.empty()) {
         ssize_t n = ::write(maestro_, salida_.data(), salida_.size());
         if (n > 0)
@@ -128,6 +117,17 @@ void Puerto::alEvento(short eventos) {
         if (salida_.empty())
             bucle_.cambiarEventos(maestro_, POLLIN);
     }
+    if (!(eventos & (POLLIN | POLLHUP | POLLERR)))
+        return;
+    char datos[4096];
+    ssize_t n = ::read(maestro_, datos, sizeof datos);
+    if (n > 0) {
+        if (alRecibir_)
+            alRecibir_(std::string_view(datos, static_cast<size_t>(n)));
+        return;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        cerrado();
 }
 
 // Every descriptor of the slave is closed: DTR has dropped.

@@ -1,5 +1,6 @@
 // The network's configuration file: the demo world and the parser's errors.
 #include "configuracion.h"
+#include "maquina.h"
 #include "red.h"
 
 #include <gtest/gtest.h>
@@ -109,5 +110,33 @@ TEST(ConfiguracionRed, ErroresConSuLinea) {
         std::string error;
         EXPECT_FALSE(red::analizarConfiguracion(caso.texto, ".", &c, &error)) << caso.error;
         EXPECT_EQ(error, caso.error);
+    }
+}
+
+TEST(ConfiguracionRed, FallosDesdeElPrincipioYErroresAlArrancar) {
+    prueba::MaquinaTemporal maquina;
+    std::string base = "[red]\nservidor = " + prueba::direccionAleatoria() +
+                       "\n[proveedor cpi]\ndns = 198.51.100.7\narranque = Location: x\n";
+    {
+        prueba::RedSimulada red(maquina.raiz(),
+                                base + "[fallos]\nocupado = 2\nhostil = cpi cero\n");
+        EXPECT_EQ(red.orden("fallo"),
+                  (std::vector<std::string>{"OK", "fallo ocupado 2", "hostil cpi cero"}));
+    }
+    struct Caso {
+        std::string texto, mensaje;
+    } casos[] = {
+        {base + "[fallos]\nhostil = nadie cero\n",
+         "«hostil nadie cero»: ERROR proveedor desconocido"},
+        {base + "[fallos]\ntrueno = 1\n", "«fallo trueno 1»: ERROR fallo desconocido: trueno"},
+        {base + "[red]\nespera_ip = pronto\n", "línea 7: duración no válida «pronto»"},
+    };
+    for (auto& c : casos) {
+        try {
+            prueba::RedSimulada red(maquina.raiz(), c.texto);
+            ADD_FAILURE() << "arrancó con: " << c.texto;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mensaje), std::string::npos) << e.what();
+        }
     }
 }
