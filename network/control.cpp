@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "sockets.h"
+
 namespace red {
 
 Control::~Control() {
@@ -67,20 +69,15 @@ bool Control::hayOtro(const std::filesystem::path& ruta) {
 }
 
 void Control::aceptar() {
-    for (;;) {
-        int fd = ::accept4(escucha_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return;
-        if (clientes_.size() >= MAX_CLIENTES_CONTROL) {
-            ::close(fd);
-            continue;
-        }
-        auto c = std::make_unique<Cliente>();
-        c->fd = fd;
-        Cliente& ref = *c;
-        clientes_.emplace(fd, std::move(c));
-        bucle_.vigilar(fd, POLLIN, [this, &ref](short ev) { alEvento(ref, ev); });
-    }
+    aceptarPendientes(
+        escucha_, [this] { return clientes_.size() < MAX_CLIENTES_CONTROL; },
+        [this](int fd) {
+            auto c = std::make_unique<Cliente>();
+            c->fd = fd;
+            Cliente& ref = *c;
+            clientes_.emplace(fd, std::move(c));
+            bucle_.vigilar(fd, POLLIN, [this, &ref](short ev) { alEvento(ref, ev); });
+        });
 }
 
 void Control::alEvento(Cliente& c, short eventos) {
@@ -125,23 +122,22 @@ void Control::alEvento(Cliente& c, short eventos) {
 }
 
 void Control::enviar(Cliente& c) {
-    while (!c.salida.empty()) {
-        ssize_t n = ::send(c.fd, c.salida.data(), c.salida.size(), MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (c.salida.size() > MAX_RESPUESTA_PENDIENTE) {
-                cerrar(c);
-                return;
-            }
-            bucle_.cambiarEventos(c.fd, POLLIN | POLLOUT);
-            return;
-        }
-        if (n <= 0) {
+    switch (enviarPendiente(c.fd, c.salida)) {
+    case Envio::COMPLETO:
+        bucle_.cambiarEventos(c.fd, POLLIN);
+        return;
+    case Envio::PENDIENTE:
+        // A peer that asks and never reads is dropped.
+        if (c.salida.size() > MAX_RESPUESTA_PENDIENTE) {
             cerrar(c);
             return;
         }
-        c.salida.erase(0, static_cast<size_t>(n));
+        bucle_.cambiarEventos(c.fd, POLLIN | POLLOUT);
+        return;
+    case Envio::ROTO:
+        cerrar(c);
+        return;
     }
-    bucle_.cambiarEventos(c.fd, POLLIN);
 }
 
 void Control::cerrar(Cliente& c) {

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sockets.h"
+
 namespace red {
 namespace {
 
@@ -57,24 +59,19 @@ bool ServidorProveedores::abrir(const std::string& direccion, uint16_t puerto, s
 }
 
 void ServidorProveedores::aceptar() {
-    for (;;) {
-        int fd = ::accept4(escucha_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return;
-        if (conexiones_.size() >= MAX_CONEXIONES) {
-            ::close(fd);
-            continue;
-        }
-        auto c = std::make_unique<Conexion>();
-        c->fd = fd;
-        Conexion& ref = *c;
-        conexiones_.emplace(fd, std::move(c));
-        ref.limite = bucle_.programar(red_.configuracion().esperaPeticion, [this, &ref] {
-            ref.limite = 0;
-            cerrar(ref);
+    aceptarPendientes(
+        escucha_, [this] { return conexiones_.size() < MAX_CONEXIONES; },
+        [this](int fd) {
+            auto c = std::make_unique<Conexion>();
+            c->fd = fd;
+            Conexion& ref = *c;
+            conexiones_.emplace(fd, std::move(c));
+            ref.limite = bucle_.programar(red_.configuracion().esperaPeticion, [this, &ref] {
+                ref.limite = 0;
+                cerrar(ref);
+            });
+            bucle_.vigilar(fd, POLLIN, [this, &ref](short ev) { alEvento(ref, ev); });
         });
-        bucle_.vigilar(fd, POLLIN, [this, &ref](short ev) { alEvento(ref, ev); });
-    }
 }
 
 void ServidorProveedores::alEvento(Conexion& c, short eventos) {
@@ -180,19 +177,17 @@ void ServidorProveedores::enviarGota(Conexion& c) {
 }
 
 void ServidorProveedores::enviar(Conexion& c) {
-    while (!c.salida.empty()) {
-        ssize_t n = ::send(c.fd, c.salida.data(), c.salida.size(), MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            bucle_.cambiarEventos(c.fd, POLLIN | POLLOUT);
-            return;
-        }
-        if (n <= 0) {
-            cerrar(c);
-            return;
-        }
-        c.salida.erase(0, static_cast<size_t>(n));
+    switch (enviarPendiente(c.fd, c.salida)) {
+    case Envio::COMPLETO:
+        terminarEnvio(c);
+        return;
+    case Envio::PENDIENTE:
+        bucle_.cambiarEventos(c.fd, POLLIN | POLLOUT);
+        return;
+    case Envio::ROTO:
+        cerrar(c);
+        return;
     }
-    terminarEnvio(c);
 }
 
 // The answer is out: end the sending side and wait (bounded) for the peer to

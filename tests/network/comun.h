@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace prueba {
 
@@ -26,6 +27,22 @@ struct RedDePrueba {
     std::string servidor;
     RedSimulada red;
 };
+
+// The control socket's description of COM1 ("COM1 estado=reposo ...").
+inline std::string estadoLinea(RedSimulada& red) {
+    auto r = red.orden("linea COM1");
+    return r.size() == 2 ? r[1] : "";
+}
+
+// Waits (bounded) until COM1 is in `estado` ("reposo", "conectado", ...).
+inline bool esperarEstado(RedSimulada& red, const std::string& estado) {
+    for (int i = 0; i < 500; ++i) {
+        if (estadoLinea(red).find("estado=" + estado + " ") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 // Milliseconds of the simulator's machine time since `inicio`.
 inline double msMaquina(std::chrono::steady_clock::time_point inicio, double escala) {

@@ -11,20 +11,6 @@ using namespace prueba;
 
 namespace {
 
-std::string estadoLinea(RedSimulada& red) {
-    auto r = red.orden("linea COM1");
-    return r.size() == 2 ? r[1] : "";
-}
-
-bool esperarEstado(RedSimulada& red, const std::string& estado) {
-    for (int i = 0; i < 500; ++i) {
-        if (estadoLinea(red).find("estado=" + estado + " ") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // Dials `orden` (E0 set first) and returns the result line as it came.
 std::string marcar(LineaSerie& l, const std::string& orden) {
     l.escribir("ATE0\r");

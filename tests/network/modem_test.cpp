@@ -20,20 +20,6 @@ void comprobar(LineaSerie& linea, const std::string& escrito, const std::string&
     EXPECT_EQ(linea.esperar(esperado, 3000), esperado) << "tras escribir «" << escrito << "»";
 }
 
-std::string estadoLinea(RedSimulada& red) {
-    auto r = red.orden("linea COM1");
-    return r.size() == 2 ? r[1] : "";
-}
-
-bool esperarEstado(RedSimulada& red, const std::string& estado) {
-    for (int i = 0; i < 500; ++i) {
-        if (estadoLinea(red).find("estado=" + estado + " ") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(ModemHayes, OrdenesRegistrosYCodigosDeResultado) {
