@@ -14,8 +14,7 @@ namespace prueba {
 // The demo network with this test's own server address, prompts that wait
 // long enough for any test, and `extra` appended (later values win).
 inline std::string configuracionPrueba(const std::string& servidor, const std::string& extra = "") {
-    return configuracionDemo() + "\n[red]\nservidor = " + servidor + "\nespera_login = 10min\n" +
-           extra;
+    return configuracionDemo(servidor) + "espera_login = 10min\n" + extra;
 }
 
 struct RedDePrueba {

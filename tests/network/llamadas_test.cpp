@@ -127,6 +127,34 @@ TEST(Llamadas, UnPromptSinRespuestaCortaLaPortadora) {
     EXPECT_TRUE(p.red.esperarRegistro("login - tiempo-agotado"));
 }
 
+TEST(Llamadas, LaLineaIpLlegaTrasSuEspera) {
+    RedDePrueba p(20, "espera_ip = 10s\n");
+    LineaSerie l(p.red.puerto());
+    ASSERT_EQ(marcar(l, "ATDT900555010"), "\r\nCONNECT 33600\r\n");
+    l.esperar("Identidad: ");
+    auto inicio = std::chrono::steady_clock::now();
+    l.escribir("demo@cpi\r\ndemo\r\n");
+    EXPECT_EQ(l.esperar("ACEPTADO\r\n"), "\r\nClave: \r\nACEPTADO\r\n");
+    EXPECT_EQ(l.esperar("127.77.0.1\r\n"), "\r\nIP 203.0.113.10 203.0.113.1 127.77.0.1\r\n");
+    EXPECT_GE(msMaquina(inicio, p.red.escala()), 10000);
+}
+
+TEST(Llamadas, DosLineasYUnaSolaDireccion) {
+    RedDePrueba p(20, "direcciones = 203.0.113.50 - 203.0.113.50\n[modem]\npuerto = COM2\n");
+    LineaSerie a(p.red.puerto("COM1")), b(p.red.puerto("COM2"));
+    EXPECT_NE(conectarYEntrar(a, "demo@cpi", "demo").find("IP 203.0.113.50 "), std::string::npos);
+    EXPECT_EQ(conectarYEntrar(b, "prueba@aplic", "prueba"),
+              "MIRASOL\r\nIdentidad: \r\nClave: \r\nACCESO DENEGADO\r\n\r\nNO CARRIER\r\n");
+    EXPECT_TRUE(p.red.esperarRegistro("login prueba@aplic sin-direccion"));
+    a.cerrar();
+    ASSERT_TRUE(esperarEstado(p.red, "reposo"));
+    EXPECT_NE(conectarYEntrar(b, "prueba@aplic", "prueba").find("IP 203.0.113.50 "),
+              std::string::npos);
+    auto lineas = p.red.orden("linea COM2");
+    ASSERT_EQ(lineas.size(), 2u);
+    EXPECT_NE(lineas[1].find("usuario=prueba@aplic ip=203.0.113.50"), std::string::npos);
+}
+
 TEST(Llamadas, FallosDeMarcadoSegunElNivelX) {
     RedDePrueba p(50);
     struct Caso {

@@ -1,6 +1,7 @@
 #include "red.h"
 
 #include "maquina.h"
+#include "platform/clock.h"
 
 #include <cerrno>
 #include <chrono>
@@ -45,14 +46,19 @@ std::string direccionAleatoria() {
     return "127.77." + std::to_string(x(azar)) + "." + std::to_string(y(azar));
 }
 
-std::string configuracionDemo() {
+std::string configuracionDemo(const std::string& servidor) {
     const char* fuentes = std::getenv("MIRASOL_FUENTES");
-    return leerTodo(std::filesystem::path(fuentes ? fuentes : ".") / "network" / "demo.conf");
+    std::string texto =
+        leerTodo(std::filesystem::path(fuentes ? fuentes : ".") / "network" / "demo.conf");
+    if (!servidor.empty())
+        texto += "\n[red]\nservidor = " + servidor + "\n";
+    return texto;
 }
 
 RedSimulada::RedSimulada(const std::filesystem::path& maquina, const std::string& configuracion,
                          double escala, std::vector<std::string> argumentos)
-    : maquina_(maquina), socket_(maquina / "run" / "red.sock"), escala_(escala) {
+    : maquina_(maquina), socket_(maquina / "run" / "red.sock"),
+      escala_(escala > 0 ? escala : platform::clock::scale()) {
     auto conf = maquina / "red.conf";
     std::ofstream(conf, std::ios::binary) << configuracion;
     auto errores = maquina / "red.err";
@@ -62,7 +68,7 @@ RedSimulada::RedSimulada(const std::filesystem::path& maquina, const std::string
                                      "--config",
                                      conf.string(),
                                      "--escala",
-                                     std::to_string(escala)};
+                                     std::to_string(escala_)};
     args.insert(args.end(), argumentos.begin(), argumentos.end());
     std::vector<char*> argv;
     for (auto& a : args)

@@ -14,11 +14,13 @@ namespace prueba {
 // so that tests running at once never share a provider server.
 std::string direccionAleatoria();
 
-// The text of the simulator's demo configuration (network/demo.conf).
-std::string configuracionDemo();
+// The text of the simulator's demo configuration (network/demo.conf); with
+// `servidor`, the provider server at that address instead of the machine's.
+std::string configuracionDemo(const std::string& servidor = "");
 
 // Starts the simulator for `maquina` with `configuracion` (written to
-// <maquina>/red.conf), sped up by `escala`, with further command-line
+// <maquina>/red.conf), sped up by `escala` (0: the factor of this process's
+// own clock, $MIRASOL_ESCALA, so that both agree), with further command-line
 // arguments (e.g. {"--puerto", "COM2"}); returns once it answers on its
 // control socket, with the serial links in place. Throws when it does not
 // start (its error output is in the message). The destructor stops it
@@ -26,7 +28,7 @@ std::string configuracionDemo();
 class RedSimulada {
 public:
     RedSimulada(const std::filesystem::path& maquina, const std::string& configuracion,
-                double escala = 1, std::vector<std::string> argumentos = {});
+                double escala = 0, std::vector<std::string> argumentos = {});
     ~RedSimulada();
     RedSimulada(const RedSimulada&) = delete;
     RedSimulada& operator=(const RedSimulada&) = delete;
