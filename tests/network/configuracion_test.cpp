@@ -122,6 +122,11 @@ TEST(ConfiguracionRed, FallosDesdeElPrincipioYErroresAlArrancar) {
                                 base + "[fallos]\nocupado = 2\nhostil = cpi cero\n");
         EXPECT_EQ(red.orden("fallo"),
                   (std::vector<std::string>{"OK", "fallo ocupado 2", "hostil cpi cero"}));
+        // The control socket's own bounds and errors.
+        EXPECT_EQ(red.orden(std::string(2000, 'x')),
+                  std::vector<std::string>{"ERROR orden de más de 1024 bytes"});
+        EXPECT_EQ(red.orden("trueno"), std::vector<std::string>{"ERROR orden desconocida: trueno"});
+        EXPECT_EQ(red.orden("fallo ocupado 0")[0], "ERROR número de llamadas no válido: 0");
     }
     struct Caso {
         std::string texto, mensaje;
