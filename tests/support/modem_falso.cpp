@@ -96,27 +96,25 @@ void ModemFalso::leer() {
         ::poll(p, 2, 50);
         if (p[1].revents & POLLIN)
             return;
+        // What the program wrote just before closing is still read.
+        char bufer[512];
+        ssize_t n = (p[0].revents & POLLIN) ? ::read(maestro_, bufer, sizeof bufer) : 0;
+        if (n > 0)
+            pendiente.append(bufer, static_cast<size_t>(n));
         // With no slave open the master reports a hang-up without end: look
         // again shortly instead of spinning.
-        bool ahora = !(p[0].revents & POLLHUP);
+        bool ahora = !(p[0].revents & POLLHUP) || n > 0;
         if (ahora != abierto) {
             std::lock_guard g(cerrojo_);
             abierto = ahora;
             (abierto ? aperturas_ : cierres_)++;
-            pendiente.clear();
             cambio_.notify_all();
         }
         if (!abierto) {
+            pendiente.clear();
             ::usleep(2000);
             continue;
         }
-        if (!(p[0].revents & POLLIN))
-            continue;
-        char bufer[512];
-        ssize_t n = ::read(maestro_, bufer, sizeof bufer);
-        if (n <= 0)
-            continue;
-        pendiente.append(bufer, static_cast<size_t>(n));
         size_t fin;
         while ((fin = pendiente.find_first_of("\r\n")) != std::string::npos) {
             std::string linea = pendiente.substr(0, fin);
