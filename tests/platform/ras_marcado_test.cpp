@@ -3,15 +3,23 @@
 #include "acceso_remoto.h"
 #include "maquina.h"
 #include "modem_falso.h"
+#include "platform/registry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace platform::ras;
 using namespace std::chrono;
@@ -232,6 +240,22 @@ TEST_F(Marcado, WhatIsMissingBeforeTheLineIsTaken) {
     EXPECT_EQ(marcar(), ERR_PORT_OR_DEVICE);
 }
 
+TEST_F(Marcado, IsdnAdaptersDialLikeModemsWhenTheyNameAPort) {
+    using namespace platform::registry;
+    ASSERT_EQ(writeString(LOCAL_MACHINE, "Plataforma\\AccesoRemoto\\RDSI\\0", "DriverDesc",
+                          "Tarjeta RDSI"),
+              OK);
+    prueba::escribirEntrada("---mirasol---", "isdn", "Tarjeta RDSI");
+    EXPECT_EQ(marcar(), ERR_PORT_OR_DEVICE);
+    EXPECT_EQ(conexion, 0u);
+
+    ASSERT_EQ(writeString(LOCAL_MACHINE, "Plataforma\\AccesoRemoto\\RDSI\\0", "AttachedTo", "COM1"),
+              OK);
+    modem.guion({{"ATZ", "OK\r\n"}, {"ATD", "BUSY\r\n"}});
+    EXPECT_EQ(marcar(), ERR_LINE_BUSY);
+    EXPECT_EQ(prueba::estadoDe(conexion).deviceType, std::string("isdn"));
+}
+
 TEST_F(Marcado, HangUpFromAnotherThreadAbandonsTheDialWithin100Ms) {
     // The modem takes the dial command and never answers it.
     modem.guion({{"ATZ", "OK\r\n"}, {"AT", "OK\r\n"}});
@@ -247,6 +271,58 @@ TEST_F(Marcado, HangUpFromAnotherThreadAbandonsTheDialWithin100Ms) {
     EXPECT_TRUE(modem.esperarCierres(1, 100));
     conexion = 0;
     EXPECT_TRUE(esperar([&] { return prueba::estadoDe(publicada).error == 6; }));
+}
+
+TEST_F(Marcado, AProcessThatEndsWhileDiallingReleasesTheLineWithin100Ms) {
+    const char* hijo = std::getenv("MARCADOR_HIJO");
+    ASSERT_TRUE(hijo);
+    for (bool matar : {false, true}) {
+        SCOPED_TRACE(matar ? "killed" : "exit");
+        // The modem takes the dial command and never answers it.
+        modem.guion({{"ATZ", "OK\r\n"}, {"AT", "OK\r\n"}});
+        int entrada[2], salida[2];
+        ASSERT_EQ(::pipe2(entrada, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(salida, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t acciones;
+        posix_spawn_file_actions_init(&acciones);
+        posix_spawn_file_actions_adddup2(&acciones, entrada[0], 0);
+        posix_spawn_file_actions_adddup2(&acciones, salida[1], 1);
+        char* args[] = {const_cast<char*>(hijo), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, hijo, &acciones, nullptr, args, environ), 0);
+        posix_spawn_file_actions_destroy(&acciones);
+        ::close(entrada[0]);
+        ::close(salida[1]);
+        // Whatever fails below, the child does not outlive the test.
+        std::unique_ptr<void, std::function<void(void*)>> guarda(&pid, [&](void*) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ::close(entrada[1]);
+            ::close(salida[0]);
+        });
+        char dicho[9] = {};
+        ASSERT_EQ(::read(salida[0], dicho, 8), 8);
+        size_t marcados = 0;
+        ASSERT_TRUE(esperar([&] {
+            auto r = modem.recibidas();
+            marcados = size_t(
+                std::count_if(r.begin(), r.end(), [](auto& l) { return l.starts_with("ATD"); }));
+            return marcados == (matar ? 2u : 1u);
+        }));
+        int cierres = modem.cierres();
+        auto t0 = steady_clock::now();
+        if (matar)
+            ::kill(pid, SIGKILL);
+        ::close(entrada[1]);
+        entrada[1] = -1;
+        EXPECT_TRUE(modem.esperarCierres(cierres + 1, 100));
+        EXPECT_LT(steady_clock::now() - t0, milliseconds(100));
+        int estado = 0;
+        ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+        EXPECT_EQ(matar ? WTERMSIG(estado) : WEXITSTATUS(estado), matar ? SIGKILL : 0);
+        guarda.release();
+        ::close(salida[0]);
+    }
 }
 
 TEST_F(Marcado, ADroppedLineGives628) {
