@@ -265,7 +265,10 @@ uint32_t attempt(Link& l) {
     auto device = phonebook::findDevice(l.device.type, l.device.name.substr(0, 128));
     if (!device)
         return ERR_DEVICE_DOES_NOT_EXIST;
-    l.device = *device;
+    {
+        std::lock_guard g(l.lock); // the status reads the device's names
+        l.device = *device;
+    }
     modem::PortError why;
     l.fd = modem::openPort(l.device.port, &why);
     if (l.fd < 0)
