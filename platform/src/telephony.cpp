@@ -490,6 +490,10 @@ int32_t makeCall(Line line, Call* call, const char* destination, uint32_t countr
     modem::Modem m;
     if (int32_t e = checkDevice(app, device, &m))
         return e;
+    // The modem's settings as they are now: callers change its extra
+    // commands between opening the service and placing the call.
+    if (auto now = modem::byName(m.name))
+        m = *now;
 
     auto record = std::make_shared<CallRecord>();
     modem::PortError why;

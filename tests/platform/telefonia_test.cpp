@@ -109,7 +109,7 @@ protected:
         prueba::instalarModem("Primero", "E0V1", "COM2");
         prueba::instalarModem("Telvox 336 Fax M\xF3"
                               "dem",
-                              "E0V1S7=1", "COM1");
+                              "E0V1", "COM1");
         Location casa;
         casa.id = 1;
         casa.name = "Casa";
@@ -247,6 +247,12 @@ protected:
 };
 
 TEST_F(LlamadaDeVoz, TheNetworkEndsAServiceCodeCallAndIdleComesThroughTheQueue) {
+    // The modem's extra commands as changed after the service was opened.
+    ASSERT_EQ(
+        platform::registry::writeString(platform::registry::LOCAL_MACHINE,
+                                        "System\\CurrentControlSet\\Services\\Class\\Modem\\0001",
+                                        "UserInit", "E0V1S7=1"),
+        0);
     modem.guion(
         {{"ATZ", "\r\nOK\r\n"}, {"ATE0V1S7=1", "\r\nOK\r\n"}, {"ATDT*470#;", "\r\nOK\r\n"}});
     int32_t peticion = makeCall(linea, &llamada, "*470#", 0, &parametros);
