@@ -5,6 +5,8 @@
 #include "platform/registry.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -166,6 +168,35 @@ TEST_F(Agenda, DevicesAreTheModemsThenTheIsdnAdapters) {
 
     lista[0].size = 100;
     EXPECT_EQ(ras.dispositivos(lista.data(), &tamano, &cuenta), ERR_INVALID_SIZE);
+}
+
+// A stand-in for one of the machine's programs: a script that notes its
+// arguments and ends with `codigo`.
+void programaGuionado(const prueba::MaquinaTemporal& maquina, const char* nombre, int codigo) {
+    auto windows = maquina.raiz() / "c" / "WINDOWS";
+    std::filesystem::create_directories(windows);
+    std::ofstream(windows / nombre)
+        << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nexit " << codigo << "\n";
+    std::filesystem::permissions(windows / nombre, std::filesystem::perms::owner_all);
+}
+
+std::string argumentoDe(const prueba::MaquinaTemporal& maquina, const char* nombre) {
+    std::ifstream f(maquina.raiz() / "c" / "WINDOWS" / (std::string(nombre) + ".arg"));
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Agenda, TheEntryEditorRunsModallyAndTellsWhetherTheUserConfirmed) {
+    Entry e = entradaDe("Telvox");
+    const char* nombre = "Conexi\xF3n \"uno\"";
+    ASSERT_EQ(ras.escribirEntrada(nullptr, nombre, &e, sizeof e, nullptr, 0), RAS_OK);
+    EXPECT_EQ(ras.editarEntrada(0, nullptr, nombre), ERR_CANNOT_OPEN_PHONEBOOK) << "no editor";
+
+    programaGuionado(maquina, "editent.exe", 0);
+    EXPECT_EQ(ras.editarEntrada(0, nullptr, nombre), RAS_OK);
+    EXPECT_EQ(argumentoDe(maquina, "editent.exe"), nombre);
+    programaGuionado(maquina, "editent.exe", 1);
+    EXPECT_EQ(ras.editarEntrada(0, nullptr, nombre), ERR_CANCELLED);
+    EXPECT_EQ(ras.editarEntrada(0, nullptr, "no existe"), ERR_CANNOT_FIND_PHONEBOOK_ENTRY);
 }
 
 TEST(TextosDeError, EveryCodeHasASpanishTextInWindows1252) {

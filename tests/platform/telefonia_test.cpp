@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -209,6 +211,17 @@ TEST_F(Telefonia, TranslateAddressForTheCurrentLocation) {
     ASSERT_TRUE(deleteLocation(1));
     ASSERT_TRUE(deleteLocation(2));
     EXPECT_EQ(translateAddress(app, 1, version, "+34 900555010", 0, 0, salida), ERR_NO_LOCATIONS);
+}
+
+TEST_F(Telefonia, TheDiallingPropertiesProgramRunsModally) {
+    EXPECT_EQ(translateDialog(app, 1, version, 0, nullptr), ERR_OPERATION_FAILED);
+    auto windows = maquina.raiz() / "c" / "WINDOWS";
+    std::filesystem::create_directories(windows);
+    for (int codigo : {0, 1}) {
+        std::ofstream(windows / "propmarc.exe") << "#!/bin/sh\nexit " << codigo << "\n";
+        std::filesystem::permissions(windows / "propmarc.exe", std::filesystem::perms::owner_all);
+        EXPECT_EQ(translateDialog(app, 1, version, 0, nullptr), codigo == 0 ? 0 : ERR_CANCELLED);
+    }
 }
 
 // Pumps the calling thread's queue until `condicion` holds or `ms` pass.
