@@ -1,6 +1,793 @@
-// The registry on SQLite (to be written).
+// The registry on SQLite: one database file per machine, shared by every
+// process that runs in it.
+//
+// Stored format (PRAGMA user_version 1):
+//   keys(id, parent, name, folded)
+//       The four roots are ids 1..4 (CLASSES_ROOT..USERS) without parent. Ids
+//       are AUTOINCREMENT: they grow in creation order and the id of a deleted
+//       key is never handed out again, so a stale handle cannot reach a newer
+//       key.
+//   key_values(key, name, folded, type, data)
+//       rowid order is creation order; replacing a value updates its row in
+//       place and so keeps its position.
+// Names are Windows-1252 bytes kept as BLOBs with their spelling of creation;
+// `folded` is encoding::fold of the name, the form that lookups compare and
+// that is unique under one parent.
+//
+// Durability: WAL with synchronous=NORMAL, one transaction per write call.
+// A commit has reached the WAL file (through write()) before the call
+// returns, so the death of any process at any point loses no committed write
+// and leaves the database consistent. What NORMAL gives up against FULL is
+// the last commits after a power failure or an operating-system crash; FULL
+// would pay an fsync on every write for it, and a machine folder promises no
+// more than its host file system does.
+//
+// Concurrency: processes wait for each other through SQLite's busy timeout.
+// Writes that read before they write take the write lock first (BEGIN
+// IMMEDIATE), so that no transaction can be refused halfway. Inside a
+// process one mutex guards the connection and the handle table.
+#include "platform/encoding.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <unordered_map>
+
 namespace platform::registry {
-void closeStore() {}
+namespace {
+
+constexpr int SCHEMA_VERSION = 1;
+
+// How long a call waits for another process's write to finish, in ms. Writes
+// hold the lock for well under a millisecond; this only runs out when a
+// process is stuck holding it.
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// Answered by getReady when the store's file does not exist and the call only
+// reads: the caller answers as for an empty registry.
+constexpr Status STORE_MISSING = static_cast<Status>(-1);
+
+const char* const SCHEMA = R"(
+BEGIN;
+CREATE TABLE keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER,
+    name BLOB NOT NULL,
+    folded BLOB NOT NULL,
+    UNIQUE(parent, folded));
+CREATE TABLE key_values(
+    key INTEGER NOT NULL,
+    name BLOB NOT NULL,
+    folded BLOB NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE(key, folded));
+INSERT INTO keys(id, parent, name, folded) VALUES
+    (1, NULL, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),
+    (2, NULL, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB)),
+    (3, NULL, CAST('HKEY_LOCAL_MACHINE' AS BLOB), CAST('HKEY_LOCAL_MACHINE' AS BLOB)),
+    (4, NULL, CAST('HKEY_USERS' AS BLOB), CAST('HKEY_USERS' AS BLOB));
+PRAGMA user_version = 1;
+COMMIT;
+)";
+
+enum Statement {
+    FIND_KEY,           // ?1 parent, ?2 folded -> id
+    KEY_EXISTS,         // ?1 id
+    INSERT_KEY,         // ?1 parent, ?2 name, ?3 folded
+    GET_VALUE,          // ?1 key, ?2 folded -> type, data
+    SET_VALUE,          // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
+    DELETE_VALUE,       // ?1 key, ?2 folded
+    ENUM_KEY,           // ?1 parent, ?2 index -> name
+    ENUM_VALUE,         // ?1 key, ?2 index -> name, type, data
+    DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
+    DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
+    BEGIN_WRITE,
+    COMMIT,
+    ROLLBACK,
+    STATEMENT_COUNT
+};
+
+#define MIRASOL_SUBTREE                                                                            \
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "                                             \
+    "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+
+constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
+    "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2",
+    "SELECT 1 FROM keys WHERE id = ?1",
+    "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)",
+    "SELECT type, data FROM key_values WHERE key = ?1 AND folded = ?2",
+    "INSERT INTO key_values(key, name, folded, type, data) SELECT ?1, ?2, ?3, ?4, ?5 "
+    "WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?1) "
+    "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "DELETE FROM key_values WHERE key = ?1 AND folded = ?2",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
+    MIRASOL_SUBTREE "DELETE FROM key_values WHERE key IN tree",
+    MIRASOL_SUBTREE "DELETE FROM keys WHERE id IN tree",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+#undef MIRASOL_SUBTREE
+
+struct Store {
+    std::mutex lock;
+    sqlite3* db = nullptr;
+    pid_t openedBy = 0;
+    std::array<sqlite3_stmt*, STATEMENT_COUNT> statements{};
+    std::unordered_map<Key, int64_t> handles; // open handle -> key id
+    Key lastHandle = 0;
+};
+
+// Never destroyed: the library's dial thread may still call in while the
+// process exits. The connection itself is closed at exit (closeAtExit).
+Store& theStore() {
+    static Store* store = new Store;
+    return *store;
+}
+
+bool isRootHandle(Key key) {
+    return key >= CLASSES_ROOT && key <= USERS;
+}
+bool isRootId(int64_t id) {
+    return id >= 1 && id <= 4;
+}
+
+Status failure(int rc, bool writing) {
+    switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return BADDB;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return CANTOPEN;
+    default:
+        return writing ? CANTWRITE : BADDB;
+    }
+}
+
+// One use of a cached statement. Reset at the end of the use, so that a
+// finished read holds no snapshot of the database.
+class Use {
+public:
+    Use(Store& store, Statement which) : s_(store.statements[which]) {}
+    ~Use() { sqlite3_reset(s_); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    void bind(int index, int64_t value) { sqlite3_bind_int64(s_, index, value); }
+    void bind(int index, std::string_view bytes) {
+        // A null pointer would bind NULL; an empty name or value is a zero-length BLOB.
+        sqlite3_bind_blob(s_, index, bytes.empty() ? "" : bytes.data(),
+                          static_cast<int>(bytes.size()), SQLITE_STATIC);
+    }
+    int step() { return sqlite3_step(s_); }
+    int64_t integer(int column) { return sqlite3_column_int64(s_, column); }
+    std::string_view bytes(int column) {
+        const void* data = sqlite3_column_blob(s_, column);
+        int size = sqlite3_column_bytes(s_, column);
+        return size > 0 ? std::string_view(static_cast<const char*>(data), size)
+                        : std::string_view();
+    }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+// The folded form of a name, on the stack for every name of ordinary length
+// (Windows limits key and value names to 255 characters).
+class Folded {
+public:
+    explicit Folded(std::string_view name) {
+        if (name.size() > sizeof(small_)) {
+            large_ = encoding::fold(name);
+            view_ = large_;
+            return;
+        }
+        for (size_t i = 0; i < name.size(); ++i)
+            small_[i] = encoding::upper(name[i]);
+        view_ = std::string_view(small_, name.size());
+    }
+    Folded(const Folded&) = delete;
+    Folded& operator=(const Folded&) = delete;
+
+    std::string_view view() const { return view_; }
+
+private:
+    char small_[256];
+    std::string large_;
+    std::string_view view_;
+};
+
+// The components of a subkey path, skipping empty ones.
+bool nextComponent(std::string_view& rest, std::string_view* component) {
+    while (!rest.empty() && rest.front() == '\\')
+        rest.remove_prefix(1);
+    if (rest.empty())
+        return false;
+    size_t end = rest.find('\\');
+    *component = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    return true;
+}
+
+bool hasComponents(std::string_view path) {
+    return path.find_first_not_of('\\') != path.npos;
+}
+
+void closeConnection(Store& s) {
+    for (auto*& statement : s.statements) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    sqlite3_close(s.db);
+    s.db = nullptr;
+}
+
+void closeAtExit() {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    // A child forked without exec inherits the connection; closing it there
+    // would checkpoint under the parent's feet.
+    if (s.db && s.openedBy == ::getpid())
+        closeConnection(s);
+}
+
+// Runs a statement that answers one row and gives its first column (as text
+// or as number).
+int singleRow(sqlite3* db, const char* sql, std::string* text, int64_t* number) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            if (text) {
+                auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                text->assign(t ? t : "");
+            }
+            if (number)
+                *number = sqlite3_column_int64(statement, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+Status configure(Store& s) {
+    sqlite3* db = s.db;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // Anything but a store of ours (some other database, an empty file) is
+    // refused before anything is changed in it.
+    int64_t version = 0;
+    if (int rc = singleRow(db, "PRAGMA user_version", nullptr, &version); rc != SQLITE_OK)
+        return failure(rc, false);
+    if (version != SCHEMA_VERSION)
+        return BADDB;
+    // The store is made in WAL mode; this only confirms it. Anything but
+    // "wal" means the mode cannot be had (a read-only file, for instance).
+    std::string mode;
+    if (int rc = singleRow(db, "PRAGMA journal_mode=WAL", &mode, nullptr); rc != SQLITE_OK)
+        return failure(rc, false);
+    if (mode != "wal")
+        return CANTOPEN;
+    if (int rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        return failure(rc, false);
+    // A damaged file (cut short, overwritten) may still answer the queries
+    // that miss the damage; check it whole once, so that it is refused as a
+    // whole rather than call by call.
+    std::string check;
+    if (int rc = singleRow(db, "PRAGMA quick_check", &check, nullptr); rc != SQLITE_OK)
+        return failure(rc, false);
+    if (check != "ok")
+        return BADDB;
+    for (int i = 0; i < STATEMENT_COUNT; ++i) {
+        int rc = sqlite3_prepare_v3(db, SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &s.statements[i],
+                                    nullptr);
+        if (rc != SQLITE_OK)
+            return failure(rc, false);
+    }
+    return OK;
+}
+
+// Makes a complete empty store at `file`, unless another process makes one
+// first. It is built under a temporary name (mkstemp: mode 0600, which SQLite
+// passes on to the -wal and -shm files) and linked into place, so that no
+// process ever opens a store half made.
+Status createStore(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error)
+        return CANTOPEN;
+    std::string building = file.string() + ".XXXXXX";
+    int fd = ::mkstemp(building.data());
+    if (fd < 0)
+        return CANTOPEN;
+    ::close(fd);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr);
+    if (int closed = sqlite3_close(db); rc == SQLITE_OK)
+        rc = closed;
+    bool linked =
+        rc == SQLITE_OK && (::link(building.c_str(), file.c_str()) == 0 || errno == EEXIST);
+    ::unlink(building.c_str());
+    if (!linked)
+        return rc == SQLITE_OK ? CANTOPEN : failure(rc, true);
+    return OK;
+}
+
+Status openConnection(Store& s, bool create) {
+    auto file = machine::registryFile();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        if (error)
+            return CANTOPEN;
+        if (!create)
+            return STORE_MISSING;
+        if (Status st = createStore(file); st != OK)
+            return st;
+    }
+    int rc =
+        sqlite3_open_v2(file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(s.db);
+        s.db = nullptr;
+        return CANTOPEN;
+    }
+    static const bool closedAtExit = std::atexit(closeAtExit) == 0;
+    (void)closedAtExit;
+    s.openedBy = ::getpid();
+    Status st = configure(s);
+    if (st != OK)
+        closeConnection(s);
+    return st;
+}
+
+// Opens the store when needed (creating it when `create`) and resolves the
+// handle to its key id. STORE_MISSING: nothing to read, the store does not
+// exist.
+Status getReady(Store& s, Key key, bool create, int64_t* id) {
+    if (isRootHandle(key)) {
+        *id = key - CLASSES_ROOT + 1;
+    } else {
+        auto found = s.handles.find(key);
+        if (found == s.handles.end())
+            return INVALID_HANDLE;
+        *id = found->second;
+    }
+    if (s.db)
+        return OK;
+    Status st = openConnection(s, create);
+    if (st == STORE_MISSING && !isRootId(*id))
+        return KEY_DELETED; // the store went away under an open key
+    return st;
+}
+
+// Runs the body under the lock. A damaged or unreachable store drops the
+// connection, so that the next call tries to open it afresh.
+template <typename Body> Status withStore(Body&& body) {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    Status st = body(s);
+    if (st == BADDB || st == CANTOPEN)
+        if (s.db)
+            closeConnection(s);
+    return st;
+}
+
+// A lookup under key `id` found nothing; `absent` unless the key itself is gone.
+Status missing(Store& s, int64_t id, Status absent) {
+    if (isRootId(id))
+        return absent;
+    Use use(s, KEY_EXISTS);
+    use.bind(1, id);
+    int rc = use.step();
+    if (rc == SQLITE_ROW)
+        return absent;
+    if (rc == SQLITE_DONE)
+        return KEY_DELETED;
+    return failure(rc, false);
+}
+
+Status findChild(Store& s, int64_t parent, std::string_view name, int64_t* child) {
+    Folded folded(name);
+    Use use(s, FIND_KEY);
+    use.bind(1, parent);
+    use.bind(2, folded.view());
+    int rc = use.step();
+    if (rc == SQLITE_ROW) {
+        *child = use.integer(0);
+        return OK;
+    }
+    return rc == SQLITE_DONE ? NOT_FOUND : failure(rc, false);
+}
+
+// Follows `path` down from key `base`.
+Status resolve(Store& s, int64_t base, std::string_view path, int64_t* id) {
+    *id = base;
+    bool walked = false;
+    std::string_view component;
+    while (nextComponent(path, &component)) {
+        walked = true;
+        Status st = findChild(s, *id, component, id);
+        if (st == NOT_FOUND)
+            return missing(s, base, NOT_FOUND);
+        if (st != OK)
+            return st;
+    }
+    // The key itself: it must still be there.
+    return walked ? OK : missing(s, base, OK);
+}
+
+Key newHandle(Store& s, int64_t id) {
+    do {
+        s.lastHandle = s.lastHandle + 1 >= CLASSES_ROOT ? 1 : s.lastHandle + 1;
+    } while (s.handles.count(s.lastHandle));
+    s.handles.emplace(s.lastHandle, id);
+    return s.lastHandle;
+}
+
+// A write transaction that rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Store& s) : s_(s) {}
+    ~Transaction() {
+        if (open_) {
+            Use rollback(s_, ROLLBACK);
+            rollback.step();
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Status begin() {
+        Use use(s_, BEGIN_WRITE);
+        int rc = use.step();
+        open_ = rc == SQLITE_DONE;
+        return open_ ? OK : failure(rc, true);
+    }
+    Status commit() {
+        Use use(s_, COMMIT);
+        int rc = use.step();
+        if (rc != SQLITE_DONE)
+            return failure(rc, true);
+        open_ = false;
+        return OK;
+    }
+
+private:
+    Store& s_;
+    bool open_ = false;
+};
+
+Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bool* existed) {
+    Transaction transaction(s);
+    if (Status st = transaction.begin(); st != OK)
+        return st;
+    if (Status st = missing(s, base, OK); st != OK)
+        return st;
+    *id = base;
+    *existed = true;
+    std::string_view component;
+    while (nextComponent(path, &component)) {
+        Status st = findChild(s, *id, component, id);
+        if (st == OK)
+            continue;
+        if (st != NOT_FOUND)
+            return st;
+        Folded folded(component);
+        Use insert(s, INSERT_KEY);
+        insert.bind(1, *id);
+        insert.bind(2, component);
+        insert.bind(3, folded.view());
+        if (int rc = insert.step(); rc != SQLITE_DONE)
+            return failure(rc, true);
+        *id = sqlite3_last_insert_rowid(s.db);
+        *existed = false;
+    }
+    return transaction.commit();
+}
+
+Status readValue(Store& s, Key root, std::string_view path, std::string_view name, uint32_t* type,
+                 std::string* data) {
+    int64_t id = 0;
+    Status st = getReady(s, root, false, &id);
+    if (st == STORE_MISSING)
+        return NOT_FOUND;
+    if (st != OK || (st = resolve(s, id, path, &id)) != OK)
+        return st;
+    Folded folded(name);
+    Use use(s, GET_VALUE);
+    use.bind(1, id);
+    use.bind(2, folded.view());
+    int rc = use.step();
+    if (rc == SQLITE_DONE)
+        return NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return failure(rc, false);
+    *type = static_cast<uint32_t>(use.integer(0));
+    data->assign(use.bytes(1));
+    return OK;
+}
+
+} // namespace
+
+Status openKey(Key parent, std::string_view path, Key* out) {
+    if (!out)
+        return INVALID_PARAMETER;
+    *out = 0;
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        Status st = getReady(s, parent, false, &id);
+        if (st == STORE_MISSING && !hasComponents(path))
+            st = OK;
+        else if (st == STORE_MISSING)
+            return NOT_FOUND;
+        else if (st == OK)
+            st = resolve(s, id, path, &id);
+        if (st == OK)
+            *out = newHandle(s, id);
+        return st;
+    });
+}
+
+Status createKey(Key parent, std::string_view path, Key* out, bool* existed) {
+    if (!out)
+        return INVALID_PARAMETER;
+    *out = 0;
+    return withStore([&](Store& s) {
+        int64_t base = 0;
+        Status st = getReady(s, parent, true, &base);
+        if (st != OK)
+            return st;
+        // Most calls open a key that is there already: find it without
+        // taking the write lock.
+        int64_t id = 0;
+        bool found = true;
+        st = resolve(s, base, path, &id);
+        if (st == NOT_FOUND)
+            st = createPath(s, base, path, &id, &found);
+        if (st != OK)
+            return st;
+        if (existed)
+            *existed = found;
+        *out = newHandle(s, id);
+        return OK;
+    });
+}
+
+Status closeKey(Key key) {
+    if (key == 0 || isRootHandle(key))
+        return OK;
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    return s.handles.erase(key) ? OK : INVALID_HANDLE;
+}
+
+Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, uint32_t* size) {
+    if (data && !size)
+        return INVALID_PARAMETER;
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        Status st = getReady(s, key, false, &id);
+        if (st == STORE_MISSING)
+            return NOT_FOUND;
+        if (st != OK)
+            return st;
+        Folded folded(name);
+        Use use(s, GET_VALUE);
+        use.bind(1, id);
+        use.bind(2, folded.view());
+        int rc = use.step();
+        if (rc == SQLITE_DONE)
+            return missing(s, id, NOT_FOUND);
+        if (rc != SQLITE_ROW)
+            return failure(rc, false);
+        if (type)
+            *type = static_cast<uint32_t>(use.integer(0));
+        if (!size)
+            return OK;
+        std::string_view stored = use.bytes(1);
+        uint32_t capacity = *size;
+        *size = static_cast<uint32_t>(stored.size());
+        if (!data)
+            return OK;
+        if (stored.size() > capacity)
+            return MORE_DATA;
+        if (!stored.empty())
+            std::memcpy(data, stored.data(), stored.size());
+        return OK;
+    });
+}
+
+Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size) {
+    if (!data && size)
+        return INVALID_PARAMETER;
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        if (Status st = getReady(s, key, true, &id); st != OK)
+            return st;
+        Folded folded(name);
+        Use use(s, SET_VALUE);
+        use.bind(1, id);
+        use.bind(2, name);
+        use.bind(3, folded.view());
+        use.bind(4, static_cast<int64_t>(type));
+        use.bind(5, std::string_view(static_cast<const char*>(data), size));
+        if (int rc = use.step(); rc != SQLITE_DONE)
+            return failure(rc, true);
+        return sqlite3_changes(s.db) ? OK : KEY_DELETED;
+    });
+}
+
+Status deleteValue(Key key, std::string_view name) {
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        Status st = getReady(s, key, false, &id);
+        if (st == STORE_MISSING)
+            return NOT_FOUND;
+        if (st != OK)
+            return st;
+        Folded folded(name);
+        Use use(s, DELETE_VALUE);
+        use.bind(1, id);
+        use.bind(2, folded.view());
+        if (int rc = use.step(); rc != SQLITE_DONE)
+            return failure(rc, true);
+        return sqlite3_changes(s.db) ? OK : missing(s, id, NOT_FOUND);
+    });
+}
+
+Status deleteKey(Key parent, std::string_view path) {
+    return withStore([&](Store& s) {
+        int64_t base = 0;
+        Status st = getReady(s, parent, false, &base);
+        if (st != OK && st != STORE_MISSING)
+            return st;
+        if (!hasComponents(path) && isRootId(base))
+            return ACCESS_DENIED;
+        if (st == STORE_MISSING)
+            return NOT_FOUND;
+        Transaction transaction(s);
+        if (st = transaction.begin(); st != OK)
+            return st;
+        int64_t id = 0;
+        if (st = resolve(s, base, path, &id); st != OK)
+            return st;
+        for (Statement statement : {DELETE_TREE_VALUES, DELETE_TREE_KEYS}) {
+            Use use(s, statement);
+            use.bind(1, id);
+            if (int rc = use.step(); rc != SQLITE_DONE)
+                return failure(rc, true);
+        }
+        return transaction.commit();
+    });
+}
+
+Status enumKey(Key key, uint32_t index, std::string* name) {
+    if (!name)
+        return INVALID_PARAMETER;
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        Status st = getReady(s, key, false, &id);
+        if (st == STORE_MISSING)
+            return NO_MORE_ITEMS;
+        if (st != OK)
+            return st;
+        Use use(s, ENUM_KEY);
+        use.bind(1, id);
+        use.bind(2, static_cast<int64_t>(index));
+        int rc = use.step();
+        if (rc == SQLITE_DONE)
+            return missing(s, id, NO_MORE_ITEMS);
+        if (rc != SQLITE_ROW)
+            return failure(rc, false);
+        name->assign(use.bytes(0));
+        return OK;
+    });
+}
+
+Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
+                 std::vector<uint8_t>* data) {
+    if (!name)
+        return INVALID_PARAMETER;
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        Status st = getReady(s, key, false, &id);
+        if (st == STORE_MISSING)
+            return NO_MORE_ITEMS;
+        if (st != OK)
+            return st;
+        Use use(s, ENUM_VALUE);
+        use.bind(1, id);
+        use.bind(2, static_cast<int64_t>(index));
+        int rc = use.step();
+        if (rc == SQLITE_DONE)
+            return missing(s, id, NO_MORE_ITEMS);
+        if (rc != SQLITE_ROW)
+            return failure(rc, false);
+        name->assign(use.bytes(0));
+        if (type)
+            *type = static_cast<uint32_t>(use.integer(1));
+        if (data) {
+            std::string_view stored = use.bytes(2);
+            data->assign(stored.begin(), stored.end());
+        }
+        return OK;
+    });
+}
+
+bool readString(Key root, std::string_view path, std::string_view name, std::string* out) {
+    uint32_t type = 0;
+    std::string data;
+    if (withStore([&](Store& s) { return readValue(s, root, path, name, &type, &data); }) != OK)
+        return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return false;
+    // A text ends at its first NUL, stored or not.
+    out->assign(data.data(), ::strnlen(data.data(), data.size()));
+    return true;
+}
+
+bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out) {
+    uint32_t type = 0;
+    std::string data;
+    if (withStore([&](Store& s) { return readValue(s, root, path, name, &type, &data); }) != OK)
+        return false;
+    if ((type != REG_DWORD && type != REG_BINARY) || data.size() != 4)
+        return false;
+    std::memcpy(out, data.data(), 4); // little-endian, as the machine stores it
+    return true;
+}
+
+namespace {
+
+Status writeAt(Key root, std::string_view path, std::string_view name, uint32_t type,
+               const void* data, uint32_t size) {
+    Key key = 0;
+    if (Status st = createKey(root, path, &key); st != OK)
+        return st;
+    Status st = setValue(key, name, type, data, size);
+    closeKey(key);
+    return st;
+}
+
+} // namespace
+
+Status writeString(Key root, std::string_view path, std::string_view name, std::string_view text) {
+    std::string stored(text);
+    stored += '\0';
+    return writeAt(root, path, name, REG_SZ, stored.data(), static_cast<uint32_t>(stored.size()));
+}
+
+Status writeDword(Key root, std::string_view path, std::string_view name, uint32_t value) {
+    return writeAt(root, path, name, REG_DWORD, &value, sizeof value);
+}
+
+void closeStore() {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    if (s.db)
+        closeConnection(s);
+    s.handles.clear();
+}
+
 } // namespace platform::registry

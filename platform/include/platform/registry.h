@@ -38,6 +38,8 @@ enum Status : int32_t {
     CANTOPEN = 1011,     // the store cannot be opened
     CANTWRITE = 1013,    // a write could not be committed
     KEY_DELETED = 1018,  // the key was deleted while it was open
+    // A required pointer is null (data without its size, no place for a name).
+    INVALID_PARAMETER = 87,
 };
 
 // Value types.

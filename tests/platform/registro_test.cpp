@@ -1,0 +1,558 @@
+// The machine's registry: names, order, bytes, deletion, roots and handles,
+// several processes and threads at once, a writer killed mid-write, and
+// stores that are missing or damaged.
+#include "escritor_registro.h"
+#include "maquina.h"
+#include "platform/encoding.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace reg = platform::registry;
+namespace fs = std::filesystem;
+using platform::encoding::fromUtf8;
+
+namespace {
+
+std::vector<std::string> subclaves(reg::Key clave) {
+    std::vector<std::string> nombres;
+    std::string nombre;
+    for (uint32_t i = 0; reg::enumKey(clave, i, &nombre) == reg::OK; ++i)
+        nombres.push_back(nombre);
+    return nombres;
+}
+
+std::vector<std::string> valores(reg::Key clave) {
+    std::vector<std::string> nombres;
+    std::string nombre;
+    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre) == reg::OK; ++i)
+        nombres.push_back(nombre);
+    return nombres;
+}
+
+reg::Key crear(reg::Key padre, std::string_view ruta) {
+    reg::Key clave = 0;
+    EXPECT_EQ(reg::createKey(padre, ruta, &clave), reg::OK) << ruta;
+    return clave;
+}
+
+void poner(reg::Key clave, std::string_view nombre, std::string_view datos,
+           uint32_t tipo = reg::REG_BINARY) {
+    EXPECT_EQ(reg::setValue(clave, nombre, tipo, datos.data(), static_cast<uint32_t>(datos.size())),
+              reg::OK)
+        << nombre;
+}
+
+// The value's bytes, or "<missing>".
+std::string leer(reg::Key clave, std::string_view nombre, uint32_t* tipo = nullptr) {
+    uint32_t tamano = 0;
+    if (reg::queryValue(clave, nombre, tipo, nullptr, &tamano) != reg::OK)
+        return "<missing>";
+    std::string datos(tamano, '\0');
+    EXPECT_EQ(reg::queryValue(clave, nombre, tipo, datos.data(), &tamano), reg::OK);
+    return datos;
+}
+
+class Registro : public ::testing::Test {
+protected:
+    prueba::MaquinaTemporal maquina;
+};
+
+TEST_F(Registro, NombresSinDistinguirMayusculasConSuGrafia) {
+    bool existia = true;
+    reg::Key clave = 0;
+    ASSERT_EQ(reg::createKey(reg::LOCAL_MACHINE, fromUtf8("Software\\Compañías"), &clave, &existia),
+              reg::OK);
+    EXPECT_FALSE(existia);
+    reg::Key otra = 0;
+    ASSERT_EQ(reg::createKey(reg::LOCAL_MACHINE, fromUtf8("SOFTWARE\\COMPAÑÍAS"), &otra, &existia),
+              reg::OK);
+    EXPECT_TRUE(existia);
+    reg::Key software = 0;
+    ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "software", &software), reg::OK);
+    EXPECT_EQ(subclaves(software), std::vector<std::string>{fromUtf8("Compañías")});
+
+    poner(clave, fromUtf8("Número"), "uno");
+    poner(otra, fromUtf8("NÚMERO"), "dos");
+    EXPECT_EQ(valores(clave), std::vector<std::string>{fromUtf8("Número")});
+    EXPECT_EQ(leer(clave, fromUtf8("número")), "dos");
+
+    // The letters whose upper case lies outside the accented block.
+    crear(reg::LOCAL_MACHINE, fromUtf8("ÿšœž"));
+    reg::Key mayusculas = 0;
+    EXPECT_EQ(reg::openKey(reg::LOCAL_MACHINE, fromUtf8("ŸŠŒŽ"), &mayusculas), reg::OK);
+    // An accent is not a case: these are other names.
+    EXPECT_EQ(reg::openKey(reg::LOCAL_MACHINE, fromUtf8("Software\\Companias"), &mayusculas),
+              reg::NOT_FOUND);
+    EXPECT_EQ(leer(clave, "Numero"), "<missing>");
+}
+
+TEST_F(Registro, EnumeraEnOrdenDeCreacion) {
+    reg::Key raiz = crear(reg::CURRENT_USER, "Orden");
+    for (const char* nombre : {"zeta", "Alfa", "medio", "BETA"})
+        reg::closeKey(crear(raiz, nombre));
+    EXPECT_EQ(subclaves(raiz), (std::vector<std::string>{"zeta", "Alfa", "medio", "BETA"}));
+    std::string nombre;
+    EXPECT_EQ(reg::enumKey(raiz, 4, &nombre), reg::NO_MORE_ITEMS);
+
+    for (const char* valor : {"z", "a", "m"})
+        poner(raiz, valor, "1");
+    poner(raiz, "Z", "replaced"); // keeps its place
+    ASSERT_EQ(reg::deleteValue(raiz, "a"), reg::OK);
+    poner(raiz, "a", "again"); // goes to the end
+    EXPECT_EQ(valores(raiz), (std::vector<std::string>{"z", "m", "a"}));
+    EXPECT_EQ(leer(raiz, "z"), "replaced");
+    EXPECT_EQ(reg::enumValue(raiz, 3, &nombre), reg::NO_MORE_ITEMS);
+
+    // A deleted key created again is a new key, at the end.
+    ASSERT_EQ(reg::deleteKey(raiz, "zeta"), reg::OK);
+    reg::closeKey(crear(raiz, "ZETA"));
+    EXPECT_EQ(subclaves(raiz), (std::vector<std::string>{"Alfa", "medio", "BETA", "ZETA"}));
+}
+
+TEST_F(Registro, DevuelveExactamenteLosBytesEscritos) {
+    struct Caso {
+        const char* nombre;
+        uint32_t tipo;
+        std::string datos;
+    };
+    std::string binario;
+    for (int b = 0; b < 256; ++b)
+        binario += static_cast<char>(b);
+    const Caso casos[] = {
+        {"texto con NUL", reg::REG_SZ, std::string("abc\0", 4)},
+        {"texto sin NUL", reg::REG_SZ, "abc"},
+        {"texto vacio", reg::REG_SZ, std::string(1, '\0')},
+        {"nada", reg::REG_BINARY, ""},
+        {"cada byte", reg::REG_BINARY, binario},
+        {"varios textos", reg::REG_MULTI_SZ, std::string("a\0b\0\0", 5)},
+        {"grande", reg::REG_BINARY, std::string(100000, '\xA5')},
+        {"tipo propio", 0x1234, "x"},
+        {"", reg::REG_SZ, std::string("por defecto\0", 12)},
+    };
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "Bytes");
+    for (const Caso& c : casos)
+        poner(clave, c.nombre, c.datos, c.tipo);
+    reg::closeStore(); // read back from the file, not from anything kept in memory
+    clave = crear(reg::LOCAL_MACHINE, "Bytes");
+    for (const Caso& c : casos) {
+        uint32_t tipo = 0;
+        EXPECT_EQ(leer(clave, c.nombre, &tipo), c.datos) << c.nombre;
+        EXPECT_EQ(tipo, c.tipo) << c.nombre;
+    }
+
+    // A buffer of exactly the size takes the value; one byte less takes
+    // nothing and learns the size.
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    uint32_t tipo = 0;
+    uint32_t tamano = 4;
+    EXPECT_EQ(reg::queryValue(clave, "texto con NUL", &tipo, buffer, &tamano), reg::OK);
+    EXPECT_EQ(std::string(buffer, 5), std::string("abc\0#", 5));
+    std::memset(buffer, '#', sizeof buffer);
+    tamano = 3;
+    EXPECT_EQ(reg::queryValue(clave, "texto con NUL", &tipo, buffer, &tamano), reg::MORE_DATA);
+    EXPECT_EQ(tamano, 4u);
+    EXPECT_EQ(tipo, reg::REG_SZ);
+    EXPECT_EQ(std::string(buffer, 4), "####");
+    tamano = 0;
+    EXPECT_EQ(reg::queryValue(clave, "ausente", &tipo, buffer, &tamano), reg::NOT_FOUND);
+    EXPECT_EQ(reg::queryValue(clave, "nada", &tipo, buffer, &tamano), reg::OK);
+    EXPECT_EQ(tamano, 0u);
+}
+
+TEST_F(Registro, ConvenienciasDeTextoYEntero) {
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, "A\\B", "texto", fromUtf8("Línea")), reg::OK);
+    ASSERT_EQ(reg::writeDword(reg::LOCAL_MACHINE, "A\\B", "entero", 0x01020304), reg::OK);
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "A\\B");
+    EXPECT_EQ(leer(clave, "texto"), fromUtf8("Línea") + '\0');
+    EXPECT_EQ(leer(clave, "entero"), "\x04\x03\x02\x01");
+
+    std::string texto;
+    uint32_t entero = 0;
+    EXPECT_TRUE(reg::readString(reg::LOCAL_MACHINE, "a\\b", "TEXTO", &texto));
+    EXPECT_EQ(texto, fromUtf8("Línea"));
+    EXPECT_TRUE(reg::readDword(reg::LOCAL_MACHINE, "A\\B", "entero", &entero));
+    EXPECT_EQ(entero, 0x01020304u);
+    poner(clave, "sin NUL", "abc", reg::REG_SZ);
+    EXPECT_TRUE(reg::readString(reg::LOCAL_MACHINE, "A\\B", "sin NUL", &texto));
+    EXPECT_EQ(texto, "abc");
+    EXPECT_FALSE(reg::readString(reg::LOCAL_MACHINE, "A\\B", "entero", &texto));
+    EXPECT_FALSE(reg::readDword(reg::LOCAL_MACHINE, "A\\B", "texto", &entero));
+    EXPECT_FALSE(reg::readString(reg::LOCAL_MACHINE, "A\\C", "texto", &texto));
+}
+
+TEST_F(Registro, BorraLaClaveConTodoLoQueCuelga) {
+    reg::Key abajo = crear(reg::LOCAL_MACHINE, "Arbol\\Rama\\Hoja\\Punta");
+    poner(abajo, "v", "1");
+    reg::Key rama = crear(reg::LOCAL_MACHINE, "Arbol\\Rama");
+    poner(rama, "w", "2");
+    reg::closeKey(crear(reg::LOCAL_MACHINE, "Arbol\\Rama\\Otra"));
+    reg::Key arbol = crear(reg::LOCAL_MACHINE, "Arbol");
+    reg::closeKey(crear(reg::LOCAL_MACHINE, "Arbol\\Hermana"));
+
+    ASSERT_EQ(reg::deleteKey(arbol, "RAMA"), reg::OK);
+    EXPECT_EQ(subclaves(arbol), std::vector<std::string>{"Hermana"});
+    reg::Key clave = 0;
+    EXPECT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Arbol\\Rama\\Hoja", &clave), reg::NOT_FOUND);
+    EXPECT_EQ(reg::deleteKey(arbol, "Rama"), reg::NOT_FOUND);
+
+    // Handles still open below the deleted key.
+    std::string nombre;
+    EXPECT_EQ(reg::queryValue(rama, "w", nullptr, nullptr, nullptr), reg::KEY_DELETED);
+    EXPECT_EQ(reg::setValue(abajo, "v", reg::REG_BINARY, "x", 1), reg::KEY_DELETED);
+    EXPECT_EQ(reg::enumValue(rama, 0, &nombre), reg::KEY_DELETED);
+    EXPECT_EQ(reg::createKey(rama, "Nueva", &clave), reg::KEY_DELETED);
+    EXPECT_EQ(reg::openKey(rama, "", &clave), reg::KEY_DELETED);
+    EXPECT_EQ(reg::closeKey(rama), reg::OK);
+
+    // Created again, the key starts empty.
+    rama = crear(reg::LOCAL_MACHINE, "Arbol\\Rama\\Hoja\\Punta");
+    EXPECT_EQ(leer(rama, "v"), "<missing>");
+
+    EXPECT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, ""), reg::ACCESS_DENIED);
+    EXPECT_EQ(reg::deleteKey(arbol, ""), reg::OK);
+    EXPECT_EQ(subclaves(reg::LOCAL_MACHINE), std::vector<std::string>{});
+
+    // Nothing of the deleted keys is left in the store.
+    reg::closeStore();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* consulta = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT count(*) FROM keys), "
+                                 "(SELECT count(*) FROM key_values)",
+                                 -1, &consulta, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(consulta), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(consulta, 0), 4); // the roots
+    EXPECT_EQ(sqlite3_column_int(consulta, 1), 0);
+    sqlite3_finalize(consulta);
+    sqlite3_close(db);
+}
+
+TEST_F(Registro, RaicesYAsas) {
+    const reg::Key raices[] = {reg::CLASSES_ROOT, reg::CURRENT_USER, reg::LOCAL_MACHINE,
+                               reg::USERS};
+    for (reg::Key raiz : raices)
+        ASSERT_EQ(reg::writeDword(raiz, "Prueba", "raiz", raiz), reg::OK);
+    for (reg::Key raiz : raices) {
+        uint32_t leido = 0;
+        EXPECT_TRUE(reg::readDword(raiz, "\\Prueba\\\\", "raiz", &leido));
+        EXPECT_EQ(leido, raiz);
+    }
+
+    reg::Key clave = 0;
+    std::string nombre;
+    EXPECT_EQ(reg::openKey(0x80000004, "Prueba", &clave), reg::INVALID_HANDLE);
+    EXPECT_EQ(reg::openKey(0, "Prueba", &clave), reg::INVALID_HANDLE);
+    EXPECT_EQ(clave, 0u);
+    EXPECT_EQ(reg::closeKey(reg::LOCAL_MACHINE), reg::OK);
+    EXPECT_EQ(reg::closeKey(0), reg::OK);
+    clave = crear(reg::LOCAL_MACHINE, "Prueba");
+    EXPECT_EQ(reg::closeKey(clave), reg::OK);
+    EXPECT_EQ(reg::closeKey(clave), reg::INVALID_HANDLE);
+    EXPECT_EQ(reg::enumValue(clave, 0, &nombre), reg::INVALID_HANDLE);
+
+    clave = crear(reg::LOCAL_MACHINE, "Prueba");
+    reg::closeStore();
+    EXPECT_EQ(reg::queryValue(clave, "raiz", nullptr, nullptr, nullptr), reg::INVALID_HANDLE);
+    clave = crear(reg::LOCAL_MACHINE, "Prueba");
+    EXPECT_EQ(valores(clave), std::vector<std::string>{"raiz"});
+}
+
+TEST_F(Registro, AlmacenAusenteSeCreaAlEscribir) {
+    auto carpeta = maquina.raiz() / "nueva" / "maquina";
+    platform::machine::setRoot(carpeta);
+    auto fichero = platform::machine::registryFile();
+
+    reg::Key clave = 0;
+    std::string nombre;
+    EXPECT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Software", &clave), reg::NOT_FOUND);
+    EXPECT_EQ(reg::queryValue(reg::LOCAL_MACHINE, "v", nullptr, nullptr, nullptr), reg::NOT_FOUND);
+    EXPECT_EQ(reg::enumKey(reg::LOCAL_MACHINE, 0, &nombre), reg::NO_MORE_ITEMS);
+    EXPECT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, "Software"), reg::NOT_FOUND);
+    EXPECT_FALSE(fs::exists(carpeta));
+
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, "Software", "v", "x"), reg::OK);
+    struct stat estado {};
+    ASSERT_EQ(::stat(fichero.c_str(), &estado), 0);
+    EXPECT_EQ(estado.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((fichero.string() + "-wal").c_str(), &estado), 0);
+    EXPECT_EQ(estado.st_mode & 0777, 0600u);
+}
+
+// Every call on a store that cannot be used answers with the store's error.
+void todoFallaCon(reg::Status esperado, const std::string& caso) {
+    reg::Key clave = 0;
+    std::string nombre;
+    uint32_t entero = 0;
+    uint32_t tamano = 4;
+    EXPECT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Software", &clave), esperado) << caso;
+    EXPECT_EQ(reg::createKey(reg::LOCAL_MACHINE, "Software", &clave), esperado) << caso;
+    EXPECT_EQ(clave, 0u) << caso;
+    EXPECT_EQ(reg::queryValue(reg::LOCAL_MACHINE, "v", nullptr, &entero, &tamano), esperado)
+        << caso;
+    EXPECT_EQ(reg::setValue(reg::LOCAL_MACHINE, "v", reg::REG_DWORD, &entero, 4), esperado) << caso;
+    EXPECT_EQ(reg::deleteValue(reg::LOCAL_MACHINE, "v"), esperado) << caso;
+    EXPECT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, "Software"), esperado) << caso;
+    EXPECT_EQ(reg::enumKey(reg::LOCAL_MACHINE, 0, &nombre), esperado) << caso;
+    EXPECT_EQ(reg::enumValue(reg::LOCAL_MACHINE, 0, &nombre), esperado) << caso;
+    EXPECT_FALSE(reg::readDword(reg::LOCAL_MACHINE, "Software", "v", &entero)) << caso;
+}
+
+TEST_F(Registro, AlmacenDanadoDaUnErrorClaro) {
+    auto fichero = platform::machine::registryFile();
+    // A store of some size, closed so that everything is in the main file.
+    auto llenar = [&] {
+        reg::Key clave = crear(reg::LOCAL_MACHINE, "Software\\Lleno");
+        for (int i = 0; i < 200; ++i)
+            poner(clave, "v" + std::to_string(i), std::string(1000, 'a' + i % 26));
+        reg::closeStore();
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> danar;
+        reg::Status esperado;
+    };
+    const Caso casos[] = {
+        {"basura",
+         [&] {
+             std::mt19937 azar(7);
+             std::ofstream f(fichero, std::ios::binary);
+             for (int i = 0; i < 16384; ++i)
+                 f.put(static_cast<char>(azar()));
+         },
+         reg::BADDB},
+        {"cortado a la mitad",
+         [&] {
+             llenar();
+             fs::resize_file(fichero, fs::file_size(fichero) / 2);
+         },
+         reg::BADDB},
+        {"pisado en medio", // only a check of the whole file sees it
+         [&] {
+             llenar();
+             std::fstream f(fichero, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(fs::file_size(fichero) / 2));
+             for (int i = 0; i < 8192; ++i)
+                 f.put('\xFF');
+         },
+         reg::BADDB},
+        {"cortado en la cabecera",
+         [&] {
+             llenar();
+             fs::resize_file(fichero, 60);
+         },
+         reg::BADDB},
+        {"otra base de datos",
+         [&] {
+             sqlite3* db = nullptr;
+             sqlite3_open(fichero.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE t(x)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         reg::BADDB},
+        {"un directorio", [&] { fs::create_directory(fichero); }, reg::CANTOPEN},
+    };
+    for (const Caso& c : casos) {
+        reg::closeStore();
+        fs::remove_all(fichero);
+        fs::remove(fichero.string() + "-wal");
+        fs::remove(fichero.string() + "-shm");
+        c.danar();
+        todoFallaCon(c.esperado, c.nombre);
+        // Once the file is mended, the next call gets through.
+        fs::remove_all(fichero);
+        EXPECT_EQ(reg::writeDword(reg::LOCAL_MACHINE, "Software", "v", 1), reg::OK) << c.nombre;
+    }
+
+    // A machine folder that cannot be made.
+    reg::closeStore();
+    std::ofstream(maquina.raiz() / "fichero") << "x";
+    platform::machine::setRoot(maquina.raiz() / "fichero");
+    reg::Key clave = 0;
+    EXPECT_EQ(reg::createKey(reg::LOCAL_MACHINE, "Software", &clave), reg::CANTOPEN);
+    EXPECT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Software", &clave), reg::NOT_FOUND);
+}
+
+TEST_F(Registro, HilosALaVez) {
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 4; ++h)
+        hilos.emplace_back([h] {
+            std::string ruta = "Hilos\\H" + std::to_string(h);
+            for (uint32_t i = 0; i < 200; ++i) {
+                ASSERT_EQ(reg::writeDword(reg::LOCAL_MACHINE, ruta, "v" + std::to_string(i), i),
+                          reg::OK);
+                uint32_t leido = 0;
+                ASSERT_TRUE(
+                    reg::readDword(reg::LOCAL_MACHINE, ruta, "v" + std::to_string(i), &leido));
+                ASSERT_EQ(leido, i);
+            }
+        });
+    for (auto& hilo : hilos)
+        hilo.join();
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "Hilos");
+    ASSERT_EQ(subclaves(clave).size(), 4u);
+    for (const auto& sub : subclaves(clave))
+        EXPECT_EQ(valores(crear(clave, sub)).size(), 200u) << sub;
+}
+
+// ---- other processes
+
+fs::path escritor() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "escritor_registro";
+}
+
+// Starts the writer with its standard output on `salida` (when not -1).
+pid_t lanzar(const std::vector<std::string>& argumentos, int salida = -1) {
+    std::vector<char*> argv;
+    std::string programa = escritor();
+    argv.push_back(programa.data());
+    for (const auto& a : argumentos)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    if (salida >= 0)
+        posix_spawn_file_actions_adddup2(&acciones, salida, STDOUT_FILENO);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    EXPECT_EQ(error, 0) << programa;
+    return error == 0 ? pid : -1;
+}
+
+// The exit status, waiting at most `limite`; -1 when it did not end in time (then it is killed).
+int esperarFin(pid_t pid, std::chrono::seconds limite) {
+    auto fin = std::chrono::steady_clock::now() + limite;
+    int estado = 0;
+    while (::waitpid(pid, &estado, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > fin) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &estado, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+TEST_F(Registro, DosProcesosEscribenALaVezSinPerderNada) {
+    constexpr int N = 300;
+    std::string carpeta = maquina.raiz();
+    pid_t a = lanzar({carpeta, "lote", "A", std::to_string(N)});
+    pid_t b = lanzar({carpeta, "lote", "B", std::to_string(N)});
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(esperarFin(a, std::chrono::seconds(120)), 0);
+    EXPECT_EQ(esperarFin(b, std::chrono::seconds(120)), 0);
+
+    reg::Key clave = 0;
+    ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Compartida", &clave), reg::OK);
+    std::set<std::string> esperados;
+    for (int i = 0; i < N; ++i) {
+        esperados.insert("A" + std::to_string(i));
+        esperados.insert("B" + std::to_string(i));
+    }
+    auto nombres = valores(clave);
+    EXPECT_EQ(std::set<std::string>(nombres.begin(), nombres.end()), esperados);
+    EXPECT_EQ(nombres.size(), esperados.size());
+    EXPECT_EQ(subclaves(clave).size(), 10u); // created by both, each once
+}
+
+// Reads the committed counters that the writer prints until `cuantos` have
+// arrived (or the writer stops); every number seen goes into `vistos`.
+void leerConfirmados(int fd, size_t cuantos, std::vector<uint32_t>* vistos, std::string* resto,
+                     std::chrono::seconds limite) {
+    auto fin = std::chrono::steady_clock::now() + limite;
+    while (vistos->size() < cuantos && std::chrono::steady_clock::now() < fin) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        resto->append(buffer, n);
+        size_t salto;
+        while ((salto = resto->find('\n')) != std::string::npos) {
+            vistos->push_back(static_cast<uint32_t>(std::stoul(resto->substr(0, salto))));
+            resto->erase(0, salto + 1);
+        }
+    }
+}
+
+TEST_F(Registro, EscritorMatadoAMitadNoPierdeLoConfirmado) {
+    std::mt19937 azar(std::random_device{}());
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        std::string prefijo = "R" + std::to_string(ronda) + "_";
+        int tubo[2];
+        ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+        pid_t pid = lanzar({maquina.raiz().string(), "sin-fin", prefijo}, tubo[1]);
+        ::close(tubo[1]);
+        ASSERT_GT(pid, 0);
+
+        size_t antesDeMatar = std::uniform_int_distribution<size_t>(1, 150)(azar);
+        std::vector<uint32_t> confirmados;
+        std::string resto;
+        leerConfirmados(tubo[0], antesDeMatar, &confirmados, &resto, std::chrono::seconds(60));
+        ASSERT_GE(confirmados.size(), antesDeMatar) << "the writer stopped early";
+        ::kill(pid, SIGKILL);
+        int estado = 0;
+        ::waitpid(pid, &estado, 0);
+        // What the writer reported before it died is committed as well.
+        leerConfirmados(tubo[0], SIZE_MAX, &confirmados, &resto, std::chrono::seconds(10));
+        ::close(tubo[0]);
+
+        reg::closeStore();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* consulta = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &consulta, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(consulta), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(consulta, 0)), "ok");
+        sqlite3_finalize(consulta);
+        sqlite3_close(db);
+
+        reg::Key clave = 0;
+        ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Escritor", &clave), reg::OK);
+        for (uint32_t i : confirmados) {
+            auto esperado = prueba::contenidoEscritor(i);
+            ASSERT_EQ(leer(clave, prefijo + std::to_string(i)),
+                      std::string(esperado.begin(), esperado.end()))
+                << "round " << ronda << ", value " << i;
+        }
+        // At most the write in progress got in beyond those reported.
+        size_t deLaRonda = 0;
+        for (const auto& nombre : valores(clave))
+            deLaRonda += nombre.rfind(prefijo, 0) == 0;
+        EXPECT_GE(deLaRonda, confirmados.size());
+        EXPECT_LE(deLaRonda, confirmados.size() + 1);
+        reg::closeKey(clave);
+    }
+}
+
+} // namespace
