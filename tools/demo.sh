@@ -1,5 +1,140 @@
 #!/usr/bin/env bash
-# The README's main job: the demo machine. Grows with the project.
+# The README's main job: creates or updates the demo machine and shows what
+# it holds (drives, the installation's countries, modem, dialling location,
+# name servers, the programs installed so far).
+# Usage: tools/demo.sh BIN   (BIN: the build's bin folder)
 set -euo pipefail
+export LC_ALL=C.UTF-8 # lengths in characters, for the columns below
 bin=$1
-echo "Mirasol: build in $bin"
+
+"$bin/mirasol-instalar" --demo
+
+# The same default as the programs' (platform::machine::root).
+maquina=${MIRASOL_MAQUINA:-${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/mirasol/maquina}
+
+# The registry once, as UTF-8 text without CRs; the questions below read it.
+registro=$(mktemp)
+trap 'rm -f "$registro"' EXIT
+"$bin/mirasol-reg" --maquina "$maquina" exportar | iconv -f WINDOWS-1252 -t UTF-8 |
+    tr -d '\r' >"$registro"
+
+# valor KEY NAME: the value's data ("" when missing); texts without quotes,
+# DWORDs in decimal. Key and value names are compared without case. (Names go
+# to awk through the environment: -v would take their backslashes as escapes.)
+valor() {
+    local v
+    v=$(CLAVE="[$1]" NOMBRE="\"$2\"=" awk '
+        BEGIN { clave = ENVIRON["CLAVE"]; nombre = ENVIRON["NOMBRE"] }
+        /^\[/ { dentro = (tolower($0) == tolower(clave)); next }
+        dentro && tolower(substr($0, 1, length(nombre))) == tolower(nombre) {
+            print substr($0, length(nombre) + 1); exit
+        }' "$registro")
+    case $v in
+    dword:*) echo $((16#${v#dword:})) ;;
+    \"*)
+        v=${v#\"}
+        v=${v%\"}
+        v=${v//\\\"/\"}
+        echo "${v//\\\\/\\}"
+        ;;
+    *) echo "$v" ;;
+    esac
+}
+
+# subclaves KEY: the names of its direct subkeys, in order.
+subclaves() {
+    PREFIJO="[$1\\" awk '
+        BEGIN { prefijo = ENVIRON["PREFIJO"] }
+        tolower(substr($0, 1, length(prefijo))) == tolower(prefijo) {
+            resto = substr($0, length(prefijo) + 1, length($0) - length(prefijo) - 1)
+            if (index(resto, "\\") == 0) print resto
+        }' "$registro"
+}
+
+# col WIDTH TEXT: the text padded with blanks to WIDTH characters.
+col() {
+    local relleno=$(($1 - ${#2}))
+    printf '%s%*s' "$2" $((relleno > 0 ? relleno : 0)) ''
+}
+
+# lista WORDS...: "a, b, c"
+lista() {
+    local IFS=$'\n'
+    local texto="$*"
+    echo "${texto//$'\n'/, }"
+}
+
+paises='HKEY_LOCAL_MACHINE\Software\Castamar\Mirasol\Paises'
+telefonia='HKEY_LOCAL_MACHINE\Plataforma\Telefonia'
+usuario='HKEY_CURRENT_USER\Software\Castamar\Mirasol'
+
+echo
+echo "Mirasol: máquina de demostración en $maquina"
+echo "         (MIRASOL_MAQUINA elige otra; build/bin/mirasol-reg exportar muestra su registro)"
+
+echo
+echo "Unidades"
+for enlace in "$maquina"/unidades/?: "$maquina"/unidades/com*; do
+    [ -L "$enlace" ] || continue
+    nombre=$(basename "$enlace")
+    destino=$(readlink "$enlace")
+    if [ "${nombre#com}" != "$nombre" ]; then
+        echo "  $(col 6 "${nombre^^}")$(col 8 serie)$destino"
+        continue
+    fi
+    letra=${nombre%:}
+    letra=${letra^^}
+    tipo=$(valor 'HKEY_LOCAL_MACHINE\Plataforma\Unidades' "$letra")
+    echo "  $(col 6 "$letra:")$(col 8 "${tipo:-fija}")$(cd "$maquina/unidades" && realpath -m "$destino")"
+done
+
+echo
+echo "Países de la instalación"
+for pais in $(subclaves "$paises"); do
+    general="$paises\\$pais\\general"
+    if [ "$(valor "$general" AccInter)" = 1 ]; then
+        mapfile -t destinos < <(subclaves "$paises\\$pais\\Ultramar")
+        inter="Ultramar: $(lista "${destinos[@]}")"
+    else
+        inter="sin acceso internacional"
+    fi
+    echo "  $(col 5 "$pais")$(col 11 "$(valor "$general" Pais)")acceso" \
+        "$(col 13 "$(valor "$general" TelefonoMirasol)")$inter"
+done
+actual=$(valor "$usuario\\general" paisActualMirasol)
+if [ -n "$actual" ]; then
+    mapfile -t conexiones < <(subclaves "$paises\\$actual\\ConexionesPredefinidas")
+    echo "  Conexiones predefinidas de $(valor "$paises\\$actual\\general" Pais):" \
+        "$(lista "${conexiones[@]}")"
+fi
+
+echo
+modems='HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services\Class\Modem'
+for m in $(subclaves "$modems"); do
+    echo "$(col 12 Módem)$(valor "$modems\\$m" DriverDesc) en $(valor "$modems\\$m" AttachedTo)," \
+        "iniciación adicional \"$(valor "$modems\\$m" UserInit)\""
+done
+ubicacion=$(valor "$telefonia" UbicacionActual)
+if [ -n "$ubicacion" ]; then
+    u="$telefonia\\Ubicaciones\\$ubicacion"
+    marcacion=tonos
+    [ "$(valor "$u" Pulsos)" = 1 ] && marcacion=pulsos
+    echo "$(col 12 Ubicación)$(valor "$u" Nombre) (país $(valor "$u" Pais)," \
+        "prefijo $(valor "$u" Prefijo), marcación por $marcacion)"
+fi
+tcp='HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services\VxD\MSTCP'
+echo "$(col 12 DNS)$(valor "$tcp" NameServer); servidor de la red Mirasol" \
+    "$(valor "$usuario\\ip" mirasol)"
+echo "$(col 12 Usuario)país ${actual:-ninguno} (configuración regional" \
+    "$(valor 'HKEY_CURRENT_USER\Control Panel\International' iCountry))"
+
+programas=()
+for f in "$maquina"/c/WINDOWS/SYSTEM/* "$maquina"/c/WINDOWS/*.exe "$maquina"/c/castamar/*.dll \
+    "$maquina"/c/castamar/*.exe; do
+    [ -f "$f" ] || continue
+    relativa=${f#"$maquina"/c/}
+    programas+=("C:\\${relativa//\//\\}")
+done
+echo
+echo "Programas instalados: ${#programas[@]}"
+for p in "${programas[@]}"; do echo "  $p"; done

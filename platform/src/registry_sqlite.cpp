@@ -381,6 +381,12 @@ Status getReady(Store& s, Key key, bool create, int64_t* id) {
     return st;
 }
 
+// getReady for a call that only reads: with no store, it answers `absent`.
+Status getReadyToRead(Store& s, Key key, Status absent, int64_t* id) {
+    Status st = getReady(s, key, false, id);
+    return st == STORE_MISSING ? absent : st;
+}
+
 // Runs the body under the lock. A damaged or unreachable store drops the
 // connection, so that the next call tries to open it afresh.
 template <typename Body> Status withStore(Body&& body) {
@@ -509,9 +515,7 @@ Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bo
 Status readValue(Store& s, Key root, std::string_view path, std::string_view name, uint32_t* type,
                  std::string* data) {
     int64_t id = 0;
-    Status st = getReady(s, root, false, &id);
-    if (st == STORE_MISSING)
-        return NOT_FOUND;
+    Status st = getReadyToRead(s, root, NOT_FOUND, &id);
     if (st != OK || (st = resolve(s, id, path, &id)) != OK)
         return st;
     Folded folded(name);
@@ -587,10 +591,7 @@ Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, ui
         return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
-        Status st = getReady(s, key, false, &id);
-        if (st == STORE_MISSING)
-            return NOT_FOUND;
-        if (st != OK)
+        if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
             return st;
         Folded folded(name);
         Use use(s, GET_VALUE);
@@ -641,10 +642,7 @@ Status setValue(Key key, std::string_view name, uint32_t type, const void* data,
 Status deleteValue(Key key, std::string_view name) {
     return withStore([&](Store& s) {
         int64_t id = 0;
-        Status st = getReady(s, key, false, &id);
-        if (st == STORE_MISSING)
-            return NOT_FOUND;
-        if (st != OK)
+        if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
             return st;
         Folded folded(name);
         Use use(s, DELETE_VALUE);
@@ -682,17 +680,16 @@ Status deleteKey(Key parent, std::string_view path) {
     });
 }
 
-Status enumKey(Key key, uint32_t index, std::string* name) {
-    if (!name)
-        return INVALID_PARAMETER;
+namespace {
+
+// Row `index` of a listing in creation order (ENUM_KEY, ENUM_VALUE), handed
+// to `take`.
+template <typename Take> Status enumerate(Key key, Statement which, uint32_t index, Take&& take) {
     return withStore([&](Store& s) {
         int64_t id = 0;
-        Status st = getReady(s, key, false, &id);
-        if (st == STORE_MISSING)
-            return NO_MORE_ITEMS;
-        if (st != OK)
+        if (Status st = getReadyToRead(s, key, NO_MORE_ITEMS, &id); st != OK)
             return st;
-        Use use(s, ENUM_KEY);
+        Use use(s, which);
         use.bind(1, id);
         use.bind(2, static_cast<int64_t>(index));
         int rc = use.step();
@@ -700,38 +697,31 @@ Status enumKey(Key key, uint32_t index, std::string* name) {
             return missing(s, id, NO_MORE_ITEMS);
         if (rc != SQLITE_ROW)
             return failure(rc, false);
-        name->assign(use.bytes(0));
+        take(use);
         return OK;
     });
+}
+
+} // namespace
+
+Status enumKey(Key key, uint32_t index, std::string* name) {
+    if (!name)
+        return INVALID_PARAMETER;
+    return enumerate(key, ENUM_KEY, index, [&](Use& row) { name->assign(row.bytes(0)); });
 }
 
 Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
                  std::vector<uint8_t>* data) {
     if (!name)
         return INVALID_PARAMETER;
-    return withStore([&](Store& s) {
-        int64_t id = 0;
-        Status st = getReady(s, key, false, &id);
-        if (st == STORE_MISSING)
-            return NO_MORE_ITEMS;
-        if (st != OK)
-            return st;
-        Use use(s, ENUM_VALUE);
-        use.bind(1, id);
-        use.bind(2, static_cast<int64_t>(index));
-        int rc = use.step();
-        if (rc == SQLITE_DONE)
-            return missing(s, id, NO_MORE_ITEMS);
-        if (rc != SQLITE_ROW)
-            return failure(rc, false);
-        name->assign(use.bytes(0));
+    return enumerate(key, ENUM_VALUE, index, [&](Use& row) {
+        name->assign(row.bytes(0));
         if (type)
-            *type = static_cast<uint32_t>(use.integer(1));
+            *type = static_cast<uint32_t>(row.integer(1));
         if (data) {
-            std::string_view stored = use.bytes(2);
+            std::string_view stored = row.bytes(2);
             data->assign(stored.begin(), stored.end());
         }
-        return OK;
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace prueba {
 
@@ -17,11 +18,23 @@ public:
 
     const std::filesystem::path& raiz() const { return raiz_; }
 
+    // Installs the client's installation into this machine with the build's
+    // mirasol-instalar (folders, links, registry, programs, data files);
+    // `opciones` are passed on (for instance "--demo"). Throws
+    // std::runtime_error, with the installer's output, when it fails.
+    void instalar(const std::vector<std::string>& opciones = {}) const;
+
 private:
     std::filesystem::path raiz_;
 };
 
 // A program of the build (build/bin), from $MIRASOL_BIN.
 std::filesystem::path programa(const std::string& nombre);
+
+// Runs a program (argv[0] is its path) and waits for it, at most two
+// minutes. Gives its exit code, or -1 when it could not be started, was
+// killed or took too long; its standard output and error go to `salida`
+// when given.
+int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida = nullptr);
 
 } // namespace prueba

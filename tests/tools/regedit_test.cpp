@@ -1,0 +1,365 @@
+// The registry editor: the REGEDIT4 text it writes, what it reads (also as
+// people write it by hand, and with mistakes), and the program's commands.
+#include "maquina.h"
+#include "platform/encoding.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "regedit.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace reg = platform::registry;
+namespace fs = std::filesystem;
+using platform::encoding::fromUtf8;
+
+namespace {
+
+void poner(std::string_view ruta, std::string_view nombre, uint32_t tipo, std::string_view datos) {
+    reg::Key clave = 0;
+    ASSERT_EQ(reg::createKey(reg::LOCAL_MACHINE, ruta, &clave), reg::OK);
+    ASSERT_EQ(reg::setValue(clave, nombre, tipo, datos.data(), static_cast<uint32_t>(datos.size())),
+              reg::OK);
+    reg::closeKey(clave);
+}
+
+std::string exportar(std::string_view ruta = "") {
+    std::string texto;
+    std::vector<regedit::Problem> problemas;
+    EXPECT_EQ(regedit::exportText(ruta, &texto, &problemas), reg::OK);
+    EXPECT_TRUE(problemas.empty());
+    return texto;
+}
+
+std::vector<regedit::Problem> importar(std::string_view texto) {
+    std::vector<regedit::Problem> problemas;
+    regedit::applyChanges(regedit::parse(texto, &problemas), &problemas);
+    return problemas;
+}
+
+// The value's type and bytes, or "<missing>".
+std::string leer(reg::Key raiz, std::string_view ruta, std::string_view nombre) {
+    reg::Key clave = 0;
+    if (reg::openKey(raiz, ruta, &clave) != reg::OK)
+        return "<missing>";
+    uint32_t tipo = 0;
+    uint32_t tamano = 0;
+    std::string datos;
+    reg::Status st = reg::queryValue(clave, nombre, &tipo, nullptr, &tamano);
+    datos.resize(tamano);
+    if (st == reg::OK)
+        st = reg::queryValue(clave, nombre, &tipo, datos.data(), &tamano);
+    reg::closeKey(clave);
+    return st == reg::OK ? std::to_string(tipo) + ":" + datos : "<missing>";
+}
+
+// "Software\Compañía" in Windows-1252.
+const std::string COMPANIA = "Software\\Compa\xF1\xED"
+                             "a";
+
+TEST(Regedit, FormatoDeLaExportacion) {
+    prueba::MaquinaTemporal maquina;
+    std::string largo;
+    for (int b = 0; b < 30; ++b)
+        largo += static_cast<char>(b);
+    poner(COMPANIA, "Ruta", reg::REG_SZ, std::string("C:\\\"a\"\0", 7));
+    poner(COMPANIA, "", reg::REG_SZ, std::string("\0", 1));
+    poner(COMPANIA, "n", reg::REG_DWORD, std::string("\x1f\0\0\x80", 4));
+    poner(COMPANIA, "b", reg::REG_BINARY, largo);
+    poner(COMPANIA, "e", reg::REG_EXPAND_SZ, std::string("%a%\0", 4));
+    poner(COMPANIA, "sin NUL", reg::REG_SZ, "ab");
+    poner(COMPANIA, "dos lineas", reg::REG_SZ, std::string("a\r\nb\0", 5));
+    poner(COMPANIA, "corto", reg::REG_DWORD, "\x01");
+    poner(COMPANIA, "nada", reg::REG_BINARY, "");
+    poner("Software\\Abajo", "x", 0x0b, "\x01");
+    poner("", "en la raiz", reg::REG_SZ, std::string("r\0", 2));
+    ASSERT_EQ(reg::writeString(reg::CURRENT_USER, "Control Panel", "iCountry", "34"), reg::OK);
+
+    EXPECT_EQ(
+        exportar(),
+        "REGEDIT4\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE]\r\n"
+        "\"en la raiz\"=\"r\"\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Compa\xF1\xED"
+        "a]\r\n"
+        "\"Ruta\"=\"C:\\\\\\\"a\\\"\"\r\n"
+        "@=\"\"\r\n"
+        "\"n\"=dword:8000001f\r\n"
+        "\"b\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\\\r\n"
+        "  17,18,19,1a,1b,1c,1d\r\n"
+        "\"e\"=hex(2):25,61,25,00\r\n"
+        "\"sin NUL\"=hex(1):61,62\r\n"
+        "\"dos lineas\"=hex(1):61,0d,0a,62,00\r\n"
+        "\"corto\"=hex(4):01\r\n"
+        "\"nada\"=hex:\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Abajo]\r\n"
+        "\"x\"=hex(b):01\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Control Panel]\r\n"
+        "\"iCountry\"=\"34\"\r\n"
+        "\r\n");
+    // One key: its sections only, spelled as stored.
+    EXPECT_EQ(exportar("hklm\\SOFTWARE\\abajo"), "REGEDIT4\r\n"
+                                                 "\r\n"
+                                                 "[HKEY_LOCAL_MACHINE\\Software\\Abajo]\r\n"
+                                                 "\"x\"=hex(b):01\r\n"
+                                                 "\r\n");
+    std::string texto;
+    std::vector<regedit::Problem> problemas;
+    EXPECT_EQ(regedit::exportText("HKLM\\Ninguna", &texto, &problemas), reg::NOT_FOUND);
+}
+
+// A registry with every kind of value, in an order that is not alphabetical.
+void llenarVariado() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    poner("Zeta\\Hija", "z", reg::REG_SZ, fromUtf8("Telvox 336 Fax Módem") + '\0');
+    poner("Alfa", "", reg::REG_SZ, std::string("C:\\castamar\\\0", 13));
+    poner("Alfa", "\"comillas\" y \\", reg::REG_SZ, std::string("\"\\\0", 3));
+    poner("Alfa", "todos", reg::REG_BINARY, bytes);
+    poner("Alfa", "multi", reg::REG_MULTI_SZ, std::string("a\0b\0\0", 5));
+    poner("Alfa", "dword", reg::REG_DWORD, "\xff\xff\xff\xff");
+    poner("Alfa", "raro", 0x12345678, "\x01\x02");
+    poner("Alfa", "texto crudo", reg::REG_SZ, std::string("a\0b", 3));
+    poner("Alfa\\Vacia\\Mas vacia", "", reg::REG_NONE, "");
+    poner("Zeta", "tarde", reg::REG_DWORD, "\x05\0\0\0");
+}
+
+TEST(Regedit, ExportarImportarEnMaquinaVaciaYExportarDaLosMismosBytes) {
+    std::string primera;
+    {
+        prueba::MaquinaTemporal maquina;
+        llenarVariado();
+        primera = exportar();
+    }
+    prueba::MaquinaTemporal vacia;
+    EXPECT_TRUE(importar(primera).empty());
+    EXPECT_EQ(exportar(), primera);
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Alfa", "texto crudo"), "1:" + std::string("a\0b", 3));
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Alfa", "raro"), "305419896:\x01\x02");
+}
+
+TEST(Regedit, ImportaFicherosEscritosAMano) {
+    prueba::MaquinaTemporal maquina;
+    ASSERT_EQ(reg::writeString(reg::CURRENT_USER, "Software\\Vieja\\Sub", "v", "1"), reg::OK);
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, "Software\\Castamar", "sobra", "1"), reg::OK);
+    // UTF-8 with a byte-order mark, LF line ends, blanks, comments, a
+    // continued hex line, deletions, a root in lower case.
+    const std::string fichero = "\xEF\xBB\xBF"
+                                "REGEDIT4\n"
+                                "\n"
+                                "; instalación de prueba\n"
+                                "[HKEY_LOCAL_MACHINE\\Software\\Castamar\\Compañía]\n"
+                                "  \"Nombre\" = \"Telvox 336 Fax Módem\"  \n"
+                                "@=\"C:\\castamar\"\n"
+                                "\"Pais\"=dword:22\n"
+                                "\"Datos\"=hex:01, 02,\\\n"
+                                "    03,\n"
+                                "\"Camino\"=hex(2):25,00\n"
+                                "[hkey_local_machine\\Software\\Castamar]\n"
+                                "\"sobra\"=-\n"
+                                "\"nunca hubo\"=-\n"
+                                "[-HKEY_CURRENT_USER\\Software\\Vieja]\n"
+                                "[-HKEY_CURRENT_USER\\Software\\Nunca hubo]\n";
+    EXPECT_TRUE(importar(fichero).empty());
+    const std::string clave = fromUtf8("Software\\Castamar\\Compañía");
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, clave, "nombre"),
+              "1:" + fromUtf8("Telvox 336 Fax Módem") + '\0');
+    // A lone backslash that escapes nothing is kept.
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, clave, ""), "1:" + std::string("C:\\castamar\0", 12));
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, clave, "Pais"), "4:" + std::string("\x22\0\0\0", 4));
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, clave, "Datos"), "3:\x01\x02\x03");
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, clave, "Camino"), "2:" + std::string("%\0", 2));
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Software\\Castamar", "sobra"), "<missing>");
+    reg::Key vieja = 0;
+    EXPECT_EQ(reg::openKey(reg::CURRENT_USER, "Software\\Vieja", &vieja), reg::NOT_FOUND);
+
+    // A character that Windows-1252 lacks is said, and stored as "?".
+    auto problemas = importar("\xEF\xBB\xBFREGEDIT4\n[HKEY_USERS\\X]\n\"v\"=\"中€\"\n");
+    ASSERT_EQ(problemas.size(), 1u);
+    EXPECT_EQ(problemas[0].line, 3);
+    EXPECT_EQ(leer(reg::USERS, "X", "v"), "1:?\x80" + std::string(1, '\0'));
+}
+
+TEST(Regedit, LineasErroneasSeSenalanYElRestoSeCarga) {
+    prueba::MaquinaTemporal maquina;
+    const char* malas[] = {
+        "sin igual",
+        "\"a\"",
+        "\"a\"=\"sin cierre",
+        "\"a\"=\"texto\" sobra",
+        "\"a\"=dword:123456789",
+        "\"a\"=dword:xyz",
+        "\"a\"=hex:1,2g",
+        "\"a\"=hex:123",
+        "\"a\"=hex(zz):01",
+        "\"a\"=otra cosa",
+        "\"sin cierre=\"x\"",
+    };
+    std::string fichero = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Bien]\r\n";
+    int linea = 3;
+    for (const char* mala : malas)
+        fichero += std::string(mala) + "\r\n\"tras " + std::to_string(linea += 2) + "\"=\"ok\"\r\n";
+    fichero += "[HKEY_NINGUNA\\X]\r\n\"perdido\"=\"x\"\r\n" // unknown root, values skipped
+               "[-HKEY_LOCAL_MACHINE\\Borrada]\r\n\"suelto\"=\"x\"\r\n"; // a value with no key
+    auto problemas = importar(fichero);
+
+    ASSERT_EQ(problemas.size(), std::size(malas) + 2);
+    for (size_t i = 0; i < std::size(malas); ++i) {
+        EXPECT_EQ(problemas[i].line, static_cast<int>(4 + 2 * i)) << malas[i];
+        std::string tras = "tras " + std::to_string(5 + 2 * i);
+        EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Bien", tras), std::string("1:ok\0", 5)) << malas[i];
+    }
+    EXPECT_EQ(problemas[std::size(malas)].line, linea + 1);
+    EXPECT_EQ(problemas[std::size(malas) + 1].line, linea + 4);
+    reg::Key clave = 0;
+    ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Bien", &clave), reg::OK);
+    std::string nombre;
+    EXPECT_EQ(reg::enumValue(clave, std::size(malas), &nombre), reg::NO_MORE_ITEMS);
+
+    EXPECT_EQ(importar("[HKEY_LOCAL_MACHINE\\X]\r\n").size(), 1u); // no header
+    EXPECT_EQ(importar("").size(), 1u);
+}
+
+// ---- the program
+
+struct Salida {
+    int estado;
+    std::string texto; // standard output and error
+};
+
+Salida mirasolReg(const std::vector<std::string>& argumentos) {
+    std::string orden = "'" + prueba::programa("mirasol-reg").string() + "'";
+    for (const auto& a : argumentos)
+        orden += " '" + a + "'"; // the tests' arguments hold no quote
+    FILE* tubo = ::popen((orden + " 2>&1").c_str(), "r");
+    Salida salida{-1, {}};
+    if (!tubo)
+        return salida;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, tubo)) > 0)
+        salida.texto.append(buffer, n);
+    int estado = ::pclose(tubo);
+    salida.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return salida;
+}
+
+std::string contenido(const fs::path& fichero) {
+    std::ifstream f(fichero, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(MirasolReg, ExportaReimportaEnMaquinaVaciaYExportaIgual) {
+    prueba::MaquinaTemporal origen;
+    llenarVariado();
+    reg::closeStore();
+    prueba::MaquinaTemporal destino;
+    std::string uno = (destino.raiz() / "uno.reg").string();
+    std::string dos = (destino.raiz() / "dos.reg").string();
+    std::string nueva = (destino.raiz() / "nueva").string();
+
+    EXPECT_EQ(mirasolReg({"--maquina", origen.raiz().string(), "exportar", "-o", uno}).estado, 0);
+    Salida importada = mirasolReg({"--maquina", nueva, "importar", uno});
+    EXPECT_EQ(importada.estado, 0) << importada.texto;
+    EXPECT_EQ(mirasolReg({"--maquina", nueva, "exportar", "-o", dos}).estado, 0);
+    EXPECT_FALSE(contenido(uno).empty());
+    EXPECT_EQ(contenido(uno), contenido(dos));
+    // Without -o the text goes to standard output, byte for byte.
+    EXPECT_EQ(mirasolReg({"--maquina", nueva, "exportar"}).texto, contenido(uno));
+}
+
+TEST(MirasolReg, ValoresSueltos) {
+    prueba::MaquinaTemporal maquina;
+    std::string dir = maquina.raiz().string();
+    struct Caso {
+        std::vector<std::string> escribir; // after KEY VALUE
+        std::string leido;
+    };
+    const Caso casos[] = {
+        {{"Telvox 336 Fax Módem"}, "Telvox 336 Fax Módem\n"},
+        {{"--tipo", "expand", "%windir%"}, "%windir%\n"},
+        {{"--tipo", "dword", "0x22"}, "34\n"},
+        {{"--tipo", "dword", "4294967295"}, "4294967295\n"},
+        {{"--tipo", "binary", "01,ff 2a"}, "01,ff,2a\n"},
+        {{"--tipo", "multi", "uno", "dos"}, "uno\ndos\n"},
+        {{"--", "-empieza por guion"}, "-empieza por guion\n"},
+    };
+    for (const Caso& c : casos) {
+        std::vector<std::string> orden = {"--maquina", dir, "escribir", "HKCU\\Software\\Compañía",
+                                          "Valor"};
+        orden.insert(orden.end(), c.escribir.begin(), c.escribir.end());
+        Salida escrito = mirasolReg(orden);
+        EXPECT_EQ(escrito.estado, 0) << c.leido << escrito.texto;
+        Salida leido = mirasolReg({"--maquina", dir, "leer", "hkcu\\SOFTWARE\\COMPAÑÍA", "valor"});
+        EXPECT_EQ(leido.estado, 0);
+        EXPECT_EQ(leido.texto, c.leido);
+    }
+    // Names and texts are stored as Windows-1252.
+    std::string texto;
+    EXPECT_TRUE(reg::readString(reg::CURRENT_USER,
+                                "Software\\Compa\xF1\xED"
+                                "a",
+                                "Valor", &texto));
+    EXPECT_EQ(
+        mirasolReg({"--maquina", dir, "escribir", "HKCU\\Software\\Compañía", "@", "d"}).estado, 0);
+    EXPECT_EQ(leer(reg::CURRENT_USER,
+                   "Software\\Compa\xF1\xED"
+                   "a",
+                   ""),
+              std::string("1:d\0", 4));
+
+    EXPECT_EQ(mirasolReg({"--maquina", dir, "borrar", "HKCU\\Software\\Compañía", "Valor"}).estado,
+              0);
+    EXPECT_EQ(mirasolReg({"--maquina", dir, "leer", "HKCU\\Software\\Compañía", "Valor"}).estado,
+              1);
+    EXPECT_EQ(mirasolReg({"--maquina", dir, "borrar", "HKCU\\Software"}).estado, 0);
+    EXPECT_EQ(mirasolReg({"--maquina", dir, "leer", "HKCU\\Software\\Compañía", "@"}).estado, 1);
+    EXPECT_EQ(mirasolReg({"--maquina", dir, "borrar", "HKCU"}).estado, 1);
+}
+
+TEST(MirasolReg, AyudaYUsoIncorrecto) {
+    prueba::MaquinaTemporal maquina;
+    std::string dir = maquina.raiz().string();
+    Salida ayuda = mirasolReg({"--help"});
+    EXPECT_EQ(ayuda.estado, 0);
+    EXPECT_EQ(ayuda.texto.rfind("uso: mirasol-reg", 0), 0u);
+    for (std::string orden : {"importar", "exportar", "leer", "escribir", "borrar"})
+        EXPECT_NE(ayuda.texto.find("  " + orden), std::string::npos) << orden;
+
+    const std::vector<std::vector<std::string>> malos = {
+        {},
+        {"nada"},
+        {"--maquina"},
+        {"--desconocida", "leer", "HKLM", "x"},
+        {"leer", "HKLM"},
+        {"leer", "HKEY_NINGUNA\\X", "x"},
+        {"escribir", "HKLM\\X", "v", "--tipo", "dword", "doce"},
+        {"escribir", "HKLM\\X", "v", "--tipo", "binary", "1g"},
+        {"escribir", "HKLM\\X", "v", "--tipo", "otro", "x"},
+        {"escribir", "HKLM\\X", "v", "dos", "textos"},
+        {"importar"},
+    };
+    for (auto argumentos : malos) {
+        argumentos.insert(argumentos.begin(), {"--maquina", dir});
+        Salida salida = mirasolReg(argumentos);
+        EXPECT_EQ(salida.estado, 2) << salida.texto;
+        EXPECT_NE(salida.texto.find("mirasol-reg: "), std::string::npos) << salida.texto;
+    }
+    EXPECT_EQ(mirasolReg({"--maquina", dir, "importar", dir + "/no-existe.reg"}).estado, 1);
+    EXPECT_FALSE(fs::exists(maquina.raiz() / "registro.db")); // nothing asked wrote anything
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// The installer: creates or updates a machine with the client's installation
+// (folders, drive and serial-port links, the registry from the installation's
+// .reg files, program files and data files).
+//
+// The installation's part is refreshed on every run: HKEY_LOCAL_MACHINE is
+// written from the data (the country trees are replaced whole, so that a
+// country taken out of the data disappears), program and data files are
+// copied again when they changed. The user's part is kept: HKEY_CURRENT_USER
+// only receives the values it lacks, and nothing the programs write at run
+// time (the phonebook, the saved name servers and modem settings, the session
+// log) is touched.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+namespace instalar {
+
+struct Opciones {
+    std::filesystem::path maquina; // the machine's folder
+    std::filesystem::path bin;     // built programs (build/bin)
+    std::filesystem::path datos;   // the installation data (installation/)
+    std::filesystem::path editor;  // the registry editor that loads the .reg files
+    bool demo = false;             // also the demo user's settings
+};
+
+// The country whose settings the demo user has, as after the client's first
+// start with Spain as regional country.
+inline constexpr const char* PAIS_DEMO = "34";
+
+// Installs or updates the machine. Returns true on success; otherwise what
+// failed has been written to `errores`.
+bool instalarMaquina(const Opciones& opciones, std::ostream& errores);
+
+} // namespace instalar

@@ -1,0 +1,68 @@
+// mirasol-instalar: creates or updates a machine with the client's installation.
+#include "instalar.h"
+#include "platform/machine.h"
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+const char* const AYUDA =
+    "uso: mirasol-instalar [--maquina DIR] [--demo] [--bin DIR] [--datos DIR]\n"
+    "\n"
+    "Crea o pone al día una máquina: carpetas, enlaces de unidades y del puerto\n"
+    "serie, el registro de los ficheros .reg de la instalación, los programas y\n"
+    "los ficheros de datos. Conserva los datos del usuario (HKEY_CURRENT_USER,\n"
+    "el diario de sesiones, la agenda de acceso remoto).\n"
+    "\n"
+    "  --maquina DIR  la carpeta de la máquina (si no, $MIRASOL_MAQUINA o\n"
+    "                 $XDG_DATA_HOME/mirasol/maquina)\n"
+    "  --demo         añade los ajustes del usuario de demostración\n"
+    "  --bin DIR      de dónde se copian los programas (si no, la carpeta de\n"
+    "                 este programa)\n"
+    "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n";
+
+std::filesystem::path carpetaPropia() {
+    std::error_code e;
+    auto yo = std::filesystem::read_symlink("/proc/self/exe", e);
+    return e ? std::filesystem::current_path() : yo.parent_path();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    instalar::Opciones o;
+    o.bin = carpetaPropia();
+    o.editor = carpetaPropia() / "mirasol-reg";
+    o.datos = MIRASOL_DATOS_INSTALACION;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        bool conValor = i + 1 < argc;
+        if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--maquina" && conValor) {
+            o.maquina = argv[++i];
+        } else if (a == "--bin" && conValor) {
+            o.bin = argv[++i];
+        } else if (a == "--datos" && conValor) {
+            o.datos = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            std::cout << AYUDA;
+            return 0;
+        } else {
+            std::cerr << "mirasol-instalar: opción no válida: " << a << "\n\n" << AYUDA;
+            return 2;
+        }
+    }
+    if (o.maquina.empty())
+        o.maquina = platform::machine::root();
+    if (!instalar::instalarMaquina(o, std::cerr)) {
+        std::cerr << "mirasol-instalar: la máquina " << o.maquina.string()
+                  << " no ha quedado instalada\n";
+        return 1;
+    }
+    return 0;
+}

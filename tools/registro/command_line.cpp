@@ -1,0 +1,327 @@
+// The registry editor's command line: import and export of REGEDIT4 files,
+// and single values read, written and deleted. Arguments and messages are the
+// host's UTF-8; names and texts go into the machine as Windows-1252.
+#include "platform/encoding.h"
+#include "platform/machine.h"
+#include "regedit.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace regedit {
+
+namespace reg = platform::registry;
+using platform::encoding::fromUtf8;
+using platform::encoding::toUtf8;
+
+namespace {
+
+constexpr const char* USAGE =
+    R"(uso: mirasol-reg [--maquina DIR] ORDEN ...
+
+Órdenes:
+  importar FICHERO...              carga ficheros REGEDIT4 (Windows-1252, o UTF-8
+                                   con marca de orden de bytes)
+  exportar [CLAVE] [-o FICHERO]    escribe la clave con todo lo que cuelga de ella
+                                   (sin CLAVE, todo el registro) en REGEDIT4, en
+                                   Windows-1252 y con CR LF; sin -o, en la salida
+  leer CLAVE VALOR                 muestra un valor
+  escribir CLAVE VALOR [--tipo T] DATOS...
+                                   crea o cambia un valor (y la clave, si falta)
+  borrar CLAVE [VALOR]             borra el valor, o sin VALOR la clave con todo
+                                   lo que cuelga de ella
+
+Opciones:
+  --maquina DIR   la máquina; si no se da, $MIRASOL_MAQUINA, o si no
+                  ~/.local/share/mirasol/maquina
+  --tipo T        sz (texto, por omisión), expand (texto con %variables%),
+                  dword (número decimal o 0x hexadecimal), binary (bytes en
+                  hexadecimal: "01,ff,2a"), multi (un texto por argumento)
+  -o FICHERO      el fichero de exportar
+  --help          esta ayuda
+  --              lo que sigue no son opciones (datos que empiezan por "-")
+
+CLAVE: HKEY_LOCAL_MACHINE\Software\... (también HKLM, HKCU, HKCR, HKU).
+VALOR: su nombre; "" o "@" es el valor por defecto de la clave.
+leer muestra los textos tal cual, dword en decimal, multi un texto por línea
+y los demás tipos en bytes hexadecimales separados por comas.
+
+Estado de salida: 0 hecho, 1 error, 2 uso incorrecto.
+)";
+
+std::string describe(reg::Status st) {
+    switch (st) {
+    case reg::NOT_FOUND:
+        return "no existe";
+    case reg::BADDB:
+        return "el registro está dañado";
+    case reg::CANTOPEN:
+        return "no se puede abrir el registro";
+    case reg::CANTWRITE:
+        return "no se ha podido escribir en el registro";
+    default:
+        return "error " + std::to_string(static_cast<int>(st)) + " del registro";
+    }
+}
+
+struct Run {
+    std::string* out;
+    std::string* err;
+
+    int fail(const std::string& message) {
+        *err += "mirasol-reg: " + message + "\n";
+        return 1;
+    }
+    int misuse(const std::string& message) {
+        *err += "mirasol-reg: " + message + "\n(mirasol-reg --help da la ayuda)\n";
+        return 2;
+    }
+    void report(const std::string& source, const std::vector<Problem>& problems) {
+        for (const Problem& p : problems)
+            *err += source + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": " +
+                    p.message + "\n";
+    }
+};
+
+std::string valueName(const std::string& argument) {
+    return argument == "@" ? std::string() : fromUtf8(argument);
+}
+
+// A key of the command line; `cp1252` holds the text the path points into.
+std::optional<KeyPath> keyArgument(const std::string& argument, std::string* cp1252) {
+    *cp1252 = fromUtf8(argument);
+    return parseKeyPath(*cp1252);
+}
+
+std::string hexList(std::string_view data) {
+    std::string text;
+    char byte[4];
+    for (unsigned char c : data) {
+        std::snprintf(byte, sizeof byte, text.empty() ? "%02x" : ",%02x", c);
+        text += byte;
+    }
+    return text;
+}
+
+std::string show(uint32_t type, std::string_view data) {
+    if (type == reg::REG_SZ || type == reg::REG_EXPAND_SZ)
+        return toUtf8(data.substr(0, data.find('\0'))) + "\n";
+    if (type == reg::REG_DWORD && data.size() == 4) {
+        uint32_t value = 0;
+        std::memcpy(&value, data.data(), 4);
+        return std::to_string(value) + "\n";
+    }
+    if (type == reg::REG_MULTI_SZ) {
+        std::string text;
+        while (!data.empty() && data.front() != '\0') {
+            size_t end = data.find('\0');
+            text += toUtf8(data.substr(0, end)) + "\n";
+            data.remove_prefix(end == data.npos ? data.size() : end + 1);
+        }
+        return text;
+    }
+    return hexList(data) + "\n";
+}
+
+// The stored bytes of the data arguments of "escribir"; none when they do
+// not fit the type.
+std::optional<std::string> dataFor(const std::string& type, const std::vector<std::string>& texts,
+                                   uint32_t* code) {
+    if (type == "multi") {
+        *code = reg::REG_MULTI_SZ;
+        std::string data;
+        for (const auto& text : texts)
+            data += fromUtf8(text) + '\0';
+        return data + '\0';
+    }
+    if (texts.size() != 1)
+        return std::nullopt;
+    const std::string& text = texts[0];
+    if (type == "sz" || type == "expand") {
+        *code = type == "sz" ? reg::REG_SZ : reg::REG_EXPAND_SZ;
+        return fromUtf8(text) + '\0';
+    }
+    if (type == "dword") {
+        *code = reg::REG_DWORD;
+        bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const char* first = text.data() + (hex ? 2 : 0);
+        uint32_t value = 0;
+        auto [end, error] = std::from_chars(first, text.data() + text.size(), value, hex ? 16 : 10);
+        if (error != std::errc() || end != text.data() + text.size())
+            return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(&value), 4);
+    }
+    if (type == "binary") {
+        *code = reg::REG_BINARY;
+        std::string list = text;
+        for (char& c : list)
+            c = c == ' ' ? ',' : c;
+        std::string data;
+        if (!parseHexBytes(list, &data))
+            return std::nullopt;
+        return data;
+    }
+    return std::nullopt;
+}
+
+int importFiles(Run& run, const std::vector<std::string>& files) {
+    if (files.empty())
+        return run.misuse("importar necesita al menos un fichero");
+    int status = 0;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            status = run.fail(file + ": no se puede leer");
+            continue;
+        }
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<Problem> problems;
+        applyChanges(parse(text, &problems), &problems);
+        run.report(file, problems);
+        if (!problems.empty())
+            status = 1;
+    }
+    return status;
+}
+
+int exportKey(Run& run, const std::vector<std::string>& operands, const std::string& output) {
+    if (operands.size() > 1)
+        return run.misuse("exportar toma una sola clave");
+    std::string key = operands.empty() ? std::string() : fromUtf8(operands[0]);
+    if (!key.empty() && !parseKeyPath(key))
+        return run.misuse("clave no reconocida: " + operands[0]);
+    std::string text;
+    std::vector<Problem> problems;
+    reg::Status st = exportText(key, &text, &problems);
+    if (st != reg::OK)
+        return run.fail((key.empty() ? std::string("el registro") : operands[0]) + ": " +
+                        describe(st));
+    run.report("exportar", problems);
+    if (output.empty()) {
+        *run.out += text;
+    } else {
+        std::ofstream file(output, std::ios::binary | std::ios::trunc);
+        if (!file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush())
+            return run.fail(output + ": no se puede escribir");
+    }
+    return problems.empty() ? 0 : 1;
+}
+
+int readValue(Run& run, const std::vector<std::string>& operands) {
+    if (operands.size() != 2)
+        return run.misuse("leer necesita CLAVE y VALOR");
+    std::string text;
+    std::optional<KeyPath> path = keyArgument(operands[0], &text);
+    if (!path)
+        return run.misuse("clave no reconocida: " + operands[0]);
+    Key key = 0;
+    reg::Status st = reg::openKey(path->root, path->subkey, &key);
+    if (st != reg::OK)
+        return run.fail(operands[0] + ": " + describe(st));
+    std::string name = valueName(operands[1]);
+    uint32_t type = 0;
+    std::string data;
+    uint32_t size = 0;
+    // The value may grow between asking its size and reading it.
+    while ((st = reg::queryValue(key, name, &type, data.data(), &size)) == reg::MORE_DATA)
+        data.resize(size);
+    reg::closeKey(key);
+    if (st != reg::OK)
+        return run.fail(operands[0] + " \"" + operands[1] + "\": " + describe(st));
+    data.resize(size);
+    *run.out += show(type, data);
+    return 0;
+}
+
+int writeValue(Run& run, const std::vector<std::string>& operands, const std::string& type) {
+    if (operands.size() < 2)
+        return run.misuse("escribir necesita CLAVE, VALOR y los datos");
+    std::string text;
+    std::optional<KeyPath> path = keyArgument(operands[0], &text);
+    if (!path)
+        return run.misuse("clave no reconocida: " + operands[0]);
+    uint32_t code = 0;
+    std::optional<std::string> data =
+        dataFor(type, std::vector<std::string>(operands.begin() + 2, operands.end()), &code);
+    if (!data)
+        return run.misuse("datos que no son de tipo " + type);
+    Key key = 0;
+    reg::Status st = reg::createKey(path->root, path->subkey, &key);
+    if (st == reg::OK)
+        st = reg::setValue(key, valueName(operands[1]), code, data->data(),
+                           static_cast<uint32_t>(data->size()));
+    reg::closeKey(key);
+    return st == reg::OK ? 0 : run.fail(operands[0] + ": " + describe(st));
+}
+
+int deleteEntry(Run& run, const std::vector<std::string>& operands) {
+    if (operands.empty() || operands.size() > 2)
+        return run.misuse("borrar necesita CLAVE y, si se borra un valor, VALOR");
+    std::string text;
+    std::optional<KeyPath> path = keyArgument(operands[0], &text);
+    if (!path)
+        return run.misuse("clave no reconocida: " + operands[0]);
+    reg::Status st = reg::OK;
+    if (operands.size() == 1) {
+        st = reg::deleteKey(path->root, path->subkey);
+    } else {
+        Key key = 0;
+        st = reg::openKey(path->root, path->subkey, &key);
+        if (st == reg::OK)
+            st = reg::deleteValue(key, valueName(operands[1]));
+        reg::closeKey(key);
+    }
+    if (st == reg::ACCESS_DENIED)
+        return run.fail(operands[0] + ": una raíz no se puede borrar");
+    return st == reg::OK ? 0 : run.fail(operands[0] + ": " + describe(st));
+}
+
+} // namespace
+
+int runCommandLine(const std::vector<std::string>& arguments, std::string* out, std::string* err) {
+    Run run{out, err};
+    std::vector<std::string> words;
+    std::string machine;
+    std::string type = "sz";
+    std::string output;
+    bool options = true;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "--help" || a == "-h")) {
+            *out += USAGE;
+            return 0;
+        } else if (options && (a == "--maquina" || a == "--tipo" || a == "-o")) {
+            if (i + 1 == arguments.size())
+                return run.misuse("falta el argumento de " + a);
+            (a == "--maquina" ? machine : a == "--tipo" ? type : output) = arguments[++i];
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            return run.misuse("opción desconocida: " + a);
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.empty())
+        return run.misuse("falta la orden");
+    if (!machine.empty())
+        platform::machine::setRoot(machine);
+    std::string command = words[0];
+    std::vector<std::string> operands(words.begin() + 1, words.end());
+    if (command == "importar")
+        return importFiles(run, operands);
+    if (command == "exportar")
+        return exportKey(run, operands, output);
+    if (command == "leer")
+        return readValue(run, operands);
+    if (command == "escribir")
+        return writeValue(run, operands, type);
+    if (command == "borrar")
+        return deleteEntry(run, operands);
+    return run.misuse("orden desconocida: " + command);
+}
+
+} // namespace regedit
