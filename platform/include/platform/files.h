@@ -33,11 +33,14 @@ inline constexpr uint32_t ERR_INVALID_NAME = 123;
 std::optional<std::filesystem::path> toHost(std::string_view windowsPath);
 
 // The Windows path of a host path: through the drive whose target is the
-// longest prefix of the canonical host path, z: as the last resort.
+// longest prefix of the canonical host path, z: as the last resort; "" when
+// no drive holds it.
 std::string toWindows(const std::filesystem::path& hostPath);
 
-// The process's current directory as a Windows path.
+// The process's current directory as a Windows path ("" when no drive holds
+// it); setCurrentDirectory makes a Windows folder the current directory.
 std::string currentDirectory();
+bool setCurrentDirectory(std::string_view windowsPath);
 
 std::string windowsDirectory();      // "C:\WINDOWS"
 std::string systemDirectory();       // "C:\WINDOWS\SYSTEM"
@@ -65,7 +68,15 @@ inline constexpr uint32_t ATTR_NORMAL = 0x80;
 
 // None when the file does not exist.
 std::optional<uint32_t> attributes(std::string_view windowsPath);
+// Only the read-only attribute is kept (as the owner's write permission);
+// the others are accepted and not stored. Folders have no read-only state.
 bool setAttributes(std::string_view windowsPath, uint32_t attributes);
+
+// The names (Windows-1252) of the entries of a folder that match the last
+// component of `windowsPattern` ("C:\castamar\msl*.hlp"): "*" any run of
+// characters, "?" any one, without regard to case; "*.*" matches every name.
+// Sorted; files and folders alike.
+std::vector<std::string> findFiles(std::string_view windowsPattern);
 
 // ---- opening with Windows sharing rules
 
@@ -106,10 +117,17 @@ private:
 };
 
 // Opens `windowsPath`. On failure the File is not open and `error` (may be
-// null) holds the Windows error number.
+// null) holds the Windows error number: ERR_FILE_NOT_FOUND, ERR_PATH_NOT_FOUND
+// (also a missing drive), ERR_FILE_EXISTS (CreateNew), ERR_SHARING_VIOLATION,
+// ERR_INVALID_NAME, ERR_ACCESS_DENIED (a folder; write access to a read-only
+// file, for every user, root included). An open with neither READ nor WRITE
+// meets and sets no sharing rules. CreateAlways and TruncateExisting empty
+// the file only once the sharing rules have let the open in.
 File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposition disposition,
           uint32_t* error = nullptr);
 
+// Files only, not folders. Both fail, as on Windows, when the file (or the
+// destination it would replace) is read-only or somebody holds it open.
 bool removeFile(std::string_view windowsPath);
 // Moves a file, replacing the destination in one step.
 bool moveFile(std::string_view from, std::string_view to);
@@ -117,13 +135,24 @@ bool moveFile(std::string_view from, std::string_view to);
 // ---- initialisation files (sections and keys compared without case; lines
 // end in CR LF; created as needed)
 
+// The value of `key` in `section` without its surrounding blanks and one
+// pair of enclosing quotes; `fallback` when the file, section or key is
+// missing. Lines beginning with ";" are comments.
 std::string readProfileString(std::string_view iniPath, std::string_view section,
                               std::string_view key, std::string_view fallback = {});
+// Sets `key` in `section`, adding the key after the section's last entry,
+// the section at the end, or the file, as needed; every other line stays as
+// it was. False for an empty section or key, a key with "=", a section with
+// "]", a line break in any of the texts, a read-only file, or a file another
+// opener holds. A write holds the file for itself, so that concurrent
+// writers (in any process) lose nothing.
 bool writeProfileString(std::string_view iniPath, std::string_view section, std::string_view key,
                         std::string_view value);
 
 // ---- copy with expansion: a file compressed in the SZDD format is expanded,
-// any other file copied byte for byte. The destination is replaced.
+// any other file copied byte for byte. The destination is replaced (also a
+// read-only one); on any failure it is removed. A copy onto the source
+// itself fails and leaves the file alone.
 bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath);
 
 // ---- version resources of PE files
@@ -133,8 +162,11 @@ bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath
 std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath);
 
 // Looks up a block of the version information by its path ("\" is the root
-// block, the 52-byte fixed file information). Returns a pointer into `info`
-// and its length, or false.
+// block, the 52-byte fixed file information; "\VarFileInfo\Translation";
+// "\StringFileInfo\<language>\<name>"), keys compared without case.
+// Returns a pointer into `info` and the value's length in bytes, or false
+// (also for an empty value). Text values are given as stored: UTF-16LE with
+// their terminator.
 bool queryVersionValue(const std::vector<uint8_t>& info, std::string_view subBlock,
                        const uint8_t** value, uint32_t* length);
 

@@ -14,11 +14,18 @@ namespace platform::process {
 
 inline constexpr uint32_t STILL_ACTIVE = 259;
 
+// Windows error numbers given by start() besides files::ERR_FILE_NOT_FOUND (2)
+// and files::ERR_ACCESS_DENIED (5).
+inline constexpr uint32_t ERR_NOT_ENOUGH_MEMORY = 8; // no process could be made
+inline constexpr uint32_t ERR_BAD_EXE_FORMAT = 193;  // neither an ELF file nor a "#!" script
+inline constexpr uint32_t ERR_DIRECTORY = 267;       // the current directory given is not one
+
 // A Windows command line split the way the system's start-up code splits it:
 // the program is the quoted part or the first blank-delimited word; the rest
 // follows the usual rules (blanks separate, "..." groups, \" is a quote,
 // 2n backslashes before a quote give n and open/close, 2n+1 give n and a
-// literal quote).
+// literal quote, "" inside a quoted part gives a quote and ends the part).
+// Blanks are spaces and tabs, and line ends too.
 struct CommandLine {
     std::string program;
     std::vector<std::string> arguments;
@@ -41,19 +48,22 @@ struct StartOptions {
 };
 
 // A started program. Destroying the object (or release of the handle) lets
-// the program run on; it is reaped when it ends, whether or not anybody
-// still holds it.
+// the program run on, a held one too (it is released); it is reaped when it
+// ends, whether or not anybody still holds it.
 class Process {
 public:
     ~Process();
     uint32_t id() const { return pid_; }
-    // Lets a held child run (the system's resume of its first thread).
+    // Lets a held child run (the system's resume of its first thread). False
+    // when it was not held, or when its program could not be executed.
     bool release();
-    // STILL_ACTIVE while it runs, then its exit code (128 + n after signal n).
+    // STILL_ACTIVE while it runs (held or not), then its exit code (128 + n
+    // after signal n; 0 when somebody else collected it).
     uint32_t exitStatus();
     // Waits at most `ms` real milliseconds for the end; true when it ended.
     bool wait(uint32_t ms);
-    // The quit request (SIGTERM) and termination (SIGKILL).
+    // The quit request (SIGTERM) and termination (SIGKILL; waits up to a
+    // second for the end so that exitStatus() shows it). False once ended.
     bool requestQuit();
     bool terminate();
 
@@ -65,7 +75,8 @@ private:
     Process() = default;
     uint32_t pid_ = 0;
     int pidfd_ = -1;
-    int gate_ = -1; // write end of the hold gate while held
+    int gate_ = -1;      // write end of the hold gate while held
+    int execCheck_ = -1; // while held: read end of the pipe that reports a failed exec
     std::optional<uint32_t> status_;
 };
 

@@ -1,0 +1,53 @@
+// What the parts of the files module share: path mapping with the reason of
+// a failure, the Windows error of a host error, the check that a file is
+// open by somebody (the sharing marks of files_sharing.cpp), and the PE
+// parser over any reader.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace platform::files::detail {
+
+// toHost with the Windows error of a failure: ERR_PATH_NOT_FOUND for a
+// missing drive or an unmappable relative path, ERR_INVALID_NAME for a text
+// that is not a path.
+std::optional<std::filesystem::path> mapPath(std::string_view windowsPath, uint32_t* error);
+
+// The Windows error for `err` (an errno) met while opening `host`.
+uint32_t errorOf(int err, const std::filesystem::path& host);
+
+// A read-only file: the owner may not write it. Root's freedom to write it
+// anyway is not Windows behaviour, so callers check this themselves.
+bool isReadOnly(unsigned mode);
+
+// Holds a file so that nobody opens it while the caller removes or renames
+// it: the same exclusive lock that every open takes around its sharing check.
+class Hold {
+public:
+    explicit Hold(const std::filesystem::path& host);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // Whether the file could be held (false also when it cannot be opened).
+    bool held() const { return held_; }
+    // Whether somebody has the file open with read or write access.
+    bool inUse() const;
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// Reads `size` bytes of a PE image at `offset`; false when they are not all there.
+using ImageReader = std::function<bool(uint64_t offset, void* data, size_t size)>;
+
+// The VS_VERSIONINFO block of a PE image read through `read`.
+std::optional<std::vector<uint8_t>> versionInfoOf(ImageReader read);
+
+} // namespace platform::files::detail

@@ -1,0 +1,439 @@
+// Windows paths to host paths and back through the machine's drive links,
+// with the case-insensitive matching of existing components.
+#include "files_internal.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::files {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char upperLetter(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// Characters that Windows refuses in a file name, besides the separators.
+bool validComponent(std::string_view component) {
+    for (char c : component) {
+        switch (c) {
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '|':
+        case '?':
+        case '*':
+            return false;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool entryExists(const std::string& host) {
+    struct stat info {};
+    return ::lstat(host.c_str(), &info) == 0;
+}
+
+// "COM1", "com2:", "\\.\COM3": the serial port's digit, else 0.
+char serialPort(std::string_view path) {
+    if (path.starts_with("\\\\.\\"))
+        path.remove_prefix(4);
+    if (path.ends_with(':'))
+        path.remove_suffix(1);
+    if (path.size() != 4 || !encoding::equalNoCase(path.substr(0, 3), "COM") || path[3] < '1' ||
+        path[3] > '9')
+        return 0;
+    return path[3];
+}
+
+// <machine>/unidades/<name>, as text.
+std::string drivesEntry(std::string_view name) {
+    std::string entry = machine::root().native();
+    entry += "/unidades/";
+    entry += name;
+    return entry;
+}
+
+std::string driveLinkName(char letter) {
+    return {static_cast<char>(std::tolower(static_cast<unsigned char>(letter))), ':'};
+}
+
+// "/a/b/../c/./d" -> "/a/c/d", by text (drive links point at folders).
+std::string normalise(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (auto part : parts) {
+        result += '/';
+        result += part;
+    }
+    return result.empty() ? "/" : result;
+}
+
+// The folder a drive letter stands for: the target of <machine>/unidades/<x>:
+// (relative targets are taken from the unidades folder), or the entry itself
+// when it is a folder and not a link.
+std::optional<std::string> driveRoot(char letter) {
+    std::string link = drivesEntry(driveLinkName(letter));
+    char target[PATH_MAX];
+    ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length > 0) {
+        std::string_view text(target, static_cast<size_t>(length));
+        if (text.starts_with('/'))
+            return normalise(text);
+        return normalise(link + "/../" + std::string(text));
+    }
+    struct stat info {};
+    if (length < 0 && errno == EINVAL && ::stat(link.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return link;
+    return std::nullopt;
+}
+
+// Paths already looked up, so that the next lookup of the same path costs
+// one lstat. An entry is the drive folder as it was, the host path below it,
+// and the identity of the file. It is trusted only while the path taken
+// through the drive's link still names that same file: a changed link, a
+// renamed or replaced file make the lookup start afresh.
+struct Known {
+    std::string root;
+    std::string relative; // below the drive folder, "" for the folder itself
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+class LookupCache {
+public:
+    std::optional<Known> find(const std::string& key) {
+        std::lock_guard lock(lock_);
+        auto it = entries_.find(key);
+        if (it == entries_.end())
+            return std::nullopt;
+        return it->second;
+    }
+    void remember(const std::string& key, Known known) {
+        std::lock_guard lock(lock_);
+        if (entries_.size() >= LIMIT)
+            entries_.clear();
+        entries_[key] = std::move(known);
+    }
+    void forget(const std::string& key) {
+        std::lock_guard lock(lock_);
+        entries_.erase(key);
+    }
+
+private:
+    static constexpr size_t LIMIT = 1024;
+    std::mutex lock_;
+    std::unordered_map<std::string, Known> entries_;
+};
+
+LookupCache& lookupCache() {
+    static LookupCache cache;
+    return cache;
+}
+
+// The entry of `folder` whose name equals `component` without regard to case
+// (the smallest such name when the host holds several), or none.
+std::optional<std::string> scanFolder(const std::string& folder, const std::string& component) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (encoding::equalNoCase(encoding::fromUtf8(name), component) && (!found || name < *found))
+            found = std::string(name);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string joined(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (!name.empty()) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += name;
+    }
+    return path;
+}
+
+// The host path of `components` (Windows-1252) on the drive whose link is
+// `link`; none when the drive does not exist.
+std::optional<std::string> matchCase(const std::string& link, char letter,
+                                     const std::vector<std::string>& components) {
+    if (components.empty())
+        return driveRoot(letter);
+    // Key of every prefix: the drive link, then the folded components.
+    std::string key = link;
+    key += '\0';
+    std::vector<size_t> ends;
+    ends.reserve(components.size());
+    for (const auto& component : components) {
+        key += '\\';
+        for (char c : component)
+            key += encoding::upper(c);
+        ends.push_back(key.size());
+    }
+    auto& cache = lookupCache();
+    struct stat info {};
+    if (auto known = cache.find(key)) {
+        if (::lstat(joined(link, known->relative).c_str(), &info) == 0 &&
+            info.st_dev == known->device && info.st_ino == known->inode)
+            return joined(known->root, known->relative);
+        cache.forget(key);
+    }
+    auto root = driveRoot(letter);
+    if (!root)
+        return std::nullopt;
+    auto remember = [&](const std::string& prefixKey, const std::string& relative) {
+        cache.remember(prefixKey, {*root, relative, info.st_dev, info.st_ino});
+    };
+
+    std::string relative;
+    for (const auto& component : components)
+        relative = joined(relative, encoding::toUtf8(component));
+    if (::lstat(joined(*root, relative).c_str(), &info) == 0) {
+        remember(key, relative);
+        return joined(*root, relative);
+    }
+
+    relative.clear();
+    for (size_t i = 0; i < components.size(); ++i) {
+        std::string prefix = key.substr(0, ends[i]);
+        if (auto known = cache.find(prefix);
+            known && ::lstat(joined(*root, known->relative).c_str(), &info) == 0) {
+            relative = known->relative;
+            continue;
+        }
+        std::string exact = joined(relative, encoding::toUtf8(components[i]));
+        if (::lstat(joined(*root, exact).c_str(), &info) == 0) {
+            relative = std::move(exact);
+            continue;
+        }
+        auto found = scanFolder(joined(*root, relative), components[i]);
+        if (!found || ::lstat(joined(*root, joined(relative, *found)).c_str(), &info) != 0) {
+            // Missing from here on: the rest keeps the spelling given.
+            for (size_t k = i; k < components.size(); ++k)
+                relative = joined(relative, encoding::toUtf8(components[k]));
+            return joined(*root, relative);
+        }
+        relative = joined(relative, *found);
+        remember(prefix, relative);
+    }
+    remember(key, relative);
+    return joined(*root, relative);
+}
+
+struct WindowsPath {
+    char drive = 0;
+    std::vector<std::string> components;
+};
+
+// Adds the components of `text` to `path`, resolving "." and "..": ".." at
+// the drive's root stays there.
+bool addComponents(WindowsPath& path, std::string_view text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && !isSeparator(text[end]))
+            ++end;
+        std::string_view component = text.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (!path.components.empty())
+                path.components.pop_back();
+            continue;
+        }
+        if (!validComponent(component))
+            return false;
+        path.components.emplace_back(component);
+    }
+    return true;
+}
+
+// The absolute form of a Windows path; ERR_* in `error` when there is none.
+std::optional<WindowsPath> parse(std::string_view text, uint32_t* error) {
+    if (text.empty()) {
+        *error = ERR_PATH_NOT_FOUND;
+        return std::nullopt;
+    }
+    if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
+        *error = ERR_INVALID_NAME; // network names are not served
+        return std::nullopt;
+    }
+    WindowsPath path;
+    path.components.reserve(8);
+    std::string_view rest = text;
+    bool absolute = false;
+    if (text.size() >= 2 && text[1] == ':') {
+        if (!isLetter(text[0])) {
+            *error = ERR_INVALID_NAME;
+            return std::nullopt;
+        }
+        path.drive = upperLetter(text[0]);
+        rest = text.substr(2);
+        absolute = !rest.empty() && isSeparator(rest[0]);
+    } else {
+        absolute = isSeparator(text[0]);
+    }
+    if (!absolute || path.drive == 0) {
+        std::string current = currentDirectory();
+        if (current.size() < 2 || current[1] != ':') {
+            *error = ERR_PATH_NOT_FOUND;
+            return std::nullopt;
+        }
+        char currentDrive = upperLetter(current[0]);
+        if (path.drive == 0)
+            path.drive = currentDrive;
+        // A relative path on another drive starts at that drive's root.
+        if (!absolute && path.drive == currentDrive &&
+            !addComponents(path, std::string_view(current).substr(2))) {
+            *error = ERR_PATH_NOT_FOUND;
+            return std::nullopt;
+        }
+    }
+    if (!addComponents(path, rest)) {
+        *error = ERR_INVALID_NAME;
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool isPrefix(const std::string& folder, const std::string& path) {
+    if (folder == "/")
+        return true;
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+} // namespace
+
+namespace detail {
+
+std::optional<fs::path> mapPath(std::string_view windowsPath, uint32_t* error) {
+    uint32_t ignored = 0;
+    if (!error)
+        error = &ignored;
+    if (char port = serialPort(windowsPath))
+        return drivesEntry(std::string{'c', 'o', 'm', port});
+    auto path = parse(windowsPath, error);
+    if (!path)
+        return std::nullopt;
+    auto host = matchCase(drivesEntry(driveLinkName(path->drive)), path->drive, path->components);
+    if (!host) {
+        *error = ERR_PATH_NOT_FOUND;
+        return std::nullopt;
+    }
+    return *host;
+}
+
+} // namespace detail
+
+std::optional<fs::path> toHost(std::string_view windowsPath) {
+    return detail::mapPath(windowsPath, nullptr);
+}
+
+std::string toWindows(const fs::path& hostPath) {
+    std::error_code failed;
+    fs::path absolute = fs::absolute(hostPath, failed);
+    if (failed)
+        return {};
+    fs::path canonical = fs::weakly_canonical(absolute, failed);
+    if (failed)
+        canonical = absolute.lexically_normal();
+    std::string path = canonical.native();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+
+    // The drive whose folder is the longest prefix; z: (the host's root)
+    // only when no other drive holds the file.
+    char best = 0;
+    std::string bestFolder;
+    for (char letter : drives()) {
+        if (letter == 'Z')
+            continue;
+        fs::path link = drivesEntry(driveLinkName(letter));
+        std::string folder = fs::weakly_canonical(link, failed).native();
+        if (failed || folder.empty())
+            continue;
+        if (isPrefix(folder, path) && folder.size() > bestFolder.size()) {
+            best = letter;
+            bestFolder = folder;
+        }
+    }
+    if (best == 0) {
+        fs::path z = drivesEntry("z:");
+        std::string folder = fs::weakly_canonical(z, failed).native();
+        if (failed || !entryExists(z.native()) || !isPrefix(folder, path))
+            return {};
+        best = 'Z';
+        bestFolder = folder;
+    }
+
+    std::string result{best, ':', '\\'};
+    std::string_view rest =
+        std::string_view(path).substr(bestFolder == "/" ? 1 : bestFolder.size());
+    if (rest.starts_with('/'))
+        rest.remove_prefix(1);
+    for (char c : encoding::fromUtf8(rest))
+        result += c == '/' ? '\\' : c;
+    return result;
+}
+
+std::string currentDirectory() {
+    std::error_code failed;
+    fs::path current = fs::current_path(failed);
+    if (failed)
+        return {};
+    return toWindows(current);
+}
+
+bool setCurrentDirectory(std::string_view windowsPath) {
+    auto host = toHost(windowsPath);
+    return host && ::chdir(host->c_str()) == 0;
+}
+
+} // namespace platform::files

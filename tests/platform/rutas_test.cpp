@@ -1,0 +1,234 @@
+// Windows paths and host paths, drives, known folders, temporary names,
+// attributes and folder listings.
+#include "maquina.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "unidades.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace platform::files;
+namespace files = platform::files;
+
+namespace {
+
+class Rutas : public ::testing::Test {
+protected:
+    Rutas() : anterior_(fs::current_path()) {
+        prueba::crearUnidades(maquina_.raiz());
+        fs::create_directories(c() / "Archivos de programa" / "Castamar" / "Mirasol" / "html");
+        std::ofstream(c() / "Archivos de programa" / "Castamar" / "Mirasol" / "html" /
+                      "Inicio.htm");
+        fs::create_directories(c() / "castamar" / "Compañías");
+    }
+    ~Rutas() override { fs::current_path(anterior_); }
+
+    fs::path raiz() const { return maquina_.raiz(); }
+    fs::path c() const { return maquina_.raiz() / "c"; }
+
+private:
+    prueba::MaquinaTemporal maquina_;
+    fs::path anterior_;
+};
+
+TEST_F(Rutas, DeWindowsAlAnfitrion) {
+    struct Caso {
+        const char* windows;
+        const char* anfitrion; // relative to the machine, "/..." absolute, nullptr none
+    };
+    const Caso casos[] = {
+        {"C:\\WINDOWS\\SYSTEM", "c/WINDOWS/SYSTEM"},
+        {"c:/windows/System/", "c/WINDOWS/SYSTEM"},
+        {"C:\\ARCHIVOS DE PROGRAMA\\castamar\\MIRASOL\\HTML\\inicio.HTM",
+         "c/Archivos de programa/Castamar/Mirasol/html/Inicio.htm"},
+        {"C:\\CASTAMAR\\COMPA\xD1\xCD"
+         "AS",
+         "c/castamar/Compañías"},
+        {"C:\\windows\\Nuevo.TXT", "c/WINDOWS/Nuevo.TXT"},
+        {"C:\\no\\hay\\TAL", "c/no/hay/TAL"},
+        {"C:\\.\\WINDOWS\\.\\system\\..\\TEMP", "c/WINDOWS/TEMP"},
+        {"C:\\..\\..\\windows", "c/WINDOWS"},
+        {"C:\\", "c"},
+        {"z:\\etc", "/etc"},
+        {"COM1", "unidades/com1"},
+        {"com2:", "unidades/com2"},
+        {"Q:\\nada", nullptr},
+        {"C:\\a?b", nullptr},
+        {"C:\\a\\b:c", nullptr},
+        {"\\\\servidor\\recurso", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.windows);
+        auto host = toHost(caso.windows);
+        if (!caso.anfitrion) {
+            EXPECT_FALSE(host);
+            continue;
+        }
+        ASSERT_TRUE(host);
+        fs::path esperado =
+            caso.anfitrion[0] == '/' ? fs::path(caso.anfitrion) : raiz() / caso.anfitrion;
+        EXPECT_EQ(*host, esperado);
+    }
+}
+
+TEST_F(Rutas, RelativasAlDirectorioActual) {
+    ASSERT_TRUE(setCurrentDirectory("c:\\windows"));
+    EXPECT_EQ(currentDirectory(), "C:\\WINDOWS");
+    EXPECT_EQ(toHost("system\\..\\temp"), c() / "WINDOWS" / "TEMP");
+    EXPECT_EQ(toHost("..\\..\\castamar"), c() / "castamar");
+    EXPECT_EQ(toHost("\\castamar"), c() / "castamar");
+    EXPECT_EQ(toHost("C:system"), c() / "WINDOWS" / "SYSTEM");
+    EXPECT_EQ(toHost("Z:etc"), fs::path("/etc")); // another drive: from its root
+    EXPECT_FALSE(setCurrentDirectory("C:\\no\\existe"));
+}
+
+TEST_F(Rutas, CoincidenciaRecordadaQueYaNoVale) {
+    fs::create_directory(c() / "Datos");
+    EXPECT_EQ(toHost("C:\\DATOS"), c() / "Datos");
+    fs::rename(c() / "Datos", c() / "dAtOs");
+    EXPECT_EQ(toHost("C:\\DATOS"), c() / "dAtOs");
+    fs::remove(c() / "dAtOs");
+    EXPECT_EQ(toHost("C:\\DATOS"), c() / "DATOS");
+
+    // A drive link pointed elsewhere, where the same path exists too.
+    for (const char* carpeta : {"a/X/Datos", "b/x/datos"})
+        fs::create_directories(raiz() / carpeta);
+    fs::create_directory_symlink("../a", raiz() / "unidades" / "d:");
+    EXPECT_EQ(toHost("D:\\x\\DATOS"), raiz() / "a" / "X" / "Datos");
+    fs::remove(raiz() / "unidades" / "d:");
+    fs::create_directory_symlink("../b", raiz() / "unidades" / "d:");
+    EXPECT_EQ(toHost("D:\\x\\DATOS"), raiz() / "b" / "x" / "datos");
+    fs::remove(raiz() / "unidades" / "d:");
+    EXPECT_FALSE(toHost("D:\\x\\DATOS"));
+}
+
+TEST_F(Rutas, DelAnfitrionAWindows) {
+    fs::create_directory_symlink("../c/castamar", raiz() / "unidades" / "d:");
+    struct Caso {
+        fs::path anfitrion;
+        std::string windows;
+    };
+    const Caso casos[] = {
+        {c() / "WINDOWS" / "SYSTEM", "C:\\WINDOWS\\SYSTEM"},
+        {c(), "C:\\"},
+        {raiz() / "unidades" / "c:" / "WINDOWS" / "", "C:\\WINDOWS"},
+        {c() / "WINDOWS" / "nuevo.txt", "C:\\WINDOWS\\nuevo.txt"},
+        {c() / "castamar" / "Compañías", "D:\\Compa\xF1\xED"
+                                         "as"}, // the longest drive folder wins
+        {"/etc/passwd", "Z:\\etc\\passwd"},
+        {"/", "Z:\\"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.anfitrion);
+        EXPECT_EQ(toWindows(caso.anfitrion), caso.windows);
+    }
+    fs::remove(raiz() / "unidades" / "z:");
+    EXPECT_EQ(toWindows("/etc/passwd"), "");
+}
+
+TEST_F(Rutas, UnidadesYSuTipo) {
+    for (const char* letra : {"d:", "e:", "f:", "g:", "h:"})
+        fs::create_directory_symlink("/tmp", raiz() / "unidades" / letra);
+    EXPECT_EQ(drives(), (std::vector<char>{'C', 'D', 'E', 'F', 'G', 'H', 'Z'}));
+    const char* const clave = "Plataforma\\Unidades";
+    using namespace platform::registry;
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "D", "cdrom"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "e", "extraible"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "f", "Red"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "g", "fija"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "h", "disquete"), OK);
+    ASSERT_EQ(writeString(LOCAL_MACHINE, clave, "q", "cdrom"), OK);
+    struct Caso {
+        char letra;
+        DriveType tipo;
+    };
+    const Caso casos[] = {
+        {'c', DriveType::Fixed}, // no value
+        {'d', DriveType::CdRom},     {'E', DriveType::Removable},
+        {'f', DriveType::Remote},    {'g', DriveType::Fixed},
+        {'h', DriveType::Unknown},   {'q', DriveType::NoRootDir}, // a type but no link
+        {'1', DriveType::NoRootDir},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.letra);
+        EXPECT_EQ(driveType(caso.letra), caso.tipo);
+    }
+}
+
+TEST_F(Rutas, DirectoriosConocidos) {
+    fs::remove(c() / "WINDOWS" / "TEMP");
+    EXPECT_EQ(windowsDirectory(), "C:\\WINDOWS");
+    EXPECT_EQ(systemDirectory(), "C:\\WINDOWS\\SYSTEM");
+    EXPECT_EQ(tempDirectory(), "C:\\WINDOWS\\TEMP\\");
+    EXPECT_TRUE(fs::is_directory(c() / "WINDOWS" / "TEMP"));
+    EXPECT_EQ(programFilesDirectory(), "C:\\Archivos de programa");
+    ASSERT_EQ(platform::registry::writeString(platform::registry::LOCAL_MACHINE,
+                                              "Software\\Microsoft\\Windows\\CurrentVersion",
+                                              "ProgramFilesDir", "D:\\Programas"),
+              platform::registry::OK);
+    EXPECT_EQ(programFilesDirectory(), "D:\\Programas");
+}
+
+TEST_F(Rutas, NombresTemporalesUnicos) {
+    std::set<std::string> vistos;
+    // "C:\WINDOWS\TEMP\msl" + four upper-case hex digits + ".tmp"
+    auto bienFormado = [](const std::string& nombre) {
+        const std::string antes = "C:\\WINDOWS\\TEMP\\msl";
+        if (nombre.size() != antes.size() + 8 || !nombre.starts_with(antes) ||
+            !nombre.ends_with(".tmp"))
+            return false;
+        return nombre.substr(antes.size(), 4).find_first_not_of("0123456789ABCDEF") ==
+               std::string::npos;
+    };
+    for (int i = 0; i < 20; ++i) {
+        auto nombre = uniqueTempFile("C:\\WINDOWS\\TEMP", "mslxyz");
+        ASSERT_TRUE(nombre);
+        EXPECT_TRUE(bienFormado(*nombre)) << *nombre;
+        EXPECT_TRUE(vistos.insert(*nombre).second) << *nombre;
+        auto host = toHost(*nombre);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(fs::file_size(*host), 0u);
+    }
+    EXPECT_FALSE(uniqueTempFile("C:\\no\\existe", "msl"));
+}
+
+TEST_F(Rutas, Atributos) {
+    std::ofstream(c() / "castamar" / "leeme.txt") << "texto";
+    const char* fichero = "C:\\castamar\\LEEME.TXT";
+    EXPECT_EQ(attributes(fichero), ATTR_NORMAL);
+    EXPECT_EQ(attributes("C:\\castamar"), ATTR_DIRECTORY);
+    EXPECT_FALSE(attributes("C:\\castamar\\no.txt"));
+
+    ASSERT_TRUE(setAttributes(fichero, ATTR_READONLY));
+    EXPECT_EQ(attributes(fichero), ATTR_READONLY);
+    // Read-only holds for every user, root included.
+    uint32_t error = 0;
+    EXPECT_FALSE(
+        files::open(fichero, WRITE, SHARE_READ_WRITE, Disposition::OpenExisting, &error).isOpen());
+    EXPECT_EQ(error, ERR_ACCESS_DENIED);
+    EXPECT_TRUE(files::open(fichero, READ, SHARE_READ, Disposition::OpenExisting).isOpen());
+    EXPECT_FALSE(removeFile(fichero));
+
+    ASSERT_TRUE(setAttributes(fichero, ATTR_NORMAL));
+    EXPECT_EQ(attributes(fichero), ATTR_NORMAL);
+    EXPECT_TRUE(removeFile(fichero));
+    EXPECT_FALSE(fs::exists(c() / "castamar" / "leeme.txt"));
+}
+
+TEST_F(Rutas, BuscarFicheros) {
+    for (const char* nombre : {"msl1.hlp", "MSL2.HLP", "mirasol.hlp", "msl.cnt", "msl"})
+        std::ofstream(c() / "castamar" / nombre);
+    EXPECT_EQ(findFiles("C:\\CASTAMAR\\msl*.hlp"),
+              (std::vector<std::string>{"MSL2.HLP", "msl1.hlp"}));
+    EXPECT_EQ(findFiles("c:/castamar/msl?.*"), (std::vector<std::string>{"MSL2.HLP", "msl1.hlp"}));
+    EXPECT_EQ(findFiles("C:\\castamar\\msl.*"), (std::vector<std::string>{"msl", "msl.cnt"}));
+    EXPECT_EQ(findFiles("C:\\castamar\\*.*").size(), 6u); // with Compañías
+    EXPECT_TRUE(findFiles("C:\\no\\existe\\*.*").empty());
+}
+
+} // namespace
