@@ -3,6 +3,7 @@
 #include "acceso_remoto.h"
 #include "maquina.h"
 #include "platform/registry.h"
+#include "unidades.h"
 
 #include <cstring>
 #include <filesystem>
@@ -173,8 +174,8 @@ TEST_F(Agenda, DevicesAreTheModemsThenTheIsdnAdapters) {
 // A stand-in for one of the machine's programs: a script that notes its
 // arguments and ends with `codigo`.
 void programaGuionado(const prueba::MaquinaTemporal& maquina, const char* nombre, int codigo) {
+    prueba::crearUnidades(maquina.raiz());
     auto windows = maquina.raiz() / "c" / "WINDOWS";
-    std::filesystem::create_directories(windows);
     std::ofstream(windows / nombre)
         << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nexit " << codigo << "\n";
     std::filesystem::permissions(windows / nombre, std::filesystem::perms::owner_all);

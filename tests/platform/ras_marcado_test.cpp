@@ -4,6 +4,7 @@
 #include "maquina.h"
 #include "modem_falso.h"
 #include "platform/registry.h"
+#include "unidades.h"
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,7 @@ protected:
     Connection conexion = 0;
 
     void SetUp() override {
+        prueba::crearUnidades(maquina.raiz());
         modem.enlazar(maquina.raiz());
         prueba::instalarModem(MODEM, "E0V1");
         prueba::escribirEntrada("---mirasol---", "modem", MODEM);
@@ -363,7 +365,6 @@ TEST_F(Marcado, ADroppedLineIsRedialledWhenTheEntryAsksForIt) {
 
 TEST_F(Marcado, TheModemLogHasTheDialogueWithoutThePassword) {
     using namespace platform;
-    std::filesystem::create_directories(maquina.raiz() / "c" / "WINDOWS");
     prueba::instalarModem("Con registro", "E0V1", "COM1", true);
     prueba::escribirEntrada("---mirasol---", "modem", "Con registro");
     modem.guion(ModemFalso::llamadaAceptada("ATD", "demo@cpi", "secreta", IP));

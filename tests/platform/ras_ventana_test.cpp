@@ -4,6 +4,7 @@
 #include "maquina.h"
 #include "modem_falso.h"
 #include "platform/window.h"
+#include "unidades.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -30,8 +31,8 @@ bool esperar(const std::function<bool()>& condicion, int ms) {
 TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
     ASSERT_TRUE(window::windowSystem());
     prueba::MaquinaTemporal maquina;
+    prueba::crearUnidades(maquina.raiz());
     auto windows = maquina.raiz() / "c" / "WINDOWS";
-    std::filesystem::create_directories(windows);
     std::filesystem::create_symlink(prueba::programa("estadora.exe"), windows / "estadora.exe");
     prueba::ModemFalso modem;
     modem.enlazar(maquina.raiz());

@@ -8,6 +8,7 @@
 #include "platform/telephony.h"
 #include "platform/window.h"
 #include "translation.h"
+#include "unidades.h"
 
 #include <chrono>
 #include <cstring>
@@ -215,8 +216,8 @@ TEST_F(Telefonia, TranslateAddressForTheCurrentLocation) {
 
 TEST_F(Telefonia, TheDiallingPropertiesProgramRunsModally) {
     EXPECT_EQ(translateDialog(app, 1, version, 0, nullptr), ERR_OPERATION_FAILED);
+    prueba::crearUnidades(maquina.raiz());
     auto windows = maquina.raiz() / "c" / "WINDOWS";
-    std::filesystem::create_directories(windows);
     for (int codigo : {0, 1}) {
         std::ofstream(windows / "propmarc.exe") << "#!/bin/sh\nexit " << codigo << "\n";
         std::filesystem::permissions(windows / "propmarc.exe", std::filesystem::perms::owner_all);
