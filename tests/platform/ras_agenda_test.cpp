@@ -174,7 +174,6 @@ TEST_F(Agenda, DevicesAreTheModemsThenTheIsdnAdapters) {
 // A stand-in for one of the machine's programs: a script that notes its
 // arguments and ends with `codigo`.
 void programaGuionado(const prueba::MaquinaTemporal& maquina, const char* nombre, int codigo) {
-    prueba::crearUnidades(maquina.raiz());
     auto windows = maquina.raiz() / "c" / "WINDOWS";
     std::ofstream(windows / nombre)
         << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nexit " << codigo << "\n";
@@ -187,6 +186,7 @@ std::string argumentoDe(const prueba::MaquinaTemporal& maquina, const char* nomb
 }
 
 TEST_F(Agenda, TheEntryEditorRunsModallyAndTellsWhetherTheUserConfirmed) {
+    prueba::crearUnidades(maquina.raiz());
     Entry e = entradaDe("Telvox");
     const char* nombre = "Conexi\xF3n \"uno\"";
     ASSERT_EQ(ras.escribirEntrada(nullptr, nombre, &e, sizeof e, nullptr, 0), RAS_OK);

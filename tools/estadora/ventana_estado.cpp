@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLocale>
+#include <algorithm>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,7 +25,9 @@ VentanaEstado::VentanaEstado(const QByteArray& entrada, uint32_t velocidad) {
                                          : QStringLiteral("desconocida"));
     lblVelocidad_->setObjectName("lblVelocidad");
     rejilla->addWidget(lblVelocidad_, 1, 1);
-    rejilla->setColumnMinimumWidth(1, 120);
+    rejilla->setColumnStretch(1, 1);
+    // Wide enough for the whole title beside the frame's buttons.
+    setMinimumWidth(std::max(300, fontMetrics().horizontalAdvance(windowTitle()) + 120));
 
     desde_.start();
     actualizar();
