@@ -63,8 +63,15 @@ TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
         EXPECT_EQ(std::system(orden.c_str()), 0);
     }
 
+    ASSERT_TRUE(ventana);
+    uint32_t programa = window::processOf(*ventana);
+    EXPECT_NE(programa, 0u);
+
     ASSERT_EQ(prueba::accesoRemoto().colgar(conexion), 0u);
     EXPECT_TRUE(esperar([&] { return !window::find("", titulo); }, 5000));
+    // The program has ended and been reaped, not merely hidden its window.
+    EXPECT_TRUE(esperar(
+        [&] { return !std::filesystem::exists("/proc/" + std::to_string(programa)); }, 5000));
     EXPECT_TRUE(esperar([&] { return prueba::estadoDe(conexion).error == 6; }, 5000));
 }
 
