@@ -72,14 +72,6 @@ std::shared_ptr<Link> find(Connection handle) {
     return it == table().links.end() ? nullptr : it->second;
 }
 
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    return std::string(text);
-}
-
 bool hasControl(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) < 0x20)
@@ -240,7 +232,7 @@ uint32_t login(Link& l) {
         Wait w = l.line->next(&got, deadline);
         if (w != Wait::Line)
             return loginFailure(w);
-        std::string text = trimmed(got);
+        std::string text(modem::trim(got));
         if (text == "ACEPTADO")
             break;
         if (text == "ACCESO DENEGADO")
@@ -377,7 +369,7 @@ void watch(Link& l) {
             return;
         }
         if (w == Wait::Line) {
-            std::string text = trimmed(got);
+            std::string text(modem::trim(got));
             if (text.starts_with("IP ")) {
                 if (!takeIp(l, text)) {
                     lineDown(l, ERR_PPP_NO_PROTOCOLS_CONFIGURED);

@@ -106,22 +106,8 @@ std::vector<DialDevice> devices() {
     std::vector<DialDevice> all;
     for (auto& m : modem::installed())
         all.push_back({"modem", m.name, m.port, m.userInit, m.log});
-    registry::Key isdn = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, ISDN_KEY, &isdn) != registry::OK)
-        return all;
-    std::string sub;
-    for (uint32_t i = 0; registry::enumKey(isdn, i, &sub) == registry::OK; ++i) {
-        DialDevice d;
-        d.type = "isdn";
-        if (!registry::readString(isdn, sub, "DriverDesc", &d.name))
-            continue;
-        registry::readString(isdn, sub, "AttachedTo", &d.port);
-        registry::readString(isdn, sub, "UserInit", &d.userInit);
-        std::string log;
-        d.log = registry::readString(isdn, sub, "Registro", &log) && log == "1";
-        all.push_back(std::move(d));
-    }
-    registry::closeKey(isdn);
+    for (auto& a : modem::describedUnder(ISDN_KEY))
+        all.push_back({"isdn", a.name, a.port, a.userInit, a.log});
     return all;
 }
 

@@ -2,6 +2,7 @@
 #include "modem.h"
 
 #include "platform/clock.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 
@@ -21,25 +22,37 @@ namespace platform::modem {
 
 // ---- installed modems
 
-std::vector<Modem> installed() {
-    std::vector<Modem> modems;
-    registry::Key classKey = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, CLASS_KEY, &classKey) != registry::OK)
-        return modems;
+std::vector<std::string> subkeys(std::string_view machinePath) {
+    std::vector<std::string> names;
+    registry::Key key = 0;
+    if (registry::openKey(registry::LOCAL_MACHINE, machinePath, &key) != registry::OK)
+        return names;
     std::string sub;
-    for (uint32_t i = 0; registry::enumKey(classKey, i, &sub) == registry::OK; ++i) {
+    for (uint32_t i = 0; registry::enumKey(key, i, &sub) == registry::OK; ++i)
+        names.push_back(sub);
+    registry::closeKey(key);
+    return names;
+}
+
+std::vector<Modem> describedUnder(std::string_view machinePath) {
+    std::vector<Modem> modems;
+    for (auto& sub : subkeys(machinePath)) {
+        std::string path = std::string(machinePath) + "\\" + sub;
         Modem m;
         m.key = sub;
-        if (!registry::readString(classKey, sub, "DriverDesc", &m.name))
+        if (!registry::readString(registry::LOCAL_MACHINE, path, "DriverDesc", &m.name))
             continue;
-        registry::readString(classKey, sub, "UserInit", &m.userInit);
-        registry::readString(classKey, sub, "AttachedTo", &m.port);
+        registry::readString(registry::LOCAL_MACHINE, path, "UserInit", &m.userInit);
+        registry::readString(registry::LOCAL_MACHINE, path, "AttachedTo", &m.port);
         std::string log;
-        m.log = registry::readString(classKey, sub, "Registro", &log) && log == "1";
+        m.log = registry::readString(registry::LOCAL_MACHINE, path, "Registro", &log) && log == "1";
         modems.push_back(std::move(m));
     }
-    registry::closeKey(classKey);
     return modems;
+}
+
+std::vector<Modem> installed() {
+    return describedUnder(CLASS_KEY);
 }
 
 std::optional<Modem> byName(std::string_view name) {
@@ -294,15 +307,6 @@ Line::Wait Line::next(std::string* line, const Deadline& deadline, std::string_v
 
 // ---- result codes
 
-namespace {
-
-std::string upperCase(std::string_view text) {
-    std::string u(text);
-    for (auto& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -311,10 +315,8 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-} // namespace
-
 Result classify(std::string_view line, std::string* rate) {
-    std::string u = upperCase(trim(line));
+    std::string u = encoding::fold(trim(line));
     static const struct {
         const char* words;
         const char* digits;
@@ -384,7 +386,7 @@ Reply initialise(Line& line, std::string_view userInit) {
 
 Registers registersOf(std::string_view init) {
     Registers r;
-    std::string u = upperCase(init);
+    std::string u = encoding::fold(init);
     for (size_t i = 0; i < u.size(); ++i) {
         if (u[i] != 'S' || (i > 0 && (u[i - 1] == '&' || u[i - 1] == '\\' || u[i - 1] == '%')))
             continue;

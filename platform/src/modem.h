@@ -31,8 +31,16 @@ struct Modem {
     bool log = false;     // "Registro" = "1": the dialogue goes to the modem log
 };
 
-// The installed modems in the order of their class subkeys; subkeys without
-// DriverDesc are not modems.
+// The names of the subkeys of an HKLM key, in their order (none when the key
+// is missing).
+std::vector<std::string> subkeys(std::string_view machinePath);
+
+// The devices described by the subkeys of an HKLM key with the values of a
+// modem's key ("DriverDesc", "UserInit", "AttachedTo", "Registro"); subkeys
+// without DriverDesc describe none.
+std::vector<Modem> describedUnder(std::string_view machinePath);
+
+// The installed modems, in the order of their class subkeys.
 std::vector<Modem> installed();
 std::optional<Modem> byName(std::string_view name);
 
@@ -121,6 +129,9 @@ private:
     Log* log_;
     std::string pending_;
 };
+
+// The text without the blanks and tabs around it.
+std::string_view trim(std::string_view text);
 
 // Final result codes, in words (V1) or digits (V0).
 enum class Result { None, Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer };

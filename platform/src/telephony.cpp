@@ -211,16 +211,15 @@ template <class Record> void clearFixed(Record* r) {
                 std::min<size_t>(total, sizeof(Record)) - sizeof(uint32_t));
 }
 
-std::string readText(registry::Key key, std::string_view sub, std::string_view name) {
+std::string readText(std::string_view path, std::string_view name) {
     std::string value;
-    registry::readString(key, sub, name, &value);
+    registry::readString(registry::LOCAL_MACHINE, path, name, &value);
     return value;
 }
 
-uint32_t readNumber(registry::Key key, std::string_view sub, std::string_view name,
-                    uint32_t fallback) {
+uint32_t readNumber(std::string_view path, std::string_view name, uint32_t fallback) {
     uint32_t value = fallback;
-    registry::readDword(key, sub, name, &value);
+    registry::readDword(registry::LOCAL_MACHINE, path, name, &value);
     return value;
 }
 
@@ -545,27 +544,23 @@ int32_t drop(Call call) {
 
 std::vector<Location> locations() {
     std::vector<Location> all;
-    registry::Key key = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, LOCATIONS_KEY, &key) != registry::OK)
-        return all;
-    std::string sub;
-    for (uint32_t i = 0; registry::enumKey(key, i, &sub) == registry::OK; ++i) {
+    for (auto& sub : modem::subkeys(LOCATIONS_KEY)) {
         auto id = parseId(sub);
         if (!id || *id == 0)
             continue;
+        std::string path = std::string(LOCATIONS_KEY) + "\\" + sub;
         Location l;
         l.id = *id;
-        l.name = readText(key, sub, "Nombre");
-        l.country = readNumber(key, sub, "Pais", 34);
-        l.areaCode = readText(key, sub, "Prefijo");
-        l.linePrefix = readText(key, sub, "PrefijoLinea");
-        l.internationalPrefix = readText(key, sub, "PrefijoLineaInternacional");
-        l.callWaiting = readText(key, sub, "CodigoLlamadaEspera");
-        l.pulse = readNumber(key, sub, "Pulsos", 0) != 0;
-        l.card = readNumber(key, sub, "Tarjeta", 0);
+        l.name = readText(path, "Nombre");
+        l.country = readNumber(path, "Pais", 34);
+        l.areaCode = readText(path, "Prefijo");
+        l.linePrefix = readText(path, "PrefijoLinea");
+        l.internationalPrefix = readText(path, "PrefijoLineaInternacional");
+        l.callWaiting = readText(path, "CodigoLlamadaEspera");
+        l.pulse = readNumber(path, "Pulsos", 0) != 0;
+        l.card = readNumber(path, "Tarjeta", 0);
         all.push_back(std::move(l));
     }
-    registry::closeKey(key);
     return all;
 }
 
@@ -612,24 +607,15 @@ std::optional<uint32_t> saveLocation(const Location& location) {
 }
 
 bool deleteLocation(uint32_t id) {
-    registry::Key key = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, LOCATIONS_KEY, &key) != registry::OK)
-        return false;
-    bool ok = registry::deleteKey(key, std::to_string(id)) == registry::OK;
-    registry::closeKey(key);
-    return ok;
+    return registry::deleteKey(registry::LOCAL_MACHINE, std::string(LOCATIONS_KEY) + "\\" +
+                                                            std::to_string(id)) == registry::OK;
 }
 
 std::vector<Country> countries() {
     std::vector<Country> all;
-    registry::Key key = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, COUNTRIES_KEY, &key) != registry::OK)
-        return all;
-    std::string sub;
-    for (uint32_t i = 0; registry::enumKey(key, i, &sub) == registry::OK; ++i)
+    for (auto& sub : modem::subkeys(COUNTRIES_KEY))
         if (auto code = parseId(sub))
             all.push_back(country(*code));
-    registry::closeKey(key);
     return all;
 }
 

@@ -1,6 +1,7 @@
 // Dialling through the dial-up networking stand-in's functions, against a
 // scripted modem on a pseudo-terminal linked as COM1.
 #include "acceso_remoto.h"
+#include "espera.h"
 #include "maquina.h"
 #include "modem_falso.h"
 #include "platform/registry.h"
@@ -32,17 +33,6 @@ const std::string MODEM = "Telvox 336 Fax M\xF3"
                           "dem";
 const std::string IP = "IP 203.0.113.10 203.0.113.1 127.77.0.1";
 
-// Waits, polling, until `condicion` holds; false after `ms` real ms.
-bool esperar(const std::function<bool()>& condicion, int ms = 5000) {
-    auto fin = steady_clock::now() + milliseconds(ms);
-    while (!condicion()) {
-        if (steady_clock::now() > fin)
-            return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return true;
-}
-
 size_t hilos() {
     return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                                 std::filesystem::directory_iterator()));
@@ -65,7 +55,7 @@ protected:
     void TearDown() override {
         if (conexion) {
             ras.colgar(conexion);
-            EXPECT_TRUE(esperar([&] { return prueba::estadoDe(conexion).error == 6; }));
+            EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }));
         }
     }
 
@@ -103,7 +93,7 @@ TEST_F(Marcado, ConnectsLogsInAndGetsTheIpConfiguration) {
     EXPECT_EQ(estado.deviceName, MODEM);
 
     PppIpProjection p;
-    ASSERT_TRUE(esperar([&] { return proyeccion(&p) == RAS_OK; }));
+    ASSERT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_EQ(p.error, RAS_OK);
     EXPECT_STREQ(p.ipAddress, "203.0.113.10");
     EXPECT_STREQ(p.serverIpAddress, "203.0.113.1");
@@ -117,8 +107,9 @@ TEST_F(Marcado, HangUpReturnsAtOnceAndReleasesTheLine) {
     EXPECT_EQ(ras.colgar(conexion), RAS_OK);
     EXPECT_LT(steady_clock::now() - t0, milliseconds(50));
     EXPECT_TRUE(modem.esperarCierres(1));
-    EXPECT_TRUE(esperar([&] { return prueba::estadoDe(conexion).error == ERR_INVALID_HANDLE; }));
-    EXPECT_TRUE(esperar([&] { return hilos() == antes; })) << hilos() << " threads";
+    EXPECT_TRUE(
+        prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == ERR_INVALID_HANDLE; }));
+    EXPECT_TRUE(prueba::esperarQue([&] { return hilos() == antes; })) << hilos() << " threads";
     EXPECT_EQ(ras.colgar(conexion), ERR_INVALID_HANDLE);
     conexion = 0;
 }
@@ -136,7 +127,7 @@ TEST_F(Marcado, ProjectionIsNotCompleteUntilTheIpLineComes) {
     EXPECT_EQ(ras.proyeccion(12345, PROJECTION_PPP_IP, &p, &tamano), ERR_INVALID_HANDLE);
 
     modem.escribir("\r\n" + IP + "\r\n");
-    EXPECT_TRUE(esperar([&] { return proyeccion(&p) == RAS_OK; }));
+    EXPECT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_STREQ(p.ipAddress, "203.0.113.10");
 }
 
@@ -193,7 +184,7 @@ TEST_F(Marcado, ModemAndNetworkAnswersBecomeDialUpErrors) {
         EXPECT_EQ(estado.phase, PHASE_DISCONNECTED);
         EXPECT_TRUE(modem.esperarCierres(++cierres));
         ras.colgar(conexion);
-        EXPECT_TRUE(esperar([&] { return prueba::estadoDe(conexion).error == 6; }));
+        EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }));
         conexion = 0;
     }
 }
@@ -272,7 +263,7 @@ TEST_F(Marcado, HangUpFromAnotherThreadAbandonsTheDialWithin100Ms) {
     EXPECT_LT(steady_clock::now() - t0, milliseconds(100));
     EXPECT_TRUE(modem.esperarCierres(1, 100));
     conexion = 0;
-    EXPECT_TRUE(esperar([&] { return prueba::estadoDe(publicada).error == 6; }));
+    EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(publicada).error == 6; }));
 }
 
 TEST_F(Marcado, AProcessThatEndsWhileDiallingReleasesTheLineWithin100Ms) {
@@ -305,7 +296,7 @@ TEST_F(Marcado, AProcessThatEndsWhileDiallingReleasesTheLineWithin100Ms) {
         char dicho[9] = {};
         ASSERT_EQ(::read(salida[0], dicho, 8), 8);
         size_t marcados = 0;
-        ASSERT_TRUE(esperar([&] {
+        ASSERT_TRUE(prueba::esperarQue([&] {
             auto r = modem.recibidas();
             marcados = size_t(
                 std::count_if(r.begin(), r.end(), [](auto& l) { return l.starts_with("ATD"); }));
@@ -331,7 +322,8 @@ TEST_F(Marcado, ADroppedLineGives628) {
     modem.guion(ModemFalso::llamadaAceptada("ATD", "demo@cpi", "demo", IP));
     ASSERT_EQ(marcar(), RAS_OK);
     modem.escribir("\r\nNO CARRIER\r\n");
-    EXPECT_TRUE(esperar([&] { return prueba::estadoDe(conexion).error == ERR_PORT_DISCONNECTED; }));
+    EXPECT_TRUE(prueba::esperarQue(
+        [&] { return prueba::estadoDe(conexion).error == ERR_PORT_DISCONNECTED; }));
     EXPECT_EQ(prueba::estadoDe(conexion).phase, PHASE_DISCONNECTED);
     EXPECT_TRUE(modem.esperarCierres(1));
     PppIpProjection p;
@@ -343,22 +335,22 @@ TEST_F(Marcado, ADroppedLineIsRedialledWhenTheEntryAsksForIt) {
     modem.guion(ModemFalso::llamadaAceptada("ATD", "demo@cpi", "demo", IP));
     ASSERT_EQ(marcar(), RAS_OK);
     PppIpProjection p;
-    ASSERT_TRUE(esperar([&] { return proyeccion(&p) == RAS_OK; }));
+    ASSERT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
 
     modem.guion(ModemFalso::llamadaAceptada("ATD", "demo@cpi", "demo",
                                             "IP 203.0.113.11 203.0.113.1 127.77.0.1"));
     modem.escribir("\r\nNO CARRIER\r\n");
-    bool vistoPendiente = esperar([&] {
+    bool vistoPendiente = prueba::esperarQue([&] {
         auto e = prueba::estadoDe(conexion);
         return e.error == ERR_PENDING && e.phase != PHASE_DISCONNECTED;
     });
     EXPECT_TRUE(vistoPendiente);
     EXPECT_EQ(proyeccion(&p), ERR_PROJECTION_NOT_COMPLETE);
-    EXPECT_TRUE(esperar([&] {
+    EXPECT_TRUE(prueba::esperarQue([&] {
         auto e = prueba::estadoDe(conexion);
         return e.error == RAS_OK && e.phase == PHASE_CONNECTED;
     }));
-    EXPECT_TRUE(esperar([&] { return proyeccion(&p) == RAS_OK; }));
+    EXPECT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_STREQ(p.ipAddress, "203.0.113.11");
     EXPECT_EQ(modem.aperturas(), 2);
 }

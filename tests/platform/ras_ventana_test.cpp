@@ -1,6 +1,7 @@
 // The connection-status window on a real X display: it appears while the
 // line is up, titled with the entry, and goes when the line is released.
 #include "acceso_remoto.h"
+#include "espera.h"
 #include "maquina.h"
 #include "modem_falso.h"
 #include "platform/window.h"
@@ -17,16 +18,6 @@ using namespace platform;
 using namespace std::chrono;
 
 namespace {
-
-bool esperar(const std::function<bool()>& condicion, int ms) {
-    auto fin = steady_clock::now() + milliseconds(ms);
-    while (!condicion()) {
-        if (steady_clock::now() > fin)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
-}
 
 TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
     ASSERT_TRUE(window::windowSystem());
@@ -55,7 +46,8 @@ TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
 
     const std::string titulo = "Conectado a ---mirasol---";
     std::optional<window::Hwnd> ventana;
-    EXPECT_TRUE(esperar([&] { return (ventana = window::find("", titulo)).has_value(); }, 10000));
+    EXPECT_TRUE(prueba::esperarQue([&] { return (ventana = window::find("", titulo)).has_value(); },
+                                   10000));
     if (const char* captura = std::getenv("MIRASOL_CAPTURA")) {
         // Once it has drawn itself, for a person to look at.
         std::this_thread::sleep_for(milliseconds(1500));
@@ -68,11 +60,11 @@ TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
     EXPECT_NE(programa, 0u);
 
     ASSERT_EQ(prueba::accesoRemoto().colgar(conexion), 0u);
-    EXPECT_TRUE(esperar([&] { return !window::find("", titulo); }, 5000));
+    EXPECT_TRUE(prueba::esperarQue([&] { return !window::find("", titulo); }, 5000));
     // The program has ended and been reaped, not merely hidden its window.
-    EXPECT_TRUE(esperar(
+    EXPECT_TRUE(prueba::esperarQue(
         [&] { return !std::filesystem::exists("/proc/" + std::to_string(programa)); }, 5000));
-    EXPECT_TRUE(esperar([&] { return prueba::estadoDe(conexion).error == 6; }, 5000));
+    EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }, 5000));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // records, and voice calls on a scripted modem whose call states arrive
 // through the message queue.
 #include "acceso_remoto.h"
+#include "espera.h"
 #include "maquina.h"
 #include "modem_falso.h"
 #include "platform/registry.h"
@@ -225,18 +226,6 @@ TEST_F(Telefonia, TheDiallingPropertiesProgramRunsModally) {
     }
 }
 
-// Pumps the calling thread's queue until `condicion` holds or `ms` pass.
-bool bombearHasta(const std::function<bool()>& condicion, int ms) {
-    auto fin = steady_clock::now() + milliseconds(ms);
-    while (!condicion()) {
-        if (steady_clock::now() > fin)
-            return false;
-        platform::window::pumpOnce();
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-}
-
 class LlamadaDeVoz : public Telefonia {
 protected:
     prueba::ModemFalso modem;
@@ -276,7 +265,7 @@ TEST_F(LlamadaDeVoz, TheNetworkEndsAServiceCodeCallAndIdleComesThroughTheQueue) 
     std::this_thread::sleep_for(milliseconds(100));
     EXPECT_TRUE(avisos.empty()) << "delivered outside the pump";
 
-    ASSERT_TRUE(bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 5000));
+    ASSERT_TRUE(prueba::bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 5000));
     EXPECT_TRUE(llegoEstado(llamada, CALLSTATE_CONNECTED));
     EXPECT_EQ(avisos.front().message, LINE_REPLY);
     EXPECT_EQ(avisos.front().param1, uintptr_t(peticion));
@@ -289,13 +278,14 @@ TEST_F(LlamadaDeVoz, TheNetworkEndsAServiceCodeCallAndIdleComesThroughTheQueue) 
 TEST_F(LlamadaDeVoz, DropEndsACallTheNetworkLeavesUp) {
     modem.guion({{"ATZ", "OK\r\n"}, {"AT", "OK\r\n"}, {"ATDT#470#;", "OK\r\n"}});
     ASSERT_GT(makeCall(linea, &llamada, "#470#", 0, &parametros), 0);
-    ASSERT_TRUE(bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_CONNECTED); }, 5000));
-    EXPECT_FALSE(bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 300));
+    ASSERT_TRUE(
+        prueba::bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_CONNECTED); }, 5000));
+    EXPECT_FALSE(prueba::bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 300));
 
     Call otra = 0;
     EXPECT_EQ(makeCall(linea, &otra, "123", 0, &parametros), ERR_RESOURCE_UNAVAILABLE);
     EXPECT_EQ(drop(llamada), 0);
-    EXPECT_TRUE(bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 5000));
+    EXPECT_TRUE(prueba::bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 5000));
     EXPECT_TRUE(modem.esperarLinea("ATH"));
     EXPECT_TRUE(modem.esperarCierres(1));
 }
@@ -303,7 +293,7 @@ TEST_F(LlamadaDeVoz, DropEndsACallTheNetworkLeavesUp) {
 TEST_F(LlamadaDeVoz, AModemErrorEndsTheCall) {
     modem.guion({{"ATZ", "OK\r\n"}, {"AT", "OK\r\n"}, {"ATDT", "NO DIALTONE\r\n"}});
     ASSERT_GT(makeCall(linea, &llamada, "*490#", 0, &parametros), 0);
-    EXPECT_TRUE(bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 5000));
+    EXPECT_TRUE(prueba::bombearHasta([&] { return llegoEstado(llamada, CALLSTATE_IDLE); }, 5000));
     EXPECT_FALSE(llegoEstado(llamada, CALLSTATE_CONNECTED));
     EXPECT_EQ(makeCall(linea, &llamada, "12;ATH", 0, &parametros), ERR_INVALID_ADDRESS);
 }
