@@ -97,6 +97,13 @@ TEST_F(Marcado, ConnectsLogsInAndGetsTheIpConfiguration) {
     EXPECT_EQ(p.error, RAS_OK);
     EXPECT_STREQ(p.ipAddress, "203.0.113.10");
     EXPECT_STREQ(p.serverIpAddress, "203.0.113.1");
+
+    // The port is this connection's while it lasts.
+    Connection primera = conexion;
+    EXPECT_EQ(marcar(), ERR_PORT_NOT_AVAILABLE);
+    EXPECT_EQ(ras.colgar(conexion), RAS_OK);
+    conexion = primera;
+    EXPECT_EQ(prueba::estadoDe(conexion).phase, PHASE_CONNECTED);
 }
 
 TEST_F(Marcado, HangUpReturnsAtOnceAndReleasesTheLine) {
