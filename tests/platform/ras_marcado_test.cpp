@@ -55,7 +55,8 @@ protected:
     void TearDown() override {
         if (conexion) {
             ras.colgar(conexion);
-            EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }));
+            EXPECT_TRUE(
+                prueba::esperarCondicion([&] { return prueba::estadoDe(conexion).error == 6; }));
         }
     }
 
@@ -93,7 +94,7 @@ TEST_F(Marcado, ConnectsLogsInAndGetsTheIpConfiguration) {
     EXPECT_EQ(estado.deviceName, MODEM);
 
     PppIpProjection p;
-    ASSERT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
+    ASSERT_TRUE(prueba::esperarCondicion([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_EQ(p.error, RAS_OK);
     EXPECT_STREQ(p.ipAddress, "203.0.113.10");
     EXPECT_STREQ(p.serverIpAddress, "203.0.113.1");
@@ -114,9 +115,10 @@ TEST_F(Marcado, HangUpReturnsAtOnceAndReleasesTheLine) {
     EXPECT_EQ(ras.colgar(conexion), RAS_OK);
     EXPECT_LT(steady_clock::now() - t0, milliseconds(50));
     EXPECT_TRUE(modem.esperarCierres(1));
-    EXPECT_TRUE(
-        prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == ERR_INVALID_HANDLE; }));
-    EXPECT_TRUE(prueba::esperarQue([&] { return hilos() == antes; })) << hilos() << " threads";
+    EXPECT_TRUE(prueba::esperarCondicion(
+        [&] { return prueba::estadoDe(conexion).error == ERR_INVALID_HANDLE; }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return hilos() == antes; }))
+        << hilos() << " threads";
     EXPECT_EQ(ras.colgar(conexion), ERR_INVALID_HANDLE);
     conexion = 0;
 }
@@ -134,7 +136,7 @@ TEST_F(Marcado, ProjectionIsNotCompleteUntilTheIpLineComes) {
     EXPECT_EQ(ras.proyeccion(12345, PROJECTION_PPP_IP, &p, &tamano), ERR_INVALID_HANDLE);
 
     modem.escribir("\r\n" + IP + "\r\n");
-    EXPECT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_STREQ(p.ipAddress, "203.0.113.10");
 }
 
@@ -191,7 +193,8 @@ TEST_F(Marcado, ModemAndNetworkAnswersBecomeDialUpErrors) {
         EXPECT_EQ(estado.phase, PHASE_DISCONNECTED);
         EXPECT_TRUE(modem.esperarCierres(++cierres));
         ras.colgar(conexion);
-        EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }));
+        EXPECT_TRUE(
+            prueba::esperarCondicion([&] { return prueba::estadoDe(conexion).error == 6; }));
         conexion = 0;
     }
 }
@@ -270,7 +273,7 @@ TEST_F(Marcado, HangUpFromAnotherThreadAbandonsTheDialWithin100Ms) {
     EXPECT_LT(steady_clock::now() - t0, milliseconds(100));
     EXPECT_TRUE(modem.esperarCierres(1, 100));
     conexion = 0;
-    EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(publicada).error == 6; }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return prueba::estadoDe(publicada).error == 6; }));
 }
 
 TEST_F(Marcado, AProcessThatEndsWhileDiallingReleasesTheLineWithin100Ms) {
@@ -303,7 +306,7 @@ TEST_F(Marcado, AProcessThatEndsWhileDiallingReleasesTheLineWithin100Ms) {
         char dicho[9] = {};
         ASSERT_EQ(::read(salida[0], dicho, 8), 8);
         size_t marcados = 0;
-        ASSERT_TRUE(prueba::esperarQue([&] {
+        ASSERT_TRUE(prueba::esperarCondicion([&] {
             auto r = modem.recibidas();
             marcados = size_t(
                 std::count_if(r.begin(), r.end(), [](auto& l) { return l.starts_with("ATD"); }));
@@ -329,7 +332,7 @@ TEST_F(Marcado, ADroppedLineGives628) {
     modem.guion(ModemFalso::llamadaAceptada("ATD", "demo@cpi", "demo", IP));
     ASSERT_EQ(marcar(), RAS_OK);
     modem.escribir("\r\nNO CARRIER\r\n");
-    EXPECT_TRUE(prueba::esperarQue(
+    EXPECT_TRUE(prueba::esperarCondicion(
         [&] { return prueba::estadoDe(conexion).error == ERR_PORT_DISCONNECTED; }));
     EXPECT_EQ(prueba::estadoDe(conexion).phase, PHASE_DISCONNECTED);
     EXPECT_TRUE(modem.esperarCierres(1));
@@ -342,22 +345,22 @@ TEST_F(Marcado, ADroppedLineIsRedialledWhenTheEntryAsksForIt) {
     modem.guion(ModemFalso::llamadaAceptada("ATD", "demo@cpi", "demo", IP));
     ASSERT_EQ(marcar(), RAS_OK);
     PppIpProjection p;
-    ASSERT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
+    ASSERT_TRUE(prueba::esperarCondicion([&] { return proyeccion(&p) == RAS_OK; }));
 
     modem.guion(ModemFalso::llamadaAceptada("ATD", "demo@cpi", "demo",
                                             "IP 203.0.113.11 203.0.113.1 127.77.0.1"));
     modem.escribir("\r\nNO CARRIER\r\n");
-    bool vistoPendiente = prueba::esperarQue([&] {
+    bool vistoPendiente = prueba::esperarCondicion([&] {
         auto e = prueba::estadoDe(conexion);
         return e.error == ERR_PENDING && e.phase != PHASE_DISCONNECTED;
     });
     EXPECT_TRUE(vistoPendiente);
     EXPECT_EQ(proyeccion(&p), ERR_PROJECTION_NOT_COMPLETE);
-    EXPECT_TRUE(prueba::esperarQue([&] {
+    EXPECT_TRUE(prueba::esperarCondicion([&] {
         auto e = prueba::estadoDe(conexion);
         return e.error == RAS_OK && e.phase == PHASE_CONNECTED;
     }));
-    EXPECT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_STREQ(p.ipAddress, "203.0.113.11");
     EXPECT_EQ(modem.aperturas(), 2);
 }

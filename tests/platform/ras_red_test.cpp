@@ -40,7 +40,8 @@ protected:
     void TearDown() override {
         if (conexion) {
             ras.colgar(conexion);
-            EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }));
+            EXPECT_TRUE(
+                prueba::esperarCondicion([&] { return prueba::estadoDe(conexion).error == 6; }));
         }
     }
 
@@ -70,9 +71,10 @@ protected:
 
     void colgar() {
         ASSERT_EQ(ras.colgar(conexion), RAS_OK);
-        EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }));
+        EXPECT_TRUE(
+            prueba::esperarCondicion([&] { return prueba::estadoDe(conexion).error == 6; }));
         conexion = 0;
-        EXPECT_TRUE(prueba::esperarQue([&] { return lineaEn("estado=reposo"); }));
+        EXPECT_TRUE(prueba::esperarCondicion([&] { return lineaEn("estado=reposo"); }));
     }
 
     uint32_t proyeccion(PppIpProjection* p) {
@@ -97,7 +99,7 @@ TEST_F(Red, DialsLogsInGetsTheIpConfigurationAndHangsUp) {
     ASSERT_EQ(marcar(), RAS_OK);
     EXPECT_TRUE(estadoEs(RAS_OK, PHASE_CONNECTED));
     PppIpProjection p;
-    ASSERT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
+    ASSERT_TRUE(prueba::esperarCondicion([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_STREQ(p.ipAddress, "203.0.113.10");
     EXPECT_STREQ(p.serverIpAddress, "203.0.113.1");
     EXPECT_TRUE(lineaEn("estado=conectado numero=T900555010 "));
@@ -135,35 +137,35 @@ TEST_F(Red, ProjectionIsNotCompleteUntilTheNetworkSendsTheIpLine) {
     ASSERT_EQ(marcar(), RAS_OK);
     PppIpProjection p;
     EXPECT_EQ(proyeccion(&p), ERR_PROJECTION_NOT_COMPLETE);
-    EXPECT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_STREQ(p.ipAddress, "203.0.113.10");
 }
 
 TEST_F(Red, ADroppedLineWithoutRedialGives628) {
     ASSERT_EQ(marcar(), RAS_OK);
     ASSERT_EQ(red->orden("cortar-volver").at(0), "OK");
-    EXPECT_TRUE(
-        prueba::esperarQue([&] { return estadoEs(ERR_PORT_DISCONNECTED, PHASE_DISCONNECTED); }));
-    EXPECT_TRUE(prueba::esperarQue([&] { return lineaEn("estado=reposo"); }));
+    EXPECT_TRUE(prueba::esperarCondicion(
+        [&] { return estadoEs(ERR_PORT_DISCONNECTED, PHASE_DISCONNECTED); }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return lineaEn("estado=reposo"); }));
 }
 
 TEST_F(Red, ADroppedLineIsRedialledWhenTheEntryAsksForIt) {
     arrancar("", "E0V1", 0x114 | OPT_REDIAL_ON_DROP);
     ASSERT_EQ(marcar(), RAS_OK);
     ASSERT_EQ(red->orden("cortar-volver").at(0), "OK");
-    EXPECT_TRUE(prueba::esperarQue([&] {
+    EXPECT_TRUE(prueba::esperarCondicion([&] {
         auto e = prueba::estadoDe(conexion);
         return e.error == ERR_PENDING && e.phase != PHASE_DISCONNECTED;
     }));
-    EXPECT_TRUE(prueba::esperarQue([&] { return estadoEs(RAS_OK, PHASE_CONNECTED); }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return estadoEs(RAS_OK, PHASE_CONNECTED); }));
     PppIpProjection p;
-    EXPECT_TRUE(prueba::esperarQue([&] { return proyeccion(&p) == RAS_OK; }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return proyeccion(&p) == RAS_OK; }));
     EXPECT_TRUE(lineaEn("usuario=demo@cpi"));
 
     // With the network down the redial gives up, and says why.
     ASSERT_EQ(red->orden("cortar").at(0), "OK");
-    EXPECT_TRUE(
-        prueba::esperarQue([&] { return estadoEs(ERR_NO_CARRIER, PHASE_DISCONNECTED); }, 20000));
+    EXPECT_TRUE(prueba::esperarCondicion(
+        [&] { return estadoEs(ERR_NO_CARRIER, PHASE_DISCONNECTED); }, 20000));
 }
 
 TEST_F(Red, TheInternationalDialStringWithItsWaitsAndPauses) {
@@ -213,18 +215,18 @@ TEST_F(Red, AServiceCodeCallEndsIdleThroughTheQueueOrIsDroppedAfterATimeout) {
     EXPECT_TRUE(red->esperarRegistro("servicio #470# llamada-espera desactivada"));
     EXPECT_TRUE(red->esperarRegistro("liberada"));
     EXPECT_EQ(drop(llamada), 0);
-    EXPECT_TRUE(
-        prueba::esperarQue([&] { return lineaEn("estado=reposo llamada-espera=desactivada"); }));
+    EXPECT_TRUE(prueba::esperarCondicion(
+        [&] { return lineaEn("estado=reposo llamada-espera=desactivada"); }));
 
     // A network that never releases it: the caller's time limit, then the drop.
     ASSERT_EQ(red->orden("fallo servicio-mudo").at(0), "OK");
     ASSERT_GT(makeCall(linea, &llamada, "*470#", 0, &parametros), 0);
-    EXPECT_TRUE(prueba::esperarQue([&] { return lineaEn("estado=voz"); }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return lineaEn("estado=voz"); }));
     EXPECT_FALSE(prueba::bombearHasta([&] { return Avisos::inactiva(llamada); }, 500));
     EXPECT_EQ(drop(llamada), 0);
     EXPECT_TRUE(prueba::bombearHasta([&] { return Avisos::inactiva(llamada); }, 5000));
     EXPECT_TRUE(
-        prueba::esperarQue([&] { return lineaEn("estado=reposo llamada-espera=activada"); }));
+        prueba::esperarCondicion([&] { return lineaEn("estado=reposo llamada-espera=activada"); }));
 
     EXPECT_EQ(close(linea), 0);
     EXPECT_EQ(shutdown(app), 0);

@@ -46,8 +46,8 @@ TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
 
     const std::string titulo = "Conectado a ---mirasol---";
     std::optional<window::Hwnd> ventana;
-    EXPECT_TRUE(prueba::esperarQue([&] { return (ventana = window::find("", titulo)).has_value(); },
-                                   10000));
+    EXPECT_TRUE(prueba::esperarCondicion(
+        [&] { return (ventana = window::find("", titulo)).has_value(); }, 10000));
     if (const char* captura = std::getenv("MIRASOL_CAPTURA")) {
         // Once it has drawn itself, for a person to look at.
         std::this_thread::sleep_for(milliseconds(1500));
@@ -60,11 +60,12 @@ TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
     EXPECT_NE(programa, 0u);
 
     ASSERT_EQ(prueba::accesoRemoto().colgar(conexion), 0u);
-    EXPECT_TRUE(prueba::esperarQue([&] { return !window::find("", titulo); }, 5000));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return !window::find("", titulo); }, 5000));
     // The program has ended and been reaped, not merely hidden its window.
-    EXPECT_TRUE(prueba::esperarQue(
+    EXPECT_TRUE(prueba::esperarCondicion(
         [&] { return !std::filesystem::exists("/proc/" + std::to_string(programa)); }, 5000));
-    EXPECT_TRUE(prueba::esperarQue([&] { return prueba::estadoDe(conexion).error == 6; }, 5000));
+    EXPECT_TRUE(
+        prueba::esperarCondicion([&] { return prueba::estadoDe(conexion).error == 6; }, 5000));
 }
 
 } // namespace

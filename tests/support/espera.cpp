@@ -23,7 +23,7 @@ bool hasta(const std::function<bool()>& condicion, int msReales, bool bombear) {
 
 } // namespace
 
-bool esperarQue(const std::function<bool()>& condicion, int msReales) {
+bool esperarCondicion(const std::function<bool()>& condicion, int msReales) {
     return hasta(condicion, msReales, false);
 }
 
