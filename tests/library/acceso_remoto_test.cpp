@@ -77,7 +77,7 @@ TEST_F(AccesoRemoto, SinModemElPanelDeModemsEsModal) {
     std::getline(std::ifstream(marca), argumentos);
     EXPECT_EQ(argumentos, "shell32.dll,Control_RunDLL modem.cpl");
     EXPECT_EQ(ventana.habilitaciones, (std::vector<bool>{false, true}));
-    EXPECT_EQ(ventana.primerPlano, 1);
+    EXPECT_EQ(ventana.hechos, (std::vector<std::string>{"show 9", "foreground"}));
     EXPECT_EQ(tareaModal(), 0u);
 }
 

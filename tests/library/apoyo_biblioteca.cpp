@@ -4,12 +4,10 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <thread>
 
 namespace reg = platform::registry;
 namespace win = platform::window;
@@ -21,14 +19,14 @@ namespace {
 win::LResult procedimientoFalso(win::Hwnd ventana, uint32_t mensaje, win::WParam wParam,
                                 win::LParam lParam);
 
-std::vector<VentanaFalsa*>& ventanas() {
-    static std::vector<VentanaFalsa*> v;
+std::vector<VentanaRegistrada*>& ventanas() {
+    static std::vector<VentanaRegistrada*> v;
     return v;
 }
 
 win::LResult procedimientoFalso(win::Hwnd ventana, uint32_t mensaje, win::WParam wParam,
                                 win::LParam lParam) {
-    for (VentanaFalsa* v : ventanas())
+    for (VentanaRegistrada* v : ventanas())
         if (v->hwnd() == ventana)
             v->recibidos.push_back({mensaje, wParam, lParam});
     // A result the tests can tell from the hook's 0.
@@ -36,16 +34,6 @@ win::LResult procedimientoFalso(win::Hwnd ventana, uint32_t mensaje, win::WParam
 }
 
 } // namespace
-
-bool esperarQue(const std::function<bool()>& condicion, int ms) {
-    auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condicion()) {
-        if (std::chrono::steady_clock::now() > limite)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 std::string cp1252(std::string_view utf8) {
     return platform::encoding::fromUtf8(utf8);
@@ -56,27 +44,14 @@ void senalesPorDefecto() {
         std::signal(senal, SIG_DFL);
 }
 
-VentanaFalsa::VentanaFalsa() {
+VentanaRegistrada::VentanaRegistrada() {
     ventanas().push_back(this);
     hwnd_ = win::registerWindow(this, procedimientoFalso);
 }
 
-VentanaFalsa::~VentanaFalsa() {
+VentanaRegistrada::~VentanaRegistrada() {
     win::unregisterWindow(hwnd_);
     std::erase(ventanas(), this);
-}
-
-void VentanaFalsa::show(int orden) {
-    mostrada.push_back(orden);
-    if (orden == win::SW_HIDE)
-        visible = false;
-    if (orden == win::SW_RESTORE || orden == win::SW_SHOW)
-        visible = true, minimizada = false;
-}
-
-void VentanaFalsa::setEnabled(bool si) {
-    habilitaciones.push_back(si);
-    habilitada = si;
 }
 
 void escribirTexto(uint32_t raiz, const std::string& ruta, const std::string& nombre,

@@ -1,13 +1,13 @@
 // What the library's tests share: Windows-1252 texts written in UTF-8, a
-// window of this process as the toolkit adapter would register it, the
+// main window registered as the toolkit adapter would register it, the
 // registry as the tests prepare and read it, and the programs of the machine
 // that the tests replace by scripts.
 #pragma once
 
 #include "platform/window.h"
+#include "ventana_falsa.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,30 +17,20 @@ namespace prueba {
 
 std::string cp1252(std::string_view utf8);
 
-// Polls the condition every 10 ms for at most `ms` milliseconds.
-bool esperarQue(const std::function<bool()>& condicion, int ms = 20000);
-
 // iniciar installs the library's fault handler, which ends a faulting
 // process with exit code 0; a test process must crash loudly instead.
 void senalesPorDefecto();
 
-// A top-level window of this process: what the library does to it is
-// recorded; its default procedure records the messages it receives.
-class VentanaFalsa : public platform::window::Native {
+// A main window of this process: the shared window fake, registered on the
+// calling thread with a default procedure that records what it receives.
+class VentanaRegistrada : public VentanaFalsa {
 public:
-    VentanaFalsa();
-    ~VentanaFalsa() override;
+    VentanaRegistrada();
+    ~VentanaRegistrada() override;
 
     platform::window::Hwnd hwnd() const { return hwnd_; }
 
-    bool visible = true;
-    bool minimizada = false;
-    bool habilitada = true;
-    std::vector<int> mostrada;        // show() commands
-    std::vector<bool> habilitaciones; // setEnabled() calls
-    int primerPlano = 0;              // setForeground() calls
-    bool aceptaFicheros = false;
-
+    std::vector<bool> habilitaciones; // setEnabled() calls, in order
     struct Recibido {
         uint32_t mensaje;
         platform::window::WParam wParam;
@@ -49,15 +39,10 @@ public:
     // Messages that reached the default procedure.
     std::vector<Recibido> recibidos;
 
-    std::string title() override { return "Falsa"; }
-    bool isVisible() override { return visible; }
-    bool isMinimized() override { return minimizada; }
-    void show(int orden) override;
-    void lower() override {}
-    void setForeground() override { ++primerPlano; }
-    void setEnabled(bool si) override;
-    bool isEnabled() override { return habilitada; }
-    void acceptDrops(bool si) override { aceptaFicheros = si; }
+    void setEnabled(bool si) override {
+        habilitaciones.push_back(si);
+        VentanaFalsa::setEnabled(si);
+    }
 
 private:
     platform::window::Hwnd hwnd_;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
+#include "unidades.h"
 
 #include <cstring>
 #include <fstream>
@@ -261,8 +262,7 @@ protected:
     void SetUp() override {
         Conexiones::SetUp();
         // Drive z: reaches every host file.
-        std::filesystem::create_directories(maquina.raiz() / "unidades");
-        std::filesystem::create_directory_symlink("/", maquina.raiz() / "unidades" / "z:");
+        prueba::crearUnidades(maquina.raiz());
     }
     // Writes a file of the earlier version and gives its Windows path.
     std::string fichero(const std::vector<uint8_t>& bytes) {

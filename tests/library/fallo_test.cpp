@@ -2,6 +2,7 @@
 // library was initialised: the box that the guardian shows, the exit code,
 // and the name servers and modem put back exactly once.
 #include "apoyo_biblioteca.h"
+#include "espera.h"
 #include "maquina.h"
 #include "platform/registry.h"
 
@@ -123,8 +124,8 @@ TEST_F(Fallo, UnProcesoMatadoSinDescargarLaBibliotecaTambienSeRepara) {
     Fin fin = ayudante("muerte", "Prueba");
     EXPECT_TRUE(fin.senal);
     EXPECT_EQ(fin.codigo, SIGKILL);
-    EXPECT_TRUE(esperarQue(restaurada));
-    EXPECT_TRUE(esperarQue([&] { return cajas(transcripcion).size() == 1; }));
+    EXPECT_TRUE(esperarCondicion(restaurada, 20000));
+    EXPECT_TRUE(esperarCondicion([&] { return cajas(transcripcion).size() == 1; }, 20000));
 }
 
 TEST_F(Fallo, UnFinNormalRestauraSinCaja) {

@@ -4,10 +4,10 @@
 #include "maquina.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "unidades.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,8 +34,7 @@ TEST(FalloEnPantalla, LaCajaEsperaAlUsuarioYLuegoTerminaConCodigo0) {
     ASSERT_TRUE(win::windowSystem());
     MaquinaTemporal maquina;
     // As on an installed machine, drive z: reaches the box program.
-    std::filesystem::create_directories(maquina.raiz() / "unidades");
-    std::filesystem::create_directory_symlink("/", maquina.raiz() / "unidades" / "z:");
+    crearUnidades(maquina.raiz());
     escribirTexto(reg::LOCAL_MACHINE, TCP, "EnableDNS", "1");
     escribirTexto(reg::LOCAL_MACHINE, TCP, "NameServer", "192.0.2.1,192.0.2.2");
     ::unsetenv("MIRASOL_GUARDIAN_CAJAS");

@@ -71,7 +71,7 @@ protected:
 
     MaquinaTemporal maquina;
     ProveedorGuionizado cajas;
-    VentanaFalsa ventana;
+    VentanaRegistrada ventana;
 };
 
 } // namespace prueba

@@ -217,7 +217,7 @@ TEST_F(Marco, ValorDeUsuario) {
 }
 
 TEST_F(Marco, TerminarVentanaInicialLeHaceLlegarElMensajeDeSalida) {
-    prueba::VentanaFalsa inicial;
+    prueba::VentanaRegistrada inicial;
     win::Message m;
     while (win::peek(&m))
         ;
@@ -248,7 +248,7 @@ protected:
             ;
     }
     void TearDown() override { quitarTareaModal(); }
-    prueba::VentanaFalsa ventana;
+    prueba::VentanaRegistrada ventana;
 };
 
 TEST_F(Gancho, FicherosSoltadosEnOrdenYAvisoPorTecla) {
@@ -306,7 +306,7 @@ TEST_F(Gancho, LoDemasPasaAlProcedimientoAnteriorUnaSolaVez) {
 }
 
 TEST_F(Marco, IniciarSinVentanaNoEnganchaNada) {
-    prueba::VentanaFalsa ventana;
+    prueba::VentanaRegistrada ventana;
     EXPECT_EQ(iniciarEx("Mirasol", 0), 1);
     prueba::senalesPorDefecto();
     EXPECT_EQ(ventanaPrincipal(), 0u);
