@@ -15,6 +15,10 @@ int32_t estadoConexion();
 MirasolVentana ventanaEstado();
 // Name of the connection in use (kept after it ends, for a redial).
 std::string nombreConexionActual();
+// When the library is unloaded from a running process, after the unload
+// sequence: frees the dial state and the translation output.
+void liberarEstadoMarcado();
+void liberarSalidaTraduccion();
 
 // ---- name servers
 bool prepararDns(uint32_t dns);

@@ -125,13 +125,17 @@ struct EstadoMarcado {
     std::string especial; // special number, "" for none; kept like the name
     std::shared_ptr<Marcacion> marcacion;
     std::thread hilo;
+    bool hiloAbandonado = false; // left running by terminarHilo; it refers to this state
 };
 
-// Never destroyed: at the end of the process the unload sequence calls
-// desconectar after the destructors of static objects.
+// Made at first use, not a static object: at the end of the process the
+// unload sequence calls desconectar after the destructors of static objects.
+EstadoMarcado* estadoMarcado = nullptr;
+
 EstadoMarcado& marcado() {
-    static auto* e = new EstadoMarcado;
-    return *e;
+    if (!estadoMarcado)
+        estadoMarcado = new EstadoMarcado;
+    return *estadoMarcado;
 }
 
 template <size_t N> void copiarTexto(char (&destino)[N], const char* origen) {
@@ -326,6 +330,7 @@ void terminarHilo(EstadoMarcado& e) {
             // A dial-up service that never returns: the thread stays stopped
             // (it writes nothing once it sees the request) and is left behind.
             e.hilo.detach();
+            e.hiloAbandonado = true;
             return;
         }
     }
@@ -360,6 +365,13 @@ MirasolVentana ventanaEstado() {
 
 std::string nombreConexionActual() {
     return marcado().nombre;
+}
+
+void liberarEstadoMarcado() {
+    if (!estadoMarcado || estadoMarcado->marcacion || estadoMarcado->hiloAbandonado)
+        return;
+    delete estadoMarcado;
+    estadoMarcado = nullptr;
 }
 
 } // namespace mirasol

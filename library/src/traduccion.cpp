@@ -108,6 +108,12 @@ const char* traducirCanonico(const LineaTapi& linea, const char* canonico) {
 
 } // namespace
 
+void liberarSalidaTraduccion() {
+    std::free(salida);
+    salida = nullptr;
+    tamanoSalida = 0;
+}
+
 bool abrirLineaTapi(LineaTapi* linea) {
     *linea = LineaTapi{};
     const char* nombre = obtenerEntrada().entrada->deviceName;
