@@ -59,7 +59,7 @@ void ConexionSimulada::SetUp() {
                            "comunicaciones y el módem mediante los dialogos que",
                            "aparecerán a continuación."}),
                   ui::MB_ICONASTERISK | ui::MB_OK, ui::IDOK);
-    cajas.esperarPrograma("C:\\WINDOWS\\editent.exe \"---mirasol---\"", 0);
+    cajas.esperarPrograma(EDITOR_ENTRADA, 0);
     ASSERT_EQ(arrancar(), 0);
     ASSERT_EQ(cajas.pendientes(), 0u);
     ASSERT_EQ(definirConexion("Prueba", ACCESO, "demo@cpi", "demo", DNS_PRUEBA), 1);

@@ -23,11 +23,8 @@
 
 namespace prueba {
 
-inline const char* const CLAVE_TCP = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
-inline const char* const CLAVE_IP = "Software\\Castamar\\Mirasol\\ip";
 inline const char* const CLAVE_GENERAL = "Software\\Castamar\\Mirasol\\general";
 inline const char* const CLAVE_MODEM = "System\\CurrentControlSet\\Services\\Class\\Modem\\0000";
-inline const char* const CLAVE_ENTRADA = "Plataforma\\AccesoRemoto\\Agenda\\---mirasol---";
 inline const char* const CLAVE_UBICACION = "Plataforma\\Telefonia\\Ubicaciones\\1";
 inline const char* const PROPIEDADES_MARCADO = "C:\\WINDOWS\\propmarc.exe";
 
