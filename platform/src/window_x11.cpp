@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace platform::window::x11 {
 namespace {
@@ -343,10 +345,14 @@ bool isVisible(Hwnd window) {
     Session x;
     if (!x.display() || window == 0)
         return false;
+    // A window manager iconifies when it gets round to it; the mark tells at
+    // once that the window was hidden, as the system's own hiding does.
+    if (hasProperty(x, window, x.atom(MIRASOL_HIDDEN)))
+        return false;
     if (mapped(x, window))
         return true;
     if (windowManager(x))
-        return wmState(x, window) == IconicState && !hasProperty(x, window, x.atom(MIRASOL_HIDDEN));
+        return wmState(x, window) == IconicState;
     return hasProperty(x, window, x.atom(MIRASOL_MINIMIZED));
 }
 
@@ -359,7 +365,40 @@ bool isMinimized(Hwnd window) {
     return hasProperty(x, window, x.atom(MIRASOL_MINIMIZED));
 }
 
+namespace {
+
+// A window manager carries out a hide or a restore when it gets round to it.
+// Waiting (briefly, bounded) for the result makes the change as synchronous
+// as the system's own: a restore right after a hide is then not overtaken by
+// the hide.
+void awaitMapping(Hwnd window, bool wantMapped) {
+    using namespace std::chrono;
+    auto limit = steady_clock::now() + milliseconds(1000);
+    while (steady_clock::now() < limit) {
+        {
+            Session x;
+            if (!x.display() || !windowManager(x) || mapped(x, window) == wantMapped)
+                return;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
+bool showNow(Hwnd window, int command);
+
+} // namespace
+
 bool show(Hwnd window, int command) {
+    if (!showNow(window, command))
+        return false;
+    awaitMapping(window, command != SW_HIDE && command != SW_MINIMIZE &&
+                             command != SW_SHOWMINIMIZED);
+    return true;
+}
+
+namespace {
+
+bool showNow(Hwnd window, int command) {
     Session x;
     XWindowAttributes a;
     if (!x.display() || !attributes(x, window, &a))
@@ -399,6 +438,8 @@ bool show(Hwnd window, int command) {
     }
     return x.accepted();
 }
+
+} // namespace
 
 bool restack(Hwnd window, bool toBottom) {
     Session x;

@@ -28,7 +28,7 @@ wait_for() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 if ! wait_for grep -q . "$dir/display"; then
     echo "con-x.sh: Xvfb did not start" >&2
@@ -37,14 +37,21 @@ if ! wait_for grep -q . "$dir/display"; then
 fi
 export DISPLAY=":$(head -n1 "$dir/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# The number comes a moment before every client is let in.
+if ! wait_for xprop -root -display "$DISPLAY" _NET_NONE >/dev/null 2>&1; then
+    echo "con-x.sh: the X server on $DISPLAY does not answer" >&2
+    exit 1
+fi
 
 case "${MIRASOL_GESTOR:-}" in
 "") ;;
 openbox)
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     gestor=$!
-    # Ready when it has published its check window.
-    if ! wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    # Ready when its start-up is over: it publishes its check window early,
+    # and a window mapped before the theme is loaded (the last property it
+    # sets) may stay unmanaged.
+    if ! wait_for sh -c 'xprop -root _OB_THEME | grep -q "="'; then
         echo "con-x.sh: openbox did not start" >&2
         cat "$dir/openbox.log" >&2
         exit 1
