@@ -36,14 +36,16 @@ function(mirasol_program)
     endif()
 endfunction()
 
-# mirasol_add_test(NAME name SOURCES ... [LIBS ...] [GUI] [X11] [SERIAL]
+# mirasol_add_test(NAME name SOURCES ... [LIBS ...] [GUI] [X11] [WM] [SERIAL]
 #                  [TIMEOUT s] [ENV VAR=value ...] [LABELS ...])
 # GUI: a Qt test; runs with the offscreen platform unless X11 is given.
 # X11: starts its own X server (tests/support/con-x.sh), with and without a
 #      window manager as the test asks; skipped when GUI tests are off.
+# WM: with X11, runs the test a second time (as <name>_openbox) under the
+#     window manager openbox.
 # SERIAL: must not run beside other tests (ctest RUN_SERIAL).
 function(mirasol_add_test)
-    cmake_parse_arguments(T "GUI;X11;SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "GUI;X11;WM;SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     if((T_GUI OR T_X11) AND NOT MIRASOL_GUI_TESTS)
         return()
     endif()
@@ -56,6 +58,9 @@ function(mirasol_add_test)
             "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/tests/runtime" ${T_ENV})
     if(T_GUI AND NOT T_X11)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(MIRASOL_SANITIZE)
+        list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
     endif()
     if(T_X11)
         add_test(NAME ${T_NAME}
@@ -70,5 +75,15 @@ function(mirasol_add_test)
                                               LABELS "${T_LABELS}")
     if(T_SERIAL)
         set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(T_X11 AND T_WM)
+        add_test(NAME ${T_NAME}_openbox
+                 COMMAND ${CMAKE_SOURCE_DIR}/tests/support/con-x.sh $<TARGET_FILE:${T_NAME}>)
+        set_tests_properties(${T_NAME}_openbox PROPERTIES
+                             ENVIRONMENT "${env};MIRASOL_GESTOR=openbox" TIMEOUT ${T_TIMEOUT}
+                             LABELS "${T_LABELS}")
+        if(T_SERIAL)
+            set_tests_properties(${T_NAME}_openbox PROPERTIES RUN_SERIAL TRUE)
+        endif()
     endif()
 endfunction()

@@ -35,6 +35,7 @@ struct OpenFileRequest {
     std::string title;
     std::string filter; // "Ficheros CPI (*.cpi)|*.cpi|..." pairs separated by "|"
     std::string initialDirectory;
+    std::string fileName; // offered at the start (a name, or a path in the directory)
 };
 
 class Provider {
@@ -45,7 +46,17 @@ public:
                            uint32_t style) = 0;
     // The chosen file's Windows path, or none when cancelled.
     virtual std::optional<std::string> openFile(const OpenFileRequest& request) = 0;
+    // What runModal below does; this base runs the program for real, and a
+    // scripted provider may answer instead.
+    virtual std::optional<uint32_t> runModal(std::string_view commandLine, window::Hwnd owner);
 };
+
+// Serves command-line tools: the caption and the text go to stderr in UTF-8.
+// MB_OK answers IDOK. A box with a choice reads "s" (yes, or OK) or "n" from
+// stdin when stdin is a terminal; otherwise, and on any other answer, it
+// gives IDNO for Yes/No and IDCANCEL where Cancel is offered, the answers
+// that change nothing. openFile reads a path from a terminal, else none.
+Provider* consoleProvider();
 
 // The provider in use; the console provider until another is installed.
 // Returns the previous one. The caller keeps ownership.
@@ -56,10 +67,12 @@ int messageBox(window::Hwnd owner, std::string_view text, std::string_view capti
                uint32_t style);
 std::optional<std::string> openFile(const OpenFileRequest& request);
 
-// Runs a system dialog program (a Windows command line) modally to `owner`:
-// the owner is disabled, messages are pumped while the program runs, the
-// owner is enabled and brought back afterwards. Gives the program's exit
-// code, or none when it could not be started.
+// Runs a system dialog program (a Windows command line) modally to `owner`,
+// through the provider in use: the owner is disabled, messages are pumped
+// (with short sleeps) while the program runs, the owner is enabled and
+// brought back afterwards. Gives the program's exit code, or none when it
+// could not be started. The wait lasts as long as the program: a dialog
+// waits for its user.
 std::optional<uint32_t> runModal(std::string_view commandLine, window::Hwnd owner);
 
 } // namespace platform::interaction

@@ -91,6 +91,11 @@ public:
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() = 0;
     virtual void acceptDrops(bool accept) = 0;
+    // What find() compares with the class it is given when the window has no
+    // X11 id (with one, its WM_CLASS as other processes see it).
+    virtual std::string className() { return {}; }
+    // HWND_TOP in setPosition.
+    virtual void raise() {}
 };
 
 // Registers a toolkit window on the calling thread with its default
@@ -152,6 +157,12 @@ void acceptFiles(Hwnd window, bool accept);
 
 // ---- windows of every process
 
+// The atom of the X11 ClientMessage that carries WM_QUIT to another process's
+// window (format 32, data.l[0] wParam, data.l[1] lParam). The toolkit adapter
+// of the receiving process turns it back into a posted WM_QUIT. WM_CLOSE
+// travels as the standard WM_DELETE_WINDOW protocol message.
+inline constexpr const char* QUIT_CLIENT_MESSAGE = "_MIRASOL_WM_QUIT";
+
 bool windowSystem();
 
 // Visible and hidden top-level client windows of every process (of this one
@@ -164,17 +175,23 @@ std::optional<Hwnd> find(std::string_view className, std::string_view caption);
 bool isWindow(Hwnd window);
 std::string title(Hwnd window); // Windows-1252, at most 1023 characters
 uint32_t processOf(Hwnd window);
+// A minimised window counts as visible, a hidden one does not.
 bool isVisible(Hwnd window);
 bool isMinimized(Hwnd window);
 
 // SW_HIDE hides (iconify under a window manager, unmap without one),
-// SW_RESTORE/SW_SHOW map and de-iconify, SW_MINIMIZE iconifies.
+// SW_RESTORE/SW_SHOW map and de-iconify, SW_MINIMIZE iconifies (without a
+// window manager it unmaps, and the window stays visible and minimised).
 bool show(Hwnd window, int command);
 // Z-order and visibility as SetWindowPos does it: insertAfter HWND_BOTTOM
 // lowers; SWP_HIDEWINDOW hides; position and size are not changed by this
-// platform (callers pass SWP_NOMOVE | SWP_NOSIZE).
+// platform (callers pass SWP_NOMOVE | SWP_NOSIZE). A window of this process
+// first gets WM_WINDOWPOSCHANGING with the proposed WindowPos; what its
+// procedure leaves in the record (flags added, another insertAfter) is done.
 bool setPosition(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags);
 bool setForeground(Hwnd window);
+// Input to a window of this process; false for another process's window,
+// which counts as enabled while it exists.
 bool enable(Hwnd window, bool enabled);
 bool isEnabled(Hwnd window);
 

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs one test program on an X server of its own, so that X11 tests run in
+# parallel with each other and with everything else:
+#   con-x.sh <program> [arguments...]
+# Starts Xvfb on a free display (it picks the number and tells it through
+# -displayfd), and the window manager openbox as well when MIRASOL_GESTOR is
+# "openbox"; runs the program with DISPLAY set; stops both afterwards. The
+# program's exit status is ours.
+set -uo pipefail
+
+dir=$(mktemp -d)
+xvfb=
+gestor=
+cleanup() {
+    [ -n "$gestor" ] && kill "$gestor" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# Waits (at most 10 s, polling every 20 ms) until the command succeeds.
+wait_for() {
+    for _ in $(seq 500); do
+        "$@" && return 0
+        sleep 0.02
+    done
+    return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+if ! wait_for grep -q . "$dir/display"; then
+    echo "con-x.sh: Xvfb did not start" >&2
+    cat "$dir/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$dir/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+case "${MIRASOL_GESTOR:-}" in
+"") ;;
+openbox)
+    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    gestor=$!
+    # Ready when it has published its check window.
+    if ! wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+        echo "con-x.sh: openbox did not start" >&2
+        cat "$dir/openbox.log" >&2
+        exit 1
+    fi
+    ;;
+*)
+    echo "con-x.sh: unknown window manager '$MIRASOL_GESTOR'" >&2
+    exit 2
+    ;;
+esac
+
+"$@"
