@@ -7,10 +7,9 @@
 //           oldest 128, records on both sides of the wrap), so that both
 //           touch as much of the file and only the log's size differs.
 // Compare the medians.
+#include "maquina_bench.h"
 #include "mirasol.h"
 #include "platform/files.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,34 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using banco::comprobar;
+using banco::maquina;
+
 constexpr int REPETICIONES = 12;
-
-void comprobar(bool bien, const char* que) {
-    if (!bien) {
-        std::fprintf(stderr, "diario_bench: %s\n", que);
-        std::exit(1);
-    }
-}
-
-// A machine of its own: drive c:, the installation directory C:\castamar.
-const fs::path& maquina() {
-    static fs::path raiz = [] {
-        std::string carpeta = fs::temp_directory_path() / "mirasol-diario-XXXXXX";
-        comprobar(::mkdtemp(carpeta.data()), "mkdtemp");
-        fs::path r = carpeta;
-        fs::create_directories(r / "unidades");
-        fs::create_directories(r / "c/castamar");
-        fs::create_symlink("../c", r / "unidades/c:");
-        platform::machine::setRoot(r);
-        comprobar(platform::registry::writeString(platform::registry::LOCAL_MACHINE,
-                                                  "Software\\Castamar\\Mirasol\\general", "mirasol",
-                                                  "C:\\castamar") == platform::registry::OK,
-                  "registry");
-        std::atexit([] { fs::remove_all(raiz); });
-        return r;
-    }();
-    return raiz;
-}
 
 // A log of `limite` kilobytes, filled up to its capacity and then some.
 void abrirLleno(uint32_t limite) {

@@ -2,9 +2,9 @@
 // file) against `grep -c -i -F KERNEL32` run on the same file, in the same
 // run. The file is read once before, so that both find it in the page cache.
 // Compare the medians.
+#include "maquina_bench.h"
 #include "mirasol.h"
 #include "platform/files.h"
-#include "platform/machine.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,15 +25,10 @@ extern char** environ;
 
 namespace {
 
+using banco::comprobar;
+
 constexpr size_t TAMANO = 200u << 20;
 constexpr int REPETICIONES = 8;
-
-void comprobar(bool bien, const char* que) {
-    if (!bien) {
-        std::fprintf(stderr, "fichero32_bench: %s\n", que);
-        std::exit(1);
-    }
-}
 
 // Random bytes in which "KERNEL32" does not occur (checked, in any case).
 struct Fichero {
@@ -44,13 +39,7 @@ struct Fichero {
 const Fichero& fichero() {
     static Fichero f = [] {
         Fichero f;
-        std::string carpeta = fs::temp_directory_path() / "mirasol-f32-XXXXXX";
-        comprobar(::mkdtemp(carpeta.data()), "mkdtemp");
-        f.raiz = carpeta;
-        fs::create_directories(f.raiz / "unidades");
-        fs::create_directories(f.raiz / "c");
-        fs::create_symlink("../c", f.raiz / "unidades/c:");
-        platform::machine::setRoot(f.raiz);
+        f.raiz = banco::maquina();
         f.host = f.raiz / "c/grande.bin";
         f.windows = "C:\\grande.bin";
         std::mt19937_64 azar(7);
@@ -64,7 +53,6 @@ const Fichero& fichero() {
         comprobar(salida.good(), "writing the file");
         salida.close();
         comprobar(vbFichero32Bits(f.windows.c_str()) == 0, "the pattern is in the file");
-        std::atexit([] { fs::remove_all(fichero().raiz); });
         return f;
     }();
     return f;

@@ -2,8 +2,7 @@
 // blocks, the two work files written) against a bare TCP connect, send and
 // receive of the same bytes, both with the same in-process loopback server,
 // in the same run. Compare the medians.
-#include "platform/machine.h"
-#include "platform/registry.h"
+#include "maquina_bench.h"
 #include "providers.h"
 #include "servidor_proveedor.h"
 
@@ -21,15 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using banco::comprobar;
+
 constexpr int REPETICIONES = 12;
 const char* const DIRECCION = "127.77.250.9";
-
-void comprobar(bool bien, const char* que) {
-    if (!bien) {
-        std::fprintf(stderr, "intercambio_bench: %s\n", que);
-        std::exit(1);
-    }
-}
 
 // The demo's answer for the provider cpi: its name server and a page.
 const std::string RESPUESTA =
@@ -41,21 +35,11 @@ const std::string RESPUESTA =
 
 prueba::ServidorProveedor& servidor() {
     static prueba::ServidorProveedor* s = [] {
-        std::string carpeta = fs::temp_directory_path() / "mirasol-intercambio-XXXXXX";
-        comprobar(::mkdtemp(carpeta.data()), "mkdtemp");
-        fs::path raiz = carpeta;
-        fs::create_directories(raiz / "unidades");
-        fs::create_directories(raiz / "c/castamar");
-        fs::create_symlink("../c", raiz / "unidades/c:");
-        platform::machine::setRoot(raiz);
+        banco::maquina();
         namespace reg = platform::registry;
-        comprobar(reg::writeString(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general",
-                                   "mirasol", "C:\\castamar") == reg::OK &&
-                      reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\ip",
-                                       "mirasol", DIRECCION) == reg::OK,
+        comprobar(reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\ip", "mirasol",
+                                   DIRECCION) == reg::OK,
                   "registry");
-        static fs::path borrar = raiz;
-        std::atexit([] { fs::remove_all(borrar); });
         return new prueba::ServidorProveedor(DIRECCION, RESPUESTA);
     }();
     return *s;

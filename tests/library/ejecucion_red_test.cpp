@@ -65,12 +65,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     fs::path grabacion() const { return maquina.raiz() / "grabacion.txt"; }
-    std::string esperarGrabacion() const {
-        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(grabacion()) && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return leerFichero(grabacion());
-    }
+    std::string esperarGrabacion() const { return prueba::esperarGrabacion(grabacion()); }
     void sinTrabajo() const {
         EXPECT_FALSE(fs::exists(maquina.raiz() / "c/castamar/dns.tmp"));
         EXPECT_FALSE(fs::exists(maquina.raiz() / "c/castamar/arranque.tmp"));

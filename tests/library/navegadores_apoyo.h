@@ -70,6 +70,41 @@ inline std::string rutaGrabador() {
     return ruta ? platform::files::toWindows(ruta) : std::string();
 }
 
+// The recording browser as the active browser, keeping its start page in
+// its INI file (tipo 0) or in the registry place of the known browser 0.
+inline void usarGrabador(bool enRegistro = false) {
+    RegistroNavegador r{.tipo = 0,
+                        .pathExe = rutaGrabador(),
+                        .pathIni = INI_GRABADOR,
+                        .claveRaiz = 0,
+                        .seccion = "Main",
+                        .clave = "Home Page"};
+    std::string donde = std::string("ini|") + INI_GRABADOR + "|Main|Home Page";
+    if (enRegistro) {
+        r = {.tipo = 1,
+             .pathExe = rutaGrabador(),
+             .claveRaiz = mirasol::HKEY_CURRENT_USER,
+             .seccion = CLAVE_IE,
+             .clave = "Start Page"};
+        donde = std::string("registro|") + CLAVE_IE + "|Start Page";
+        platform::registry::Key k = 0;
+        platform::registry::createKey(platform::registry::CURRENT_USER, CLAVE_IE, &k);
+        platform::registry::closeKey(k);
+    }
+    definirNavegador("Grabador", r);
+    activarNavegador("Grabador");
+    ::setenv("NAVEGADOR_PAGINA", donde.c_str(), 1);
+}
+
+// What the recording browser wrote into `grabacion`, once it has (at most
+// 20 s).
+inline std::string esperarGrabacion(const std::filesystem::path& grabacion) {
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(grabacion) && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return leerFichero(grabacion);
+}
+
 class ConNavegadores : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,41 +123,10 @@ protected:
                       platform::interaction::IDOK);
     }
 
-    // The recording browser as the active browser, keeping its start page in
-    // its INI file (tipo 0) or in the registry place of the known browser 0.
-    void usarGrabador(bool enRegistro = false) {
-        RegistroNavegador r{.tipo = 0,
-                            .pathExe = rutaGrabador(),
-                            .pathIni = INI_GRABADOR,
-                            .claveRaiz = 0,
-                            .seccion = "Main",
-                            .clave = "Home Page"};
-        std::string donde = std::string("ini|") + INI_GRABADOR + "|Main|Home Page";
-        if (enRegistro) {
-            r = {.tipo = 1,
-                 .pathExe = rutaGrabador(),
-                 .claveRaiz = mirasol::HKEY_CURRENT_USER,
-                 .seccion = CLAVE_IE,
-                 .clave = "Start Page"};
-            donde = std::string("registro|") + CLAVE_IE + "|Start Page";
-            platform::registry::Key k = 0;
-            platform::registry::createKey(platform::registry::CURRENT_USER, CLAVE_IE, &k);
-            platform::registry::closeKey(k);
-        }
-        definirNavegador("Grabador", r);
-        activarNavegador("Grabador");
-        ::setenv("NAVEGADOR_PAGINA", donde.c_str(), 1);
-    }
-
+    void usarGrabador(bool enRegistro = false) { prueba::usarGrabador(enRegistro); }
     std::filesystem::path grabacion() const { return maquina.raiz() / "grabacion.txt"; }
 
-    // What the recording browser wrote, once it has (at most 20 s).
-    std::string esperarGrabacion() const {
-        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(grabacion()) && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return leerFichero(grabacion());
-    }
+    std::string esperarGrabacion() const { return prueba::esperarGrabacion(grabacion()); }
 
     std::string htmlHost(const std::string& nombre) const {
         return leerFichero(maquina.raiz() / "c/castamar" / nombre);
