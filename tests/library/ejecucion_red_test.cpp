@@ -32,16 +32,7 @@ protected:
                 " --aplicacion\nFIN\n";
         red = std::make_unique<RedSimulada>(maquina.raiz(), conf);
         prepararEntrada();
-        RegistroNavegador r{.tipo = 0,
-                            .pathExe = rutaGrabador(),
-                            .pathIni = INI_GRABADOR,
-                            .claveRaiz = 0,
-                            .seccion = "Main",
-                            .clave = "Home Page"};
-        definirNavegador("Grabador", r);
-        activarNavegador("Grabador");
-        ::setenv("NAVEGADOR_PAGINA",
-                 (std::string("ini|") + INI_GRABADOR + "|Main|Home Page").c_str(), 1);
+        usarGrabador();
     }
     void TearDown() override {
         if (tarea)
