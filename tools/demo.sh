@@ -147,10 +147,12 @@ export MIRASOL_MAQUINA=$maquina
 fuentes=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 marcar="$bin/mirasol-marcar"
 
+echo
 if ! "$marcar" mostrar "Demo CPI" >/dev/null; then
     "$marcar" definir "Demo CPI" --telefono 900555010 --identidad demo@cpi --clave - \
         --dns 127.77.0.1 <<<demo
 fi
+"$marcar" mostrar "Demo CPI"
 
 echo
 echo "Red de acceso simulada (build/bin/mirasol-red, network/demo.conf)"

@@ -50,17 +50,15 @@ TEST_F(Ejecucion, ServidorInalcanzable) {
 }
 
 // With no connection in use the stored name server counts as 0, so any
-// other address is a change: the message, and the redial is attempted.
+// other address is a change (the message and the redial are seen on a real
+// line, in ejecucion_red_test; without a title no box is shown here).
 TEST_F(Ejecucion, OtroServidorDeNombres) {
     ServidorProveedor servidor(direccion,
                                bloqueRed("198.51.100.7\r\n") + bloqueRed("Location: http://x/\n"));
     usarGrabador();
-    cajas.esperar(cp1252("Mirasol: atención"), texto(Mensaje::CAMBIO_DNS),
-                  platform::interaction::MB_ICONASTERISK | platform::interaction::MB_OK,
-                  platform::interaction::IDOK);
+    fijarTituloYVentana("", 0);
     EXPECT_EQ(EjecutarAplicacion("cpi"), 0u);
     EXPECT_EQ(ObtenerErrorEjecucion(), 2);
-    EXPECT_EQ(cajas.pendientes(), 0u);
     sinTrabajo();
     EXPECT_FALSE(fs::exists(grabacion()));
 }
