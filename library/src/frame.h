@@ -4,12 +4,17 @@
 // modal task.
 #pragma once
 
+#include "mirasol.h"
+
 #include <cstdint>
 #include <string>
 
-#include "mirasol.h"
-
 namespace mirasol {
+
+// The library's configuration keys (HKEY_CURRENT_USER for the user's,
+// HKEY_LOCAL_MACHINE for the machine's and the installation's).
+inline constexpr const char* CLAVE_MIRASOL = "Software\\Castamar\\Mirasol";
+inline constexpr const char* CLAVE_GENERAL = "Software\\Castamar\\Mirasol\\general";
 
 // ---- message catalogue (texts in Windows-1252, lines joined by "\n")
 enum class Mensaje {
@@ -34,15 +39,36 @@ const char* texto(Mensaje clave);
 // ---- library-wide state
 MirasolVentana ventanaPrincipal();
 const std::string& tituloAplicacion();
+// Stores the title (empty for null; cut to 501 characters so that a caption
+// fits 511) and the main window; what iniciar does first.
+void fijarTituloYVentana(const char* titulo, MirasolVentana ventana);
+
+// The unload sequence: ends the modal task, hangs up, restores the name
+// servers and the modem and releases the dial-up libraries. Runs once per
+// process, and only in a process that initialised the library. At the end of
+// the process it runs from an exit handler, after the destructors of static
+// objects made since the first iniciar: what desconectar and the restores
+// use must not be such an object (make it at first use with new, or give it
+// no destructor).
+void descargarBiblioteca();
+// When the library is unloaded from a running process (dlclose): frees the
+// library-wide state (nothing at the end of the process).
+void liberarEstadoBiblioteca();
 
 // ---- message boxes: none at all while the title is empty (questions then
 // answer no); caption "<title>: error" or "<title>: atención"
 void mostrarError(const char* texto);
 void mostrarAviso(const char* texto);
 bool preguntarSiNo(const char* texto);
-inline void mostrarError(Mensaje m) { mostrarError(texto(m)); }
-inline void mostrarAviso(Mensaje m) { mostrarAviso(texto(m)); }
-inline bool preguntarSiNo(Mensaje m) { return preguntarSiNo(texto(m)); }
+inline void mostrarError(Mensaje m) {
+    mostrarError(texto(m));
+}
+inline void mostrarAviso(Mensaje m) {
+    mostrarAviso(texto(m));
+}
+inline bool preguntarSiNo(Mensaje m) {
+    return preguntarSiNo(texto(m));
+}
 
 // One step of the message pump of the calling thread.
 void procesarMensajes();
@@ -58,7 +84,7 @@ inline constexpr Clave HKEY_USERS = 0x80000003;
 Clave abrirClave(Clave raiz, const char* ruta);
 // With soloNueva set, fails (and closes the key) when the key existed.
 Clave crearClave(Clave raiz, const char* ruta, bool soloNueva = false);
-void cerrarClave(Clave clave);
+bool cerrarClave(Clave clave);
 // 0 means absent (missing, larger than the capacity, or a REG_SZ that is
 // empty or not NUL-terminated); a text's length excludes its NUL.
 uint32_t leerValor(Clave clave, const char* nombre, void* buffer, uint32_t capacidad);

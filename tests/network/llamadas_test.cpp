@@ -123,7 +123,9 @@ TEST(Llamadas, UnPromptSinRespuestaCortaLaPortadora) {
     ASSERT_EQ(marcar(l, "ATDT900555010"), "\r\nCONNECT 33600\r\n");
     auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(l.esperar("NO CARRIER\r\n"), "MIRASOL\r\nIdentidad: \r\nNO CARRIER\r\n");
-    EXPECT_GE(msMaquina(inicio, p.red.escala()), 30000);
+    // The network's timer starts when it sends CONNECT, a little before the
+    // test sees it: allow for that, at this scale a few real milliseconds.
+    EXPECT_GE(msMaquina(inicio, p.red.escala()), 29000);
     EXPECT_TRUE(p.red.esperarRegistro("login - tiempo-agotado"));
 }
 

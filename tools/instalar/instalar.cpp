@@ -68,6 +68,8 @@ const Programa PROGRAMAS[] = {
     {"rasapi32.dll", "c/WINDOWS/SYSTEM"},
     {"rnaph.dll", "c/WINDOWS/SYSTEM"},
     {"mirasol.dll", "c/castamar"},
+    {"mslguard.exe", "c/castamar"}, // the library's guardian, beside it
+    {"mslcaja.exe", "c/castamar"},  // the guardian's box on the display
     {"mirasol.exe", "c/castamar"},
     {"_mirasol.exe", "c/castamar"},
     {"rundll32.exe", "c/WINDOWS"},

@@ -10,10 +10,13 @@
 // gives ERR_STRUCTURE_TOO_SMALL only when even the fixed part does not fit.
 #pragma once
 
+#include "platform/window.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/window.h"
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace platform::telephony {
 
@@ -57,6 +60,15 @@ inline constexpr uint32_t MEDIAMODE_DATAMODEM = 0x00000010;
 inline constexpr uint32_t CALLPARAMFLAGS_IDLE = 0x00000002;
 inline constexpr uint32_t ADDRESSMODE_ADDRESSID = 0x00000001;
 inline constexpr uint32_t TRANSLATEOPTION_CARDOVERRIDE = 0x00000001;
+
+// TranslateOutput::translateResults.
+inline constexpr uint32_t TRANSLATERESULT_CANONICAL = 0x00000001;
+inline constexpr uint32_t TRANSLATERESULT_INTERNATIONAL = 0x00000002;
+inline constexpr uint32_t TRANSLATERESULT_LONGDISTANCE = 0x00000004;
+inline constexpr uint32_t TRANSLATERESULT_LOCAL = 0x00000008;
+
+// LocationEntry::options.
+inline constexpr uint32_t LOCATIONOPTION_PULSEDIAL = 0x00000002;
 
 #pragma pack(push, 4)
 
@@ -102,9 +114,24 @@ struct CallParams { // 112 bytes
     uint32_t devSpecificSize, devSpecificOffset;
 };
 
+// One per location in the list of TranslateCaps; texts with terminator, at
+// offsets from the start of the TranslateCaps record.
+struct LocationEntry { // 56 bytes
+    uint32_t permanentLocationId;
+    uint32_t locationNameSize, locationNameOffset;
+    uint32_t countryCode;
+    uint32_t areaCodeSize, areaCodeOffset;
+    uint32_t preferredCardId;
+    uint32_t localAccessCodeSize, localAccessCodeOffset;               // outside line
+    uint32_t longDistanceAccessCodeSize, longDistanceAccessCodeOffset; // international
+    uint32_t cancelCallWaitingSize, cancelCallWaitingOffset;
+    uint32_t options; // LOCATIONOPTION_PULSEDIAL
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(LineDevCaps) == 252);
+static_assert(sizeof(LocationEntry) == 56);
 static_assert(sizeof(TranslateCaps) == 44);
 static_assert(sizeof(TranslateOutput) == 40);
 static_assert(sizeof(CallParams) == 112);
@@ -131,5 +158,39 @@ int32_t close(Line line);
 int32_t makeCall(Line line, Call* call, const char* destination, uint32_t countryCode,
                  const CallParams* params);
 int32_t drop(Call call);
+
+// ---- dialling locations, as stored in HKLM Plataforma\Telefonia (for the
+// dialling-properties program; the service reads them at each request)
+
+struct Location {
+    uint32_t id = 0;                 // the subkey's number
+    std::string name;                // "Nombre"
+    uint32_t country = 34;           // "Pais": calling code
+    std::string areaCode;            // "Prefijo"
+    std::string linePrefix;          // "PrefijoLinea": outside line, local and national calls
+    std::string internationalPrefix; // "PrefijoLineaInternacional": outside line, abroad
+    std::string callWaiting;         // "CodigoLlamadaEspera": disables call waiting
+    bool pulse = false;              // "Pulsos"
+    uint32_t card = 0;               // "Tarjeta": calling card, 0 none
+};
+
+struct Country {
+    uint32_t code = 0;               // the subkey: calling code
+    std::string name;                // "Nombre"
+    std::string internationalPrefix; // "PrefijoInternacional" ("00" when missing)
+    std::string trunkPrefix;         // "PrefijoNacional" ("" when missing)
+};
+
+std::vector<Location> locations(); // in the order of their subkeys
+// The current location's id ("UbicacionActual"); the first location when
+// that names none; none when there is no location.
+std::optional<uint32_t> currentLocation();
+bool setCurrentLocation(uint32_t id);
+// Writes every field; a location with id 0 gets the next free id (returned).
+std::optional<uint32_t> saveLocation(const Location& location);
+bool deleteLocation(uint32_t id);
+std::vector<Country> countries();
+// The stored country, or one with the default prefixes when it is not stored.
+Country country(uint32_t code);
 
 } // namespace platform::telephony

@@ -1,0 +1,454 @@
+// Modems of the machine and the Hayes dialogue with them (see modem.h).
+#include "modem.h"
+
+#include "platform/clock.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform::modem {
+
+// ---- installed modems
+
+std::vector<std::string> subkeys(std::string_view machinePath) {
+    std::vector<std::string> names;
+    registry::Key key = 0;
+    if (registry::openKey(registry::LOCAL_MACHINE, machinePath, &key) != registry::OK)
+        return names;
+    std::string sub;
+    for (uint32_t i = 0; registry::enumKey(key, i, &sub) == registry::OK; ++i)
+        names.push_back(sub);
+    registry::closeKey(key);
+    return names;
+}
+
+std::vector<Modem> describedUnder(std::string_view machinePath) {
+    std::vector<Modem> modems;
+    for (auto& sub : subkeys(machinePath)) {
+        std::string path = std::string(machinePath) + "\\" + sub;
+        Modem m;
+        m.key = sub;
+        if (!registry::readString(registry::LOCAL_MACHINE, path, "DriverDesc", &m.name))
+            continue;
+        registry::readString(registry::LOCAL_MACHINE, path, "UserInit", &m.userInit);
+        registry::readString(registry::LOCAL_MACHINE, path, "AttachedTo", &m.port);
+        std::string log;
+        m.log = registry::readString(registry::LOCAL_MACHINE, path, "Registro", &log) && log == "1";
+        modems.push_back(std::move(m));
+    }
+    return modems;
+}
+
+std::vector<Modem> installed() {
+    return describedUnder(CLASS_KEY);
+}
+
+std::optional<Modem> byName(std::string_view name) {
+    for (auto& m : installed())
+        if (m.name == name)
+            return m;
+    return std::nullopt;
+}
+
+// ---- signal and deadlines
+
+Signal::Signal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+Signal::~Signal() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void Signal::raise() {
+    uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(fd_, &one, sizeof one);
+}
+
+bool Signal::raised() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+Deadline Deadline::after(uint32_t machineMs) {
+    auto real = static_cast<int64_t>(static_cast<double>(machineMs) / clock::scale());
+    Deadline d;
+    d.at_ = std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(std::max<int64_t>(real, MIN_REAL_MS));
+    return d;
+}
+
+Deadline Deadline::never() {
+    return Deadline{};
+}
+
+int Deadline::remainingMs() const {
+    if (!at_)
+        return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    *at_ - std::chrono::steady_clock::now())
+                    .count();
+    // Round up, so that a wait of the remaining time never ends before it.
+    return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left + 1, INT32_MAX));
+}
+
+// ---- log
+
+std::unique_ptr<Log> Log::open(std::string_view modemName) {
+    auto path = files::toHost(files::windowsDirectory() + "\\modemlog.txt");
+    if (!path)
+        return nullptr;
+    int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<Log> log(new Log(fd));
+    log->note(std::string("M\xF3"
+                          "dem ") +
+              std::string(modemName)); // Windows-1252
+    return log;
+}
+
+Log::~Log() {
+    ::close(fd_);
+}
+
+void Log::sent(std::string_view text) {
+    write("-> ", text);
+}
+void Log::received(std::string_view text) {
+    write("<- ", text);
+}
+void Log::note(std::string_view text) {
+    write("   ", text);
+}
+
+void Log::write(std::string_view what, std::string_view text) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    char stamp[80];
+    std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d.%03ld ", local.tm_mday,
+                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  now.tv_nsec / 1000000);
+    std::string line = stamp;
+    line += what;
+    // Control characters of the peer are shown, not written raw.
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", static_cast<unsigned char>(c));
+            line += hex;
+        } else {
+            line += c;
+        }
+    }
+    line += "\r\n";
+    // One write per line: O_APPEND keeps lines of several writers whole.
+    [[maybe_unused]] auto n = ::write(fd_, line.data(), line.size());
+}
+
+// ---- port
+
+int openPort(std::string_view windowsPort, PortError* error) {
+    auto fail = [&](PortError why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    if (windowsPort.empty())
+        return fail(PortError::NotFound);
+    auto path = files::toHost(windowsPort);
+    if (!path)
+        return fail(PortError::NotFound);
+    int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno == ENOENT || errno == ENXIO ? PortError::NotFound
+                    : errno == EBUSY                  ? PortError::InUse
+                                                      : PortError::Failed);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return fail(errno == EWOULDBLOCK ? PortError::InUse : PortError::Failed);
+    }
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) {
+        ::close(fd);
+        return fail(PortError::Failed);
+    }
+    ::cfmakeraw(&t);
+    t.c_cflag |= CREAD | CLOCAL | HUPCL;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ::cfsetspeed(&t, B115200);
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+        ::close(fd);
+        return fail(PortError::Failed);
+    }
+    ::tcflush(fd, TCIOFLUSH);
+    if (error)
+        *error = PortError::None;
+    return fd;
+}
+
+// ---- line
+
+namespace {
+
+// Polls the port for `events` and the signal; the outcome as a Wait, or Line
+// when the port is ready.
+Line::Wait await(int fd, short events, const Signal* cancel, const Deadline& deadline) {
+    for (;;) {
+        pollfd p[2] = {{fd, events, 0}, {cancel ? cancel->fd() : -1, POLLIN, 0}};
+        int timeout = deadline.remainingMs();
+        if (timeout == 0)
+            return Line::Wait::Timeout;
+        int n = ::poll(p, cancel ? 2 : 1, timeout);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Line::Wait::Closed;
+        if (cancel && (p[1].revents & POLLIN))
+            return Line::Wait::Cancelled;
+        if (n == 0)
+            continue; // the deadline is checked at the top
+        if (p[0].revents & events)
+            return Line::Wait::Line;
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            return Line::Wait::Closed;
+    }
+}
+
+} // namespace
+
+bool Line::send(std::string_view text, const Deadline& deadline, bool secret) {
+    if (log_)
+        log_->sent(secret ? std::string_view("********") : text);
+    std::string out(text);
+    out += '\r';
+    size_t done = 0;
+    while (done < out.size()) {
+        if (cancel_ && cancel_->raised())
+            return false;
+        ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        if (await(fd_, POLLOUT, cancel_, deadline) != Wait::Line)
+            return false;
+    }
+    return true;
+}
+
+Line::Wait Line::fill(const Deadline& deadline) {
+    Wait w = await(fd_, POLLIN, cancel_, deadline);
+    if (w != Wait::Line)
+        return w;
+    char buffer[512];
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+        pending_.append(buffer, static_cast<size_t>(n));
+        return Wait::Line;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return Wait::Line;
+    return Wait::Closed; // end of file or EIO: the other side has gone
+}
+
+Line::Wait Line::next(std::string* line, const Deadline& deadline, std::string_view prompt) {
+    for (;;) {
+        // Skip line ends left before the next line.
+        size_t start = pending_.find_first_not_of("\r\n");
+        if (start == std::string::npos) {
+            pending_.clear();
+        } else if (start > 0) {
+            pending_.erase(0, start);
+        }
+        size_t end = pending_.find_first_of("\r\n");
+        if (end != std::string::npos) {
+            if (end > MAX_LINE)
+                return Wait::TooLong;
+            line->assign(pending_, 0, end);
+            pending_.erase(0, end + 1);
+            if (log_)
+                log_->received(*line);
+            return Wait::Line;
+        }
+        if (!prompt.empty() && pending_.size() >= prompt.size() &&
+            std::string_view(pending_).ends_with(prompt)) {
+            line->assign(pending_);
+            pending_.clear();
+            if (log_)
+                log_->received(*line);
+            return Wait::Prompt;
+        }
+        if (pending_.size() > MAX_LINE)
+            return Wait::TooLong;
+        Wait w = fill(deadline);
+        if (w != Wait::Line)
+            return w;
+    }
+}
+
+// ---- result codes
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+Result classify(std::string_view line, std::string* rate) {
+    std::string u = encoding::fold(trim(line));
+    static const struct {
+        const char* words;
+        const char* digits;
+        Result result;
+    } codes[] = {
+        {"OK", "0", Result::Ok},
+        {"RING", "2", Result::Ring},
+        {"NO CARRIER", "3", Result::NoCarrier},
+        {"ERROR", "4", Result::Error},
+        {"NO DIALTONE", "6", Result::NoDialtone},
+        {"NO DIAL TONE", "6", Result::NoDialtone},
+        {"BUSY", "7", Result::Busy},
+        {"NO ANSWER", "8", Result::NoAnswer},
+    };
+    for (const auto& c : codes)
+        if (u == c.words || u == c.digits)
+            return c.result;
+    if (u == "1" || u == "CONNECT") {
+        if (rate)
+            rate->clear();
+        return Result::Connect;
+    }
+    if (u.starts_with("CONNECT ")) {
+        if (rate) {
+            std::string_view r = trim(std::string_view(u).substr(8));
+            size_t digits = 0;
+            while (digits < r.size() && std::isdigit(static_cast<unsigned char>(r[digits])))
+                ++digits;
+            rate->assign(r.substr(0, digits));
+        }
+        return Result::Connect;
+    }
+    return Result::None;
+}
+
+Reply command(Line& line, std::string_view command, const Deadline& deadline) {
+    Reply reply;
+    std::string text = "AT";
+    text += command;
+    if (!line.send(text, deadline)) {
+        reply.wait = deadline.passed() ? Line::Wait::Timeout : Line::Wait::Closed;
+        return reply;
+    }
+    std::string got;
+    for (;;) {
+        reply.wait = line.next(&got, deadline);
+        if (reply.wait != Line::Wait::Line)
+            return reply;
+        reply.result = classify(got, &reply.rate);
+        // RING is unsolicited: an incoming call does not answer our command.
+        if (reply.result != Result::None && reply.result != Result::Ring)
+            return reply;
+    }
+}
+
+Reply initialise(Line& line, std::string_view userInit) {
+    // A modem answers a command at once; this bound only catches a mute one.
+    constexpr uint32_t COMMAND_MS = 5000;
+    line.discard();
+    Reply reply = command(line, "Z", Deadline::after(COMMAND_MS));
+    if (reply.result != Result::Ok || userInit.empty())
+        return reply;
+    return command(line, userInit, Deadline::after(COMMAND_MS));
+}
+
+// ---- dial waits
+
+Registers registersOf(std::string_view init) {
+    Registers r;
+    std::string u = encoding::fold(init);
+    for (size_t i = 0; i < u.size(); ++i) {
+        if (u[i] != 'S' || (i > 0 && (u[i - 1] == '&' || u[i - 1] == '\\' || u[i - 1] == '%')))
+            continue;
+        size_t j = i + 1;
+        uint32_t reg = 0, value = 0;
+        size_t regDigits = 0, valueDigits = 0;
+        while (j < u.size() && std::isdigit(static_cast<unsigned char>(u[j])) && regDigits < 3)
+            reg = reg * 10 + static_cast<uint32_t>(u[j++] - '0'), ++regDigits;
+        if (regDigits == 0 || j >= u.size() || u[j] != '=')
+            continue;
+        ++j;
+        while (j < u.size() && std::isdigit(static_cast<unsigned char>(u[j])) && valueDigits < 3)
+            value = value * 10 + static_cast<uint32_t>(u[j++] - '0'), ++valueDigits;
+        if (valueDigits == 0)
+            continue;
+        switch (reg) {
+        case 6:
+            r.s6 = value;
+            break;
+        case 7:
+            r.s7 = value;
+            break;
+        case 8:
+            r.s8 = value;
+            break;
+        case 11:
+            r.s11 = value;
+            break;
+        default:
+            break;
+        }
+        i = j - 1;
+    }
+    return r;
+}
+
+uint32_t dialWaitMs(const Registers& r, std::string_view dial) {
+    constexpr uint32_t MARGIN_MS = 15000;
+    uint64_t ms = MARGIN_MS + uint64_t(r.s6) * 1000 + uint64_t(r.s7) * 1000;
+    for (char c : dial) {
+        switch (c) {
+        case ',':
+            ms += uint64_t(r.s8) * 1000;
+            break;
+        case 'W':
+        case 'w':
+        case '@':
+            ms += uint64_t(r.s7) * 1000;
+            break;
+        default:
+            // A tone and the gap after it; a pulse digit takes about a second.
+            ms += std::max<uint64_t>(2 * uint64_t(r.s11), 1000);
+            break;
+        }
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(ms, 3600u * 1000u));
+}
+
+bool dialCharacters(std::string_view text) {
+    static constexpr std::string_view allowed = "0123456789*#ABCDabcdTtPpWw,!@ ";
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return allowed.find(c) != std::string_view::npos; });
+}
+
+} // namespace platform::modem

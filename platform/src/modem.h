@@ -1,0 +1,174 @@
+// Modems of the machine and the Hayes dialogue with them, shared by the
+// dial-up networking stand-in and the telephony service: the installed modems
+// (the modem class keys), opening a serial port raw and exclusively, a line
+// reader and writer whose every wait has a deadline and wakes at once when
+// the dialogue is abandoned, result-code classification, the S-register
+// waits that bound a dial, and the modem log.
+//
+// Internal to the platform: not one of its published interfaces.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::modem {
+
+inline constexpr std::string_view CLASS_KEY = "System\\CurrentControlSet\\Services\\Class\\Modem";
+
+// Every line exchanged with the modem or the network is at most this long.
+inline constexpr size_t MAX_LINE = 256;
+
+struct Modem {
+    std::string key;      // subkey of the class key ("0000")
+    std::string name;     // DriverDesc
+    std::string userInit; // extra initialisation commands, without "AT"; may be empty
+    std::string port;     // AttachedTo ("COM1")
+    bool log = false;     // "Registro" = "1": the dialogue goes to the modem log
+};
+
+// The names of the subkeys of an HKLM key, in their order (none when the key
+// is missing).
+std::vector<std::string> subkeys(std::string_view machinePath);
+
+// The devices described by the subkeys of an HKLM key with the values of a
+// modem's key ("DriverDesc", "UserInit", "AttachedTo", "Registro"); subkeys
+// without DriverDesc describe none.
+std::vector<Modem> describedUnder(std::string_view machinePath);
+
+// The installed modems, in the order of their class subkeys.
+std::vector<Modem> installed();
+std::optional<Modem> byName(std::string_view name);
+
+// The signal that abandons a dialogue: an eventfd that every wait polls.
+class Signal {
+public:
+    Signal();
+    ~Signal();
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    void raise();
+    bool raised() const;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// A point in real time; made from machine milliseconds (platform::clock's
+// scale). At least MIN_REAL_MS of real time, so that a sped-up clock never
+// leaves a loaded machine too little time to answer.
+class Deadline {
+public:
+    static constexpr uint32_t MIN_REAL_MS = 1000;
+    static Deadline after(uint32_t machineMs);
+    static Deadline never();
+    // Real milliseconds left (0 when past), -1 for never.
+    int remainingMs() const;
+    bool passed() const { return remainingMs() == 0; }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> at_;
+};
+
+// Appends the dialogue to C:\WINDOWS\modemlog.txt, one time-stamped line each.
+class Log {
+public:
+    // None when the file cannot be opened (the dialogue goes on unlogged).
+    static std::unique_ptr<Log> open(std::string_view modemName);
+    ~Log();
+    void sent(std::string_view text);
+    void received(std::string_view text);
+    void note(std::string_view text);
+
+private:
+    explicit Log(int fd) : fd_(fd) {}
+    void write(std::string_view what, std::string_view text);
+    int fd_;
+};
+
+enum class PortError { None, NotFound, InUse, Failed };
+
+// Opens a serial port ("COM1") read-write, non-blocking, raw (8 bits, no
+// echo, no translation) and hanging up on close, and locks it against every
+// other opener of the machine. -1 and the reason on failure.
+int openPort(std::string_view windowsPort, PortError* error);
+
+// The line to a modem over an open port. Lines end at CR or LF; empty lines
+// are skipped; prompts (text the peer leaves unterminated) are recognised by
+// their ending.
+class Line {
+public:
+    enum class Wait { Line, Prompt, Timeout, Cancelled, Closed, TooLong };
+
+    // `cancel` and `log` may be null. The descriptor stays the caller's.
+    Line(int fd, const Signal* cancel, Log* log) : fd_(fd), cancel_(cancel), log_(log) {}
+
+    // Writes `text` and a CR; a secret is logged masked. False when the port
+    // failed, the deadline passed or the dialogue was abandoned.
+    bool send(std::string_view text, const Deadline& deadline, bool secret = false);
+
+    // Waits for the next whole line or, when `prompt` is given, for the
+    // unterminated text to end with it (which is then consumed). With
+    // Deadline::never() the wait costs nothing until something comes.
+    Wait next(std::string* line, const Deadline& deadline, std::string_view prompt = {});
+
+    // Drops what has been received and not yet read.
+    void discard() { pending_.clear(); }
+
+private:
+    Wait fill(const Deadline& deadline);
+
+    int fd_;
+    const Signal* cancel_;
+    Log* log_;
+    std::string pending_;
+};
+
+// The text without the blanks and tabs around it.
+std::string_view trim(std::string_view text);
+
+// Final result codes, in words (V1) or digits (V0).
+enum class Result { None, Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer };
+
+// The result code a line carries; None for echoes and informational lines.
+// For CONNECT, `rate` gets the rate given with it ("33600"; empty if none).
+Result classify(std::string_view line, std::string* rate = nullptr);
+
+// What a command got: a result code, or the reason there was none.
+struct Reply {
+    Result result = Result::None;
+    Line::Wait wait = Line::Wait::Line; // Line when a result came
+    std::string rate;                   // with CONNECT
+};
+
+// Sends "AT"+command and waits for its final result code until `deadline`.
+Reply command(Line& line, std::string_view command, const Deadline& deadline);
+
+// Resets the modem (ATZ) and sends its extra commands when there are any.
+// A reply other than OK is returned as it came.
+Reply initialise(Line& line, std::string_view userInit);
+
+// The waits, in machine milliseconds, that the modem's S-registers give to a
+// dial: S6 blind dialling wait, S7 carrier wait, S8 comma pause, S11 tone
+// duration; values from the last "S<n>=<v>" of the initialisation string.
+struct Registers {
+    uint32_t s6 = 2, s7 = 60, s8 = 2, s11 = 95; // seconds, seconds, seconds, ms
+};
+Registers registersOf(std::string_view initialisation);
+
+// How long a dial of `dialString` may take before the modem itself gives up:
+// the carrier wait plus the pauses and waits in the string and the tones,
+// with a margin. Machine milliseconds.
+uint32_t dialWaitMs(const Registers& registers, std::string_view dialString);
+
+// Whether `text` holds only characters a dial string may carry (digits, the
+// tone keys, the dial modifiers and blanks).
+bool dialCharacters(std::string_view text);
+
+} // namespace platform::modem

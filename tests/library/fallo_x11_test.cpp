@@ -1,0 +1,74 @@
+// The fault box on a display: the guardian shows it with the box program,
+// the faulting process waits for it to be closed and then ends with code 0.
+#include "apoyo_biblioteca.h"
+#include "maquina.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "unidades.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+using namespace prueba;
+namespace reg = platform::registry;
+namespace win = platform::window;
+
+namespace {
+
+const char* const TCP = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
+
+std::optional<win::Hwnd> ventanaTitulada(const std::string& titulo) {
+    for (win::Hwnd v : win::topLevelWindows())
+        if (win::isVisible(v) && win::title(v) == titulo)
+            return v;
+    return std::nullopt;
+}
+
+TEST(FalloEnPantalla, LaCajaEsperaAlUsuarioYLuegoTerminaConCodigo0) {
+    ASSERT_TRUE(win::windowSystem());
+    MaquinaTemporal maquina;
+    // As on an installed machine, drive z: reaches the box program.
+    crearUnidades(maquina.raiz());
+    escribirTexto(reg::LOCAL_MACHINE, TCP, "EnableDNS", "1");
+    escribirTexto(reg::LOCAL_MACHINE, TCP, "NameServer", "192.0.2.1,192.0.2.2");
+    ::unsetenv("MIRASOL_GUARDIAN_CAJAS");
+    std::string ayudante = std::getenv("AYUDANTE_FALLO");
+    std::string dll = std::getenv("MIRASOL_DLL");
+    char* argv[] = {ayudante.data(), dll.data(), const_cast<char*>("segv"),
+                    const_cast<char*>("Prueba"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+
+    std::optional<win::Hwnd> caja;
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(caja = ventanaTitulada("Prueba: error")) && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(caja) << "no box on the display";
+    // The faulting process waits while the box is open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int estado = 0;
+    EXPECT_EQ(::waitpid(pid, &estado, WNOHANG), 0);
+
+    win::post(*caja, win::WM_CLOSE, 0, 0);
+    limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    pid_t fin = 0;
+    while ((fin = ::waitpid(pid, &estado, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (fin == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &estado, 0);
+    }
+    ASSERT_EQ(fin, pid);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, TCP, "NameServer"), "192.0.2.1,192.0.2.2");
+}
+
+} // namespace
