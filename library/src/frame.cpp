@@ -180,6 +180,8 @@ void liberarEstadoBiblioteca() {
     delete estadoBiblioteca;
     estadoBiblioteca = nullptr;
     liberarTablaTareas();
+    liberarEstadoMarcado();
+    liberarSalidaTraduccion();
 }
 
 // ---- message boxes

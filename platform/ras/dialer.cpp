@@ -17,6 +17,10 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform::ras::dialer {
 namespace {
 
@@ -61,8 +65,16 @@ struct Table {
 };
 
 // Never destroyed: watchers and releasers may run while the process exits.
+// Once the shared object is unloaded nothing points to it any more, which the
+// leak checker of sanitizer builds is told.
 Table& table() {
-    static auto* t = new Table;
+    static auto* t = [] {
+        auto* nueva = new Table;
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_ignore_object(nueva);
+#endif
+        return nueva;
+    }();
     return *t;
 }
 

@@ -49,6 +49,15 @@ private:
 };
 
 // ---- the registry, through the platform (Windows-1252 texts)
+
+// The keys the tests look at: the library's phonebook entry as the dial-up
+// stand-in keeps it, the machine's TCP/IP settings, the saved name servers.
+inline const char* const CLAVE_ENTRADA = "Plataforma\\AccesoRemoto\\Agenda\\---mirasol---";
+inline const char* const CLAVE_TCP = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
+inline const char* const CLAVE_IP = "Software\\Castamar\\Mirasol\\ip";
+// The entry editor as the dial-up stand-in runs it for the library's entry.
+inline const char* const EDITOR_ENTRADA = "C:\\WINDOWS\\editent.exe \"---mirasol---\"";
+
 void escribirTexto(uint32_t raiz, const std::string& ruta, const std::string& nombre,
                    const std::string& texto);
 std::optional<std::string> leerTexto(uint32_t raiz, const std::string& ruta,

@@ -17,11 +17,7 @@
 
 namespace prueba {
 
-inline const char* const EDITOR_ENTRADA = "C:\\WINDOWS\\editent.exe \"---mirasol---\"";
-inline const char* const CLAVE_ENTRADA = "Plataforma\\AccesoRemoto\\Agenda\\---mirasol---";
 inline const char* const CLAVE_MODEMS = "System\\CurrentControlSet\\Services\\Class\\Modem";
-inline const char* const CLAVE_TCP = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
-inline const char* const CLAVE_IP = "Software\\Castamar\\Mirasol\\ip";
 inline const char* const MODEM = "Telvox 336 Fax M\xF3"
                                  "dem";
 

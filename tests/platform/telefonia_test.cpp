@@ -256,12 +256,14 @@ TEST_F(LlamadaDeVoz, TheNetworkEndsAServiceCodeCallAndIdleComesThroughTheQueue) 
                                         "System\\CurrentControlSet\\Services\\Class\\Modem\\0001",
                                         "UserInit", "E0V1S7=1"),
         0);
-    modem.guion(
-        {{"ATZ", "\r\nOK\r\n"}, {"ATE0V1S7=1", "\r\nOK\r\n"}, {"ATDT*470#;", "\r\nOK\r\n"}});
+    // The network's release follows the modem's OK in the same answer, so
+    // that it can never overtake it.
+    modem.guion({{"ATZ", "\r\nOK\r\n"},
+                 {"ATE0V1S7=1", "\r\nOK\r\n"},
+                 {"ATDT*470#;", "\r\nOK\r\n\r\nNO CARRIER\r\n"}});
     int32_t peticion = makeCall(linea, &llamada, "*470#", 0, &parametros);
     ASSERT_GT(peticion, 0);
     ASSERT_TRUE(modem.esperarLinea("ATDT*470#;"));
-    modem.escribir("\r\nNO CARRIER\r\n");
     std::this_thread::sleep_for(milliseconds(100));
     EXPECT_TRUE(avisos.empty()) << "delivered outside the pump";
 
