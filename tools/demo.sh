@@ -138,3 +138,54 @@ done
 echo
 echo "Programas instalados: ${#programas[@]}"
 for p in "${programas[@]}"; do echo "  $p"; done
+
+# ---- a whole session, dialled by mirasol-marcar into the network simulator:
+# the connection "Demo CPI" (the provider cpi, whose name server differs from
+# the network's: the first use dials again), the provider's page in the demo
+# browser, the disconnection, and the session log.
+export MIRASOL_MAQUINA=$maquina
+fuentes=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+marcar="$bin/mirasol-marcar"
+
+echo
+if ! "$marcar" mostrar "Demo CPI" >/dev/null; then
+    "$marcar" definir "Demo CPI" --telefono 900555010 --identidad demo@cpi --clave - \
+        --dns 127.77.0.1 <<<demo
+fi
+"$marcar" mostrar "Demo CPI"
+
+echo
+echo "Red de acceso simulada (build/bin/mirasol-red, network/demo.conf)"
+registro_red=$(mktemp)
+"$bin/mirasol-red" --maquina "$maquina" --config "$fuentes/network/demo.conf" \
+    >"$registro_red" 2>&1 &
+red=$!
+trap 'kill "$red" 2>/dev/null; wait "$red" 2>/dev/null; rm -f "$registro" "$registro_red"' EXIT
+for _ in $(seq 100); do
+    [ -S "$maquina/run/red.sock" ] && break
+    kill -0 "$red" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -S "$maquina/run/red.sock" ]; then
+    echo "La red simulada no ha arrancado:" >&2
+    cat "$registro_red" >&2
+    exit 1
+fi
+
+echo
+echo "Sesión: mirasol-marcar conectar \"Demo CPI\""
+if [ -t 0 ]; then
+    echo "(Intro desconecta; sin pantalla la página se muestra aquí)"
+    entrada=/dev/stdin
+else
+    entrada=/dev/null
+fi
+set +e
+"$marcar" conectar "Demo CPI" --mantener 60 <"$entrada" | sed 's/^/  /'
+codigo=${PIPESTATUS[0]}
+set -e
+
+echo
+echo "Diario de sesiones"
+"$marcar" diario | tail -n 20 | sed 's/^/  /'
+exit "$codigo"

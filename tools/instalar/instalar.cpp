@@ -79,6 +79,7 @@ const Programa PROGRAMAS[] = {
     {"editent.exe", "c/WINDOWS"},
     {"propmarc.exe", "c/WINDOWS"},
     {"estadora.exe", "c/WINDOWS"},
+    {"navdemo.exe", "c/WINDOWS"}, // the demo browser
 };
 
 // Data folders of the installation, copied under the installation directory

@@ -1,0 +1,210 @@
+// mirasol-marcar on an installed demo machine against the network simulator:
+// a whole session (first use of a provider with its own name server, the
+// redial, the page in the demo browser, the session-log lines), the end on
+// request, failures and usage, each with its exit code.
+#include "maquina.h"
+#include "platform/encoding.h"
+#include "platform/registry.h"
+#include "red.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace reg = platform::registry;
+
+extern char** environ;
+
+namespace {
+
+// The demo machine's machine time runs this much faster (the test's
+// MIRASOL_ESCALA, which the simulator and the dialler share).
+const char* const CONEXION = "Demo CPI";
+
+std::string leerTodo(const fs::path& f) {
+    std::ifstream entrada(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(entrada), {});
+}
+
+// The session log's lines: the four fields of each record.
+std::vector<std::vector<std::string>> lineasDiario(const fs::path& fichero) {
+    std::string bytes = leerTodo(fichero);
+    std::vector<std::vector<std::string>> lineas;
+    if (bytes.size() < 128)
+        return lineas;
+    uint32_t registros = static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8;
+    for (uint32_t r = 1; r < registros && (r + 1) * 128 <= bytes.size(); ++r) {
+        std::vector<std::string> campos(1);
+        for (size_t i = 0; i < 128; ++i) {
+            char c = bytes[r * 128 + i];
+            if (c != '\0')
+                campos.back() += c;
+            else if (campos.size() < 4)
+                campos.emplace_back();
+            else
+                break;
+        }
+        lineas.push_back(campos);
+    }
+    return lineas;
+}
+
+class Marcar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        maquina.instalar({"--demo"});
+        // A server address of this test's own, so that tests running at once
+        // never share a provider server.
+        ASSERT_EQ(reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\ip", "mirasol",
+                                   servidor),
+                  reg::OK);
+        red = std::make_unique<prueba::RedSimulada>(maquina.raiz(), prueba::configuracionDemo());
+        ASSERT_EQ(marcar({"definir", CONEXION, "--telefono", "900555010", "--identidad", "demo@cpi",
+                          "--clave", "demo", "--dns", servidor}),
+                  0)
+            << salida;
+    }
+
+    int marcar(std::vector<std::string> argumentos) {
+        argumentos.insert(argumentos.begin(), prueba::programa("mirasol-marcar").string());
+        return prueba::ejecutarPrograma(argumentos, &salida);
+    }
+
+    fs::path diario() const { return maquina.raiz() / "c/castamar/diario.msl"; }
+    std::vector<std::string> acciones() const {
+        std::vector<std::string> a;
+        for (const auto& l : lineasDiario(diario())) {
+            EXPECT_TRUE(std::regex_match(l[0], std::regex("[0-9]{2}-[a-z]{3}-[0-9]{4}"))) << l[0];
+            EXPECT_TRUE(std::regex_match(l[1], std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << l[1];
+            EXPECT_EQ(l.size() > 3 ? l[3] : "", CONEXION);
+            a.push_back(platform::encoding::toUtf8(l.size() > 2 ? l[2] : ""));
+        }
+        return a;
+    }
+
+    prueba::MaquinaTemporal maquina;
+    std::string servidor = prueba::direccionAleatoria();
+    std::unique_ptr<prueba::RedSimulada> red;
+    std::string salida;
+};
+
+TEST_F(Marcar, SesionCompletaConCambioDeDns) {
+    ASSERT_EQ(marcar({"conectar", CONEXION}), 0) << salida;
+    // First use of cpi: its name server is not the stored one.
+    EXPECT_NE(salida.find("[Mirasol: atención] Esta es la primera vez que accede a este "
+                          "proveedor de información"),
+              std::string::npos)
+        << salida;
+    EXPECT_NE(salida.find("se vuelve a marcar"), std::string::npos) << salida;
+    // The provider's page, shown by the demo browser (no display: as text).
+    EXPECT_NE(salida.find("Navegador de demostración: C:\\castamar\\mirasol.htm"),
+              std::string::npos)
+        << salida;
+    EXPECT_NE(salida.find("Bienvenido al CPI de demostración"), std::string::npos) << salida;
+    for (const char* estado : {"Estado: Conectando", "Estado: Conectado (", "Estado: Desconectando",
+                               "Estado: No conectado"})
+        EXPECT_NE(salida.find(estado), std::string::npos) << estado << "\n" << salida;
+
+    EXPECT_EQ(acciones(), (std::vector<std::string>{"Inicio de conexión",
+                                                    "Reconexión / Cambio de DNS", "Desconexión"}));
+    ASSERT_EQ(marcar({"mostrar", CONEXION}), 0);
+    EXPECT_NE(salida.find("DNS:       198.51.100.7"), std::string::npos) << salida;
+    EXPECT_EQ(salida.find("demo\n"), std::string::npos) << "the password is not shown";
+
+    // The name server is right from now on: no redial.
+    ASSERT_EQ(marcar({"conectar", CONEXION}), 0) << salida;
+    EXPECT_EQ(salida.find("se vuelve a marcar"), std::string::npos) << salida;
+    ASSERT_EQ(marcar({"diario"}), 0);
+    EXPECT_NE(salida.find("Reconexión / Cambio de DNS  Demo CPI"), std::string::npos) << salida;
+}
+
+// Started in the background; "desconectar" ends it, as a signal would.
+TEST_F(Marcar, DesconexionPedida) {
+    ASSERT_EQ(reg::writeDword(reg::CURRENT_USER,
+                              "Software\\Castamar\\Mirasol\\preferencias\\navegador",
+                              "OpcionCierre", 0),
+              reg::OK);
+    fs::path registro = maquina.raiz() / "marcar.txt";
+    std::string programa = prueba::programa("mirasol-marcar").string();
+    std::vector<char*> argv = {programa.data(), const_cast<char*>("conectar"),
+                               const_cast<char*>(CONEXION), nullptr};
+    posix_spawn_file_actions_t redirecciones;
+    posix_spawn_file_actions_init(&redirecciones);
+    posix_spawn_file_actions_addopen(&redirecciones, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&redirecciones, 1, registro.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_adddup2(&redirecciones, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, programa.c_str(), &redirecciones, nullptr, argv.data(), environ),
+              0);
+    posix_spawn_file_actions_destroy(&redirecciones);
+
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (leerTodo(registro).find("Estado: Conectado (") == std::string::npos &&
+           std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(marcar({"desconectar"}), 0) << salida;
+    int estado = -1;
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << leerTodo(registro);
+    EXPECT_NE(leerTodo(registro).find("Estado: No conectado"), std::string::npos)
+        << leerTodo(registro);
+    EXPECT_EQ(acciones().back(), "Desconexión");
+    // Nothing runs any more.
+    EXPECT_EQ(marcar({"desconectar"}), 6) << salida;
+}
+
+TEST_F(Marcar, ConexionesQueNoSeEstablecen) {
+    ASSERT_EQ(red->orden("fallo login-rechazado")[0], "OK");
+    EXPECT_EQ(marcar({"conectar", CONEXION}), 2) << salida;
+    // The dial-up error box, as the library shows it.
+    EXPECT_NE(salida.find("[Mirasol: error]"), std::string::npos) << salida;
+    EXPECT_NE(salida.find("(691)"), std::string::npos) << salida;
+    EXPECT_EQ(acciones(), (std::vector<std::string>{"Inicio de conexión", "Desconexión"}));
+
+    EXPECT_EQ(marcar({"conectar", "No existe"}), 2) << salida;
+    EXPECT_NE(salida.find("Error estableciendo la conexión No existe."), std::string::npos)
+        << salida;
+}
+
+TEST_F(Marcar, OrdenesYSuUso) {
+    struct Caso {
+        std::vector<std::string> argumentos;
+        int codigo;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {{"--help"}, 0, "Códigos de salida"},
+        {{}, 1, "falta la orden"},
+        {{"volar"}, 1, "orden o argumentos no válidos"},
+        {{"conectar"}, 1, "orden o argumentos no válidos"},
+        {{"conectar", CONEXION, "--mantener", "dos"}, 1, "necesita un número"},
+        {{"definir", "Nueva", "--telefono", "1"}, 1, "necesita --telefono, --identidad y --clave"},
+        {{"definir", "Nueva", "--telefono", "1", "--identidad", "a@b", "--clave", "c", "--dns",
+          "1.2.3"},
+         1,
+         "no válida"},
+        {{"listar"}, 0, "Demo CPI\tCPI cpi\tusuario demo\tteléfono 900555010"},
+        {{"mostrar", "Nadie"}, 7, "No se puede leer la conexión Nadie."},
+        {{"borrar", "Nadie"}, 7, "No se ha podido borrar"},
+        {{"borrar", CONEXION}, 0, "Conexión borrada: Demo CPI"},
+        {{"listar"}, 0, "No hay conexiones definidas."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(marcar(c.argumentos), c.codigo) << salida;
+        EXPECT_NE(salida.find(c.texto), std::string::npos) << salida;
+    }
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// navdemo.exe: the demo machine's browser. It opens the start page it finds
+// in its INI file (or the page given on its command line): in a window when
+// there is a display, as text on the console otherwise. Pages on the network
+// are named only: the demo network serves none.
+#include "pagina.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+QString desde1252(const std::string& texto) {
+    return QString::fromStdString(platform::encoding::toUtf8(texto));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool pantalla = platform::window::windowSystem();
+    if (!pantalla) {
+        // The page is only laid out, for its text; the toolkit still wants a
+        // private run-time folder.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!std::getenv("XDG_RUNTIME_DIR")) {
+            auto carpeta = platform::machine::runDir() / "navdemo";
+            std::error_code e;
+            std::filesystem::create_directories(carpeta, e);
+            std::filesystem::permissions(carpeta, std::filesystem::perms::owner_all, e);
+            ::setenv("XDG_RUNTIME_DIR", carpeta.c_str(), 1);
+        }
+    }
+    QApplication app(argc, argv);
+
+    std::string direccion;
+    if (argc > 1)
+        direccion = platform::encoding::fromUtf8(argv[1]);
+    else
+        direccion = platform::files::readProfileString(
+            navegador::rutaIni(platform::process::ownPath()), "Main", "Home Page");
+    navegador::Pagina pagina = navegador::resolver(direccion);
+    std::optional<std::string> html;
+    if (pagina.host)
+        html = navegador::leerPagina(*pagina.host);
+    QString texto;
+    if (direccion.empty())
+        texto = "<p>No hay ninguna página de inicio configurada.</p>";
+    else if (!pagina.host)
+        texto = "<h1>Página de la red</h1><p>" + desde1252(direccion).toHtmlEscaped() + "</p>";
+    else if (!html)
+        texto = "<p>No se encuentra la página " + desde1252(direccion).toHtmlEscaped() + ".</p>";
+    else
+        texto = QString::fromStdString(*html);
+
+    if (!pantalla) {
+        QTextDocument documento;
+        documento.setHtml(texto);
+        std::printf("Navegador de demostración: %s\n%s\n",
+                    platform::encoding::toUtf8(direccion).c_str(),
+                    documento.toPlainText().trimmed().toStdString().c_str());
+        return 0;
+    }
+    QTextBrowser ventana;
+    ventana.setWindowTitle("Navegador de demostración - " + desde1252(direccion));
+    ventana.resize(640, 480);
+    if (pagina.host && html)
+        ventana.setSource(QUrl::fromLocalFile(QString::fromStdString(pagina.host->string())));
+    else
+        ventana.setHtml(texto);
+    ventana.show();
+    return app.exec();
+}

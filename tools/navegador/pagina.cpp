@@ -1,0 +1,50 @@
+#include "pagina.h"
+
+#include "platform/encoding.h"
+#include "platform/files.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace navegador {
+
+std::string rutaIni(const std::string& ejecutable) {
+    size_t barra = ejecutable.find_last_of('\\');
+    size_t punto = ejecutable.find_last_of('.');
+    if (punto == std::string::npos || (barra != std::string::npos && punto < barra))
+        return ejecutable + ".ini";
+    return ejecutable.substr(0, punto) + ".ini";
+}
+
+Pagina resolver(const std::string& direccion) {
+    Pagina p{direccion, std::nullopt};
+    std::string ruta;
+    const std::string local = "file:///";
+    if (direccion.size() > local.size() &&
+        platform::encoding::equalNoCase(direccion.substr(0, local.size()), local)) {
+        // file:///c|/castamar/html/dir.htm: the drive's "|" stands for ":".
+        ruta = direccion.substr(local.size());
+        if (ruta.size() >= 2 && ruta[1] == '|')
+            ruta[1] = ':';
+        for (char& c : ruta)
+            if (c == '/')
+                c = '\\';
+    } else if (direccion.size() >= 3 && direccion[1] == ':' && direccion[2] == '\\') {
+        ruta = direccion;
+    } else {
+        return p;
+    }
+    p.host = platform::files::toHost(ruta);
+    return p;
+}
+
+std::optional<std::string> leerPagina(const std::filesystem::path& host) {
+    std::ifstream f(host, std::ios::binary);
+    if (!f)
+        return std::nullopt;
+    std::ostringstream texto;
+    texto << f.rdbuf();
+    return platform::encoding::toUtf8(texto.str());
+}
+
+} // namespace navegador

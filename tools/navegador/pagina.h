@@ -1,0 +1,28 @@
+// The demo browser's page: its start page as it finds it (its INI file
+// beside it, [Main] "Home Page", or the command line) turned into a file of
+// the machine or a page on the network.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace navegador {
+
+struct Pagina {
+    std::string direccion;                     // as written (Windows-1252)
+    std::optional<std::filesystem::path> host; // a local page: its host file
+};
+
+// The INI file of a browser at `ejecutable` (a Windows path): the same name
+// with ".ini".
+std::string rutaIni(const std::string& ejecutable);
+
+// A local page ("file:///c|/castamar/html/dir.htm", "C:\castamar\mirasol.htm")
+// gets its host file; any other address (http://...) none.
+Pagina resolver(const std::string& direccion);
+
+// The page's text (Windows-1252) as UTF-8; none when the file cannot be read.
+std::optional<std::string> leerPagina(const std::filesystem::path& host);
+
+} // namespace navegador
