@@ -4,6 +4,7 @@
 #include "../src/modem.h"
 #include "phonebook.h"
 #include "platform/clock.h"
+#include "platform/encoding.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -244,7 +245,7 @@ uint32_t login(Link& l) {
         Wait w = l.line->next(&got, deadline);
         if (w != Wait::Line)
             return loginFailure(w);
-        std::string text(modem::trim(got));
+        std::string text(encoding::trimBlanks(got));
         if (text == "ACEPTADO")
             break;
         if (text == "ACCESO DENEGADO")
@@ -381,7 +382,7 @@ void watch(Link& l) {
             return;
         }
         if (w == Wait::Line) {
-            std::string text(modem::trim(got));
+            std::string text(encoding::trimBlanks(got));
             if (text.starts_with("IP ")) {
                 if (!takeIp(l, text)) {
                     lineDown(l, ERR_PPP_NO_PROTOCOLS_CONFIGURED);

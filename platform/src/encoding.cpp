@@ -122,4 +122,12 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view trimBlanks(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == text.npos)
+        return {};
+    size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
 } // namespace platform::encoding

@@ -42,21 +42,13 @@ std::vector<Line> splitLines(const std::string& content) {
     return lines;
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The name of a "[section]" line.
 std::optional<std::string_view> sectionName(std::string_view line) {
-    line = trim(line);
+    line = encoding::trimBlanks(line);
     if (!line.starts_with('['))
         return std::nullopt;
     line.remove_prefix(1);
-    return trim(line.substr(0, line.find(']')));
+    return encoding::trimBlanks(line.substr(0, line.find(']')));
 }
 
 struct Entry {
@@ -66,13 +58,14 @@ struct Entry {
 
 // The key and value of a "key=value" line; none for comments and other lines.
 std::optional<Entry> entryOf(std::string_view line) {
-    std::string_view text = trim(line);
+    std::string_view text = encoding::trimBlanks(line);
     if (text.empty() || text.starts_with(';'))
         return std::nullopt;
     size_t equals = text.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    return Entry{trim(text.substr(0, equals)), trim(text.substr(equals + 1))};
+    return Entry{encoding::trimBlanks(text.substr(0, equals)),
+                 encoding::trimBlanks(text.substr(equals + 1))};
 }
 
 // Opens the file for this call, waiting while another call has it.
@@ -135,9 +128,9 @@ std::string readProfileString(std::string_view iniPath, std::string_view section
 
 bool writeProfileString(std::string_view iniPath, std::string_view section, std::string_view key,
                         std::string_view value) {
-    if (trim(section).empty() || trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
-        hasLineBreak(value) || key.find('=') != std::string_view::npos ||
-        section.find(']') != std::string_view::npos)
+    if (encoding::trimBlanks(section).empty() || encoding::trimBlanks(key).empty() ||
+        hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
+        key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
         return false;
     File file = openBusy(iniPath, READ_WRITE, SHARE_NONE, Disposition::OpenAlways);
     if (!file.isOpen())
@@ -146,8 +139,8 @@ bool writeProfileString(std::string_view iniPath, std::string_view section, std:
     if (!content)
         return false;
     std::vector<Line> lines = splitLines(*content);
-    section = trim(section);
-    key = trim(key);
+    section = encoding::trimBlanks(section);
+    key = encoding::trimBlanks(key);
 
     // The section's header, the line of the key, and the last entry of the
     // section (new keys go after it, before blank lines and the next header).

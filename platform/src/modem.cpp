@@ -307,16 +307,8 @@ Line::Wait Line::next(std::string* line, const Deadline& deadline, std::string_v
 
 // ---- result codes
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 Result classify(std::string_view line, std::string* rate) {
-    std::string u = encoding::fold(trim(line));
+    std::string u = encoding::fold(encoding::trimBlanks(line));
     static const struct {
         const char* words;
         const char* digits;
@@ -341,7 +333,7 @@ Result classify(std::string_view line, std::string* rate) {
     }
     if (u.starts_with("CONNECT ")) {
         if (rate) {
-            std::string_view r = trim(std::string_view(u).substr(8));
+            std::string_view r = encoding::trimBlanks(std::string_view(u).substr(8));
             size_t digits = 0;
             while (digits < r.size() && std::isdigit(static_cast<unsigned char>(r[digits])))
                 ++digits;

@@ -130,9 +130,6 @@ private:
     std::string pending_;
 };
 
-// The text without the blanks and tabs around it.
-std::string_view trim(std::string_view text);
-
 // Final result codes, in words (V1) or digits (V0).
 enum class Result { None, Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer };
 

@@ -34,14 +34,6 @@ constexpr const char* EOL = "\r\n";
 // and the continuation "\".
 constexpr size_t HEX_WIDTH = 77;
 
-std::string_view trim(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == text.npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -77,15 +69,16 @@ bool readHexNumber(std::string_view digits, uint32_t* number) {
 
 bool parseHexBytes(std::string_view list, std::string* bytes) {
     bytes->clear();
-    list = trim(list);
+    list = platform::encoding::trimBlanks(list);
     while (!list.empty()) {
         size_t comma = list.find(',');
-        std::string_view item = trim(list.substr(0, comma));
+        std::string_view item = platform::encoding::trimBlanks(list.substr(0, comma));
         uint32_t byte = 0;
         if (item.size() > 2 || !readHexNumber(item, &byte))
             return false;
         *bytes += static_cast<char>(byte);
-        list = comma == list.npos ? std::string_view() : trim(list.substr(comma + 1));
+        list = comma == list.npos ? std::string_view()
+                                  : platform::encoding::trimBlanks(list.substr(comma + 1));
     }
     return true;
 }
@@ -102,7 +95,7 @@ std::optional<std::string> readData(std::string_view data, Change* change) {
     if (startsWith(data, "\"")) {
         if (!readQuoted(data, &change->data))
             return "texto sin comillas de cierre";
-        if (!trim(data).empty())
+        if (!platform::encoding::trimBlanks(data).empty())
             return "algo sigue al texto";
         change->type = reg::REG_SZ;
         change->data += '\0';
@@ -110,7 +103,7 @@ std::optional<std::string> readData(std::string_view data, Change* change) {
     }
     if (startsWith(data, "dword:")) {
         uint32_t value = 0;
-        if (!readHexNumber(trim(data.substr(6)), &value))
+        if (!readHexNumber(platform::encoding::trimBlanks(data.substr(6)), &value))
             return "dword sin ocho cifras hexadecimales";
         change->type = reg::REG_DWORD;
         change->data.assign(reinterpret_cast<const char*>(&value), 4); // little-endian
@@ -326,9 +319,9 @@ std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems)
     }
     std::vector<Change> changes;
     size_t n = 0;
-    while (n < lines.size() && trim(lines[n]).empty())
+    while (n < lines.size() && platform::encoding::trimBlanks(lines[n]).empty())
         ++n;
-    if (n == lines.size() || trim(lines[n]) != "REGEDIT4") {
+    if (n == lines.size() || platform::encoding::trimBlanks(lines[n]) != "REGEDIT4") {
         problems->push_back(
             {static_cast<int>(n < lines.size() ? n + 1 : 0), "no es un fichero REGEDIT4"});
         return changes;
@@ -339,7 +332,7 @@ std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems)
     enum { NO_KEY, IN_KEY, BAD_KEY } state = NO_KEY;
     for (++n; n < lines.size(); ++n) {
         int lineNumber = static_cast<int>(n + 1);
-        std::string_view line = trim(lines[n]);
+        std::string_view line = platform::encoding::trimBlanks(lines[n]);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[') {
@@ -375,16 +368,16 @@ std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems)
             problems->push_back({lineNumber, "nombre sin comillas de cierre"});
             continue;
         }
-        rest = trim(rest);
+        rest = platform::encoding::trimBlanks(rest);
         if (rest.empty() || rest.front() != '=') {
             problems->push_back({lineNumber, "falta \"=\" tras el nombre"});
             continue;
         }
-        std::string data(trim(rest.substr(1)));
+        std::string data(platform::encoding::trimBlanks(rest.substr(1)));
         if (startsWith(data, "hex")) {
             while (!data.empty() && data.back() == '\\' && n + 1 < lines.size()) {
                 data.pop_back();
-                data += trim(lines[++n]);
+                data += platform::encoding::trimBlanks(lines[++n]);
             }
         }
         std::optional<std::string> error = readData(data, &change);

@@ -26,4 +26,7 @@ std::string fold(std::string_view cp1252);
 
 bool equalNoCase(std::string_view a, std::string_view b);
 
+// The text without the blanks and tabs at both ends.
+std::string_view trimBlanks(std::string_view text);
+
 } // namespace platform::encoding
