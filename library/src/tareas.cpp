@@ -2,6 +2,7 @@
 // descriptors that number the entries of the library's task table.
 #include "frame.h"
 #include "platform/clock.h"
+#include "platform/encoding.h"
 #include "platform/window.h"
 #include "providers.h"
 
@@ -54,18 +55,9 @@ proc::Process* proceso(MirasolTarea tarea) {
     return it == t.tareas.end() ? nullptr : it->second.proceso.get();
 }
 
-bool esBlanco(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 std::string recortar(const char* orden) {
-    std::string texto(orden, strnlen(orden, LONGITUD_ORDEN));
-    size_t inicio = 0, fin = texto.size();
-    while (inicio < fin && esBlanco(texto[inicio]))
-        ++inicio;
-    while (fin > inicio && esBlanco(texto[fin - 1]))
-        --fin;
-    return texto.substr(inicio, fin - inicio);
+    return std::string(platform::encoding::trimWhiteSpace(
+        std::string_view(orden, strnlen(orden, LONGITUD_ORDEN))));
 }
 
 } // namespace

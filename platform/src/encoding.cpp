@@ -122,12 +122,24 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
+namespace {
+
+std::string_view trimAny(std::string_view text, const char* blanks) {
+    size_t first = text.find_first_not_of(blanks);
     if (first == text.npos)
         return {};
-    size_t last = text.find_last_not_of(" \t");
+    size_t last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string_view trimBlanks(std::string_view text) {
+    return trimAny(text, " \t");
+}
+
+std::string_view trimWhiteSpace(std::string_view text) {
+    return trimAny(text, " \t\r\n\v\f");
 }
 
 } // namespace platform::encoding

@@ -28,5 +28,7 @@ bool equalNoCase(std::string_view a, std::string_view b);
 
 // The text without the blanks and tabs at both ends.
 std::string_view trimBlanks(std::string_view text);
+// The text without any white space at both ends, line ends included.
+std::string_view trimWhiteSpace(std::string_view text);
 
 } // namespace platform::encoding
