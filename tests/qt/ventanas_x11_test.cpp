@@ -19,18 +19,14 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "espera.h"
+
 using namespace platform::window;
 
 namespace {
 
-// Polls every 10 ms for at most `ms` milliseconds.
 bool esperar(const std::function<bool()>& condicion, int ms = 10000) {
-    for (int i = 0; i < ms / 10; ++i) {
-        if (condicion())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condicion();
+    return prueba::esperarCondicion(condicion, ms);
 }
 
 bool gestorDeVentanas() {
