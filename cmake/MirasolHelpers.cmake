@@ -10,6 +10,11 @@ add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${MIRASOL_WARNINGS}>")
 if(MIRASOL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
+    # With the sanitizers GCC's flow analysis reports uninitialised values in
+    # the standard library (std::regex, std::function) that are not there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 if(MIRASOL_COVERAGE)
