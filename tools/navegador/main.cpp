@@ -8,22 +8,14 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "ventana.h"
 
 #include <QApplication>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-
-namespace {
-
-QString desde1252(const std::string& texto) {
-    return QString::fromStdString(platform::encoding::toUtf8(texto));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     bool pantalla = platform::window::windowSystem();
@@ -47,35 +39,17 @@ int main(int argc, char** argv) {
     else
         direccion = platform::files::readProfileString(
             navegador::rutaIni(platform::process::ownPath()), "Main", "Home Page");
-    navegador::Pagina pagina = navegador::resolver(direccion);
-    std::optional<std::string> html;
-    if (pagina.host)
-        html = navegador::leerPagina(*pagina.host);
-    QString texto;
-    if (direccion.empty())
-        texto = "<p>No hay ninguna página de inicio configurada.</p>";
-    else if (!pagina.host)
-        texto = "<h1>Página de la red</h1><p>" + desde1252(direccion).toHtmlEscaped() + "</p>";
-    else if (!html)
-        texto = "<p>No se encuentra la página " + desde1252(direccion).toHtmlEscaped() + ".</p>";
-    else
-        texto = QString::fromStdString(*html);
-
     if (!pantalla) {
         QTextDocument documento;
-        documento.setHtml(texto);
+        documento.setHtml(navegador::contenido(direccion));
         std::printf("Navegador de demostración: %s\n%s\n",
                     platform::encoding::toUtf8(direccion).c_str(),
                     documento.toPlainText().trimmed().toStdString().c_str());
         return 0;
     }
     QTextBrowser ventana;
-    ventana.setWindowTitle("Navegador de demostración - " + desde1252(direccion));
     ventana.resize(640, 480);
-    if (pagina.host && html)
-        ventana.setSource(QUrl::fromLocalFile(QString::fromStdString(pagina.host->string())));
-    else
-        ventana.setHtml(texto);
+    navegador::presentar(ventana, direccion);
     ventana.show();
     return app.exec();
 }

@@ -1,0 +1,43 @@
+// The demo browser shows a page of the machine as the Windows-1252 text it
+// is, and says so when the page is missing or lies on the network.
+#include "aplicacion_qt.h"
+#include "maquina.h"
+#include "unidades.h"
+#include "ventana.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NavegadorDemo, UnaPaginaDeLaMaquinaSeLeeEnWindows1252) {
+    aplicacionQt();
+    prueba::MaquinaTemporal maquina;
+    prueba::crearUnidades(maquina.raiz());
+    prueba::escribirFichero(maquina.raiz() / "c" / "pagina.htm",
+                            "<h1>Bienvenido al CPI de demostraci\xF3n</h1>");
+
+    QTextBrowser ventana;
+    navegador::presentar(ventana, "C:\\pagina.htm");
+    EXPECT_EQ(ventana.toPlainText(), QString::fromUtf8("Bienvenido al CPI de demostración"));
+    EXPECT_EQ(ventana.windowTitle(),
+              QString::fromUtf8("Navegador de demostración - C:\\pagina.htm"));
+}
+
+TEST(NavegadorDemo, PaginasQueNoSePuedenMostrar) {
+    aplicacionQt();
+    prueba::MaquinaTemporal maquina;
+    prueba::crearUnidades(maquina.raiz());
+    struct Caso {
+        std::string direccion;
+        const char* texto;
+    };
+    for (const Caso& c : {Caso{"", "No hay ninguna página de inicio configurada."},
+                          Caso{"C:\\falta.htm", "No se encuentra la página C:\\falta.htm."},
+                          Caso{"http://cpi.mirasol/", "Página de la red\nhttp://cpi.mirasol/"}}) {
+        QTextBrowser ventana;
+        navegador::presentar(ventana, c.direccion);
+        EXPECT_EQ(ventana.toPlainText(), QString::fromUtf8(c.texto)) << c.direccion;
+    }
+}
+
+} // namespace
