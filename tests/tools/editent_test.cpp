@@ -2,6 +2,7 @@
 // chosen one and the redial option, and keeps the rest of the entry.
 #include "acceso_remoto.h"
 #include "aplicacion_qt.h"
+#include "atajos.h"
 #include "editor_entrada.h"
 #include "maquina.h"
 
@@ -29,6 +30,7 @@ TEST(EditorEntrada, StoresTheChosenDeviceAndTheRedialOption) {
     ASSERT_EQ(phonebook::write("---mirasol---", e, bytes, 3), RAS_OK);
 
     EditorEntrada editor("---mirasol---");
+    comprobarAtajosDeEtiquetas(editor);
     auto* dispositivo = editor.findChild<QComboBox*>("cmbDispositivo");
     auto* remarcar = editor.findChild<QCheckBox*>("chkRemarcar");
     ASSERT_TRUE(dispositivo && remarcar);

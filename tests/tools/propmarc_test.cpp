@@ -1,6 +1,7 @@
 // The dialling-properties dialog: a first location on a machine without
 // any, editing, deleting and choosing the current location.
 #include "aplicacion_qt.h"
+#include "atajos.h"
 #include "maquina.h"
 #include "platform/registry.h"
 #include "propiedades_marcado.h"
@@ -27,6 +28,7 @@ TEST(PropiedadesMarcado, AFirstLocationIsMadeAndStoredOnAccept) {
                                               "a"),
               0);
     PropiedadesMarcado d;
+    comprobarAtajosDeEtiquetas(d);
     EXPECT_EQ(hijo<QComboBox>(d, "cmbUbicacion")->count(), 1);
     EXPECT_EQ(hijo<QComboBox>(d, "cmbPais")->currentText(), QString::fromUtf8("España (34)"));
     EXPECT_TRUE(locations().empty()) << "stored before accepting";

@@ -28,9 +28,11 @@ EditorEntrada::EditorEntrada(const std::string& nombre) : nombre_(nombre) {
     dispositivos_ = phonebook::devices();
 
     auto* capa = new QVBoxLayout(this);
-    capa->addWidget(new QLabel(QStringLiteral("Conectar &mediante:")));
+    auto* lblDispositivo = new QLabel(QStringLiteral("Conectar &mediante:"));
+    capa->addWidget(lblDispositivo);
     cmbDispositivo_ = new QComboBox;
     cmbDispositivo_->setObjectName("cmbDispositivo");
+    lblDispositivo->setBuddy(cmbDispositivo_);
     auto tipo = phonebook::field(entrada_.entry.deviceType);
     auto actual = phonebook::field(entrada_.entry.deviceName);
     for (const auto& d : dispositivos_) {

@@ -39,9 +39,11 @@ PropiedadesMarcado::PropiedadesMarcado() {
 
     auto* capa = new QVBoxLayout(this);
     auto* arriba = new QHBoxLayout;
-    arriba->addWidget(new QLabel(QStringLiteral("Marco &desde:")));
+    auto* lblUbicacion = new QLabel(QStringLiteral("Marco &desde:"));
+    arriba->addWidget(lblUbicacion);
     cmbUbicacion_ = new QComboBox;
     cmbUbicacion_->setObjectName("cmbUbicacion");
+    lblUbicacion->setBuddy(cmbUbicacion_);
     arriba->addWidget(cmbUbicacion_, 1);
     auto* cmdNueva = new QPushButton(QStringLiteral("&Nueva"));
     cmdNueva->setObjectName("cmdNueva");
