@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 inline void comprobarAtajosDeEtiquetas(QWidget& dialogo) {
-    for (QLabel* etiqueta : dialogo.findChildren<QLabel*>())
-        if (etiqueta->text().contains('&'))
+    for (QLabel* etiqueta : dialogo.findChildren<QLabel*>()) {
+        if (etiqueta->text().contains('&')) {
             EXPECT_NE(etiqueta->buddy(), nullptr) << etiqueta->text().toStdString();
+        }
+    }
 }
