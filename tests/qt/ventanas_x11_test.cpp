@@ -3,6 +3,7 @@
 // message that ends the other process. The other process is the Qt helper
 // ventana_ayudante; the test itself uses only the platform's calls (and xcb
 // to see which window the display says is active).
+#include "espera.h"
 #include "platform/encoding.h"
 #include "platform/window.h"
 
@@ -19,15 +20,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include "espera.h"
-
 using namespace platform::window;
 
 namespace {
-
-bool esperar(const std::function<bool()>& condicion, int ms = 10000) {
-    return prueba::esperarCondicion(condicion, ms);
-}
 
 bool gestorDeVentanas() {
     const char* gestor = std::getenv("MIRASOL_GESTOR");
@@ -71,7 +66,7 @@ struct Ayudante {
 
     // Ended (reaped) within the polling bound.
     bool terminar() {
-        terminado = esperar([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
+        terminado = prueba::esperarCondicion([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
         return terminado;
     }
     ~Ayudante() {
@@ -103,7 +98,7 @@ protected:
         ASSERT_EQ(posix_spawn(&a.pid, p.c_str(), nullptr, nullptr, argv, environ), 0);
         // A Qt program starts slowly on a loaded machine: a generous bound.
         bool muerto = false;
-        ASSERT_TRUE(esperar(
+        ASSERT_TRUE(prueba::esperarCondicion(
             [&] {
                 muerto = waitpid(a.pid, &a.estado, WNOHANG) == a.pid;
                 return muerto || std::filesystem::exists(fichero);
@@ -140,7 +135,7 @@ TEST_F(VentanaDeOtroProceso, EncontrarOcultarRestaurarYActivar) {
     Ayudante a;
     ASSERT_NO_FATAL_FAILURE(arrancar(a, titulo));
 
-    ASSERT_TRUE(esperar([&] { return listada(a.ventana); }));
+    ASSERT_TRUE(prueba::esperarCondicion([&] { return listada(a.ventana); }));
     EXPECT_TRUE(isWindow(a.ventana));
     EXPECT_EQ(title(a.ventana), enMaquina);
     EXPECT_EQ(processOf(a.ventana), static_cast<uint32_t>(a.pid));
@@ -155,34 +150,38 @@ TEST_F(VentanaDeOtroProceso, EncontrarOcultarRestaurarYActivar) {
     // Hidden as the library hides the status window: it stays listed.
     ASSERT_TRUE(
         setPosition(a.ventana, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW));
-    EXPECT_TRUE(esperar([&] { return !isVisible(a.ventana); }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return !isVisible(a.ventana); }));
     EXPECT_FALSE(isMinimized(a.ventana));
     EXPECT_TRUE(listada(a.ventana));
 
     ASSERT_TRUE(show(a.ventana, SW_RESTORE));
-    EXPECT_TRUE(esperar([&] { return isVisible(a.ventana) && !isMinimized(a.ventana); }));
+    EXPECT_TRUE(
+        prueba::esperarCondicion([&] { return isVisible(a.ventana) && !isMinimized(a.ventana); }));
     ASSERT_TRUE(setForeground(a.ventana));
-    EXPECT_TRUE(esperar([&] { return ventanaActiva() == a.ventana; }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return ventanaActiva() == a.ventana; }));
 
     // A minimised window is still visible, and restoring brings it back.
     ASSERT_TRUE(show(a.ventana, SW_MINIMIZE));
-    EXPECT_TRUE(esperar([&] { return isMinimized(a.ventana); }));
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return isMinimized(a.ventana); }));
     EXPECT_TRUE(isVisible(a.ventana));
     ASSERT_TRUE(show(a.ventana, SW_RESTORE));
-    EXPECT_TRUE(esperar([&] { return !isMinimized(a.ventana) && isVisible(a.ventana); }));
+    EXPECT_TRUE(
+        prueba::esperarCondicion([&] { return !isMinimized(a.ventana) && isVisible(a.ventana); }));
 }
 
 TEST_F(VentanaDeOtroProceso, LaVentanaBajadaQuedaDebajo) {
     Ayudante a, b;
     ASSERT_NO_FATAL_FAILURE(arrancar(a, "Primera"));
     ASSERT_NO_FATAL_FAILURE(arrancar(b, "Segunda"));
-    ASSERT_TRUE(esperar([&] { return listada(a.ventana) && listada(b.ventana); }));
+    ASSERT_TRUE(prueba::esperarCondicion([&] { return listada(a.ventana) && listada(b.ventana); }));
     const uint32_t soloOrden = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 
     ASSERT_TRUE(setPosition(b.ventana, HWND_BOTTOM, 0, 0, 0, 0, soloOrden));
-    EXPECT_TRUE(esperar([&] { return posicion(b.ventana) < posicion(a.ventana); }));
+    EXPECT_TRUE(
+        prueba::esperarCondicion([&] { return posicion(b.ventana) < posicion(a.ventana); }));
     ASSERT_TRUE(setPosition(a.ventana, HWND_BOTTOM, 0, 0, 0, 0, soloOrden));
-    EXPECT_TRUE(esperar([&] { return posicion(a.ventana) < posicion(b.ventana); }));
+    EXPECT_TRUE(
+        prueba::esperarCondicion([&] { return posicion(a.ventana) < posicion(b.ventana); }));
     EXPECT_TRUE(isVisible(a.ventana));
 }
 

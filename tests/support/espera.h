@@ -7,7 +7,7 @@
 namespace prueba {
 
 // False when `condicion` still does not hold after `msReales`.
-bool esperarCondicion(const std::function<bool()>& condicion, int msReales = 5000);
+bool esperarCondicion(const std::function<bool()>& condicion, int msReales = 10000);
 
 // The same, running the calling thread's message pump between the checks
 // (for what arrives through the message queue).
