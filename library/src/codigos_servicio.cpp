@@ -19,8 +19,6 @@ constexpr int32_t DISPOSITIVO_MODEM = 1;
 constexpr const char* ESPERA_PORTADORA_CORTA = "S7=1";
 // Machine milliseconds.
 constexpr uint32_t LIMITE_LLAMADA_MS = 20000;
-// Between two steps of the pump, so that the wait does not spin.
-constexpr uint32_t PAUSA_BOMBEO_MS = 10;
 // The call parameters are declared with the size of the record of a later
 // interface version; the fields past the 112 bytes stay 0.
 constexpr uint32_t TAMANO_PARAMETROS = 176;
@@ -45,11 +43,7 @@ void llamar(tapi::Line linea, const char* codigo) {
     if (tapi::makeCall(linea, &llamada, codigo, 0, p) < 0)
         return;
     llamadaInactiva = false;
-    uint32_t inicio = platform::clock::tickCount();
-    while (!llamadaInactiva && platform::clock::tickCount() - inicio < LIMITE_LLAMADA_MS) {
-        procesarMensajes();
-        platform::clock::sleepMs(PAUSA_BOMBEO_MS);
-    }
+    esperarBombeando([] { return llamadaInactiva.load(); }, LIMITE_LLAMADA_MS);
     tapi::drop(llamada);
 }
 

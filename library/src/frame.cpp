@@ -35,6 +35,8 @@ constexpr uint32_t LONGITUD_RUTA_SOLTADA = 2047;
 constexpr size_t LONGITUD_CADENA = 4096;
 // The unload sequence gives a hang-up this long to finish (machine ms).
 constexpr uint32_t ESPERA_COLGAR_MS = 10000;
+// Between the pump steps of a wait (machine ms).
+constexpr uint32_t PAUSA_BOMBEO_MS = 10;
 
 struct Estado {
     std::string titulo;
@@ -206,6 +208,17 @@ bool preguntarSiNo(const char* texto) {
 
 void procesarMensajes() {
     win::pumpOnce();
+}
+
+bool esperarBombeando(const std::function<bool()>& terminado, uint32_t limiteMs) {
+    uint32_t inicio = platform::clock::tickCount();
+    while (!terminado()) {
+        if (limiteMs != SIN_LIMITE && platform::clock::tickCount() - inicio >= limiteMs)
+            return false;
+        procesarMensajes();
+        platform::clock::sleepMs(PAUSA_BOMBEO_MS);
+    }
+    return true;
 }
 
 // ---- registry layer

@@ -7,6 +7,7 @@
 #include "mirasol.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mirasol {
@@ -72,6 +73,12 @@ inline bool preguntarSiNo(Mensaje m) {
 
 // One step of the message pump of the calling thread.
 void procesarMensajes();
+
+// A wait that keeps the user interface alive: until `terminado` holds, one
+// pump step and a 10 ms pause at a time (machine time, no spinning), for at
+// most `limiteMs`. True when `terminado` came to hold.
+inline constexpr uint32_t SIN_LIMITE = UINT32_MAX;
+bool esperarBombeando(const std::function<bool()>& terminado, uint32_t limiteMs = SIN_LIMITE);
 
 // ---- registry layer. Keys are the platform's registry handles; 0 is none
 // (closing it is harmless).

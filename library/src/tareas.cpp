@@ -20,8 +20,6 @@ namespace {
 constexpr size_t LONGITUD_ORDEN = 1023;
 // How long a task is given to end after the quit request (machine ms).
 constexpr uint32_t ESPERA_FIN_MS = 5000;
-// Pause between the steps of that wait, so that it pumps without spinning.
-constexpr uint32_t PAUSA_MS = 10;
 // How long the end of a terminated process is awaited (real ms).
 constexpr uint32_t ESPERA_TERMINADA_MS = 1000;
 
@@ -139,13 +137,8 @@ MIRASOL_API void TerminarTarea(MirasolTarea tarea) {
     if (tarea == 0 || !EsTareaExistente(tarea))
         return;
     win::postToThread(procesoTarea(tarea), win::WM_QUIT, 0, 0);
-    uint32_t inicio = platform::clock::tickCount();
-    while (platform::clock::tickCount() - inicio < ESPERA_FIN_MS) {
-        procesarMensajes();
-        platform::clock::sleepMs(PAUSA_MS);
-        if (!EsTareaExistente(tarea))
-            return;
-    }
+    if (esperarBombeando([tarea] { return !EsTareaExistente(tarea); }, ESPERA_FIN_MS))
+        return;
     if (proc::Process* p = proceso(tarea)) {
         p->terminate();
         p->wait(ESPERA_TERMINADA_MS);
