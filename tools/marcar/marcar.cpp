@@ -75,12 +75,7 @@ void alRecibirSenal(int senal) {
 // A text without the blanks around it (up to its terminator, for the
 // buffers that the library fills).
 std::string recortar(const std::string& buffer) {
-    std::string texto(buffer.c_str());
-    const char* blancos = " \t\r\n";
-    size_t inicio = texto.find_first_not_of(blancos);
-    if (inicio == std::string::npos)
-        return {};
-    return texto.substr(inicio, texto.find_last_not_of(blancos) - inicio + 1);
+    return std::string(platform::encoding::trimWhiteSpace(buffer.c_str()));
 }
 
 // A buffer of 512 blanks that the library fills without terminator.
