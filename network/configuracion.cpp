@@ -428,12 +428,7 @@ struct Analizador {
 } // namespace
 
 std::string_view recortar(std::string_view texto) {
-    const char* blancos = " \t\r\n";
-    auto a = texto.find_first_not_of(blancos);
-    if (a == std::string_view::npos)
-        return {};
-    auto b = texto.find_last_not_of(blancos);
-    return texto.substr(a, b - a + 1);
+    return platform::encoding::trimWhiteSpace(texto);
 }
 
 bool leerDuracion(std::string_view texto, int64_t* ms) {
