@@ -34,6 +34,9 @@
 
 namespace marcar {
 
+using sesion::Biblioteca;
+using sesion::cargarBiblioteca;
+
 namespace {
 
 namespace reg = platform::registry;
@@ -56,8 +59,6 @@ constexpr uint32_t SONDEO_MS = 1000;
 constexpr int INTENTOS_DESCONEXION = 120;
 // How long "desconectar" waits for the connected dialler to end (real s).
 constexpr int ESPERA_FIN_SEGUNDOS = 180;
-// Caller buffers of the exports hold 512 blanks.
-constexpr size_t BUFFER = 512;
 
 // Session-log actions.
 const char* const INICIO = "Inicio de conexi\xF3n";
@@ -78,9 +79,9 @@ std::string recortar(const std::string& buffer) {
     return std::string(platform::encoding::trimWhiteSpace(buffer.c_str()));
 }
 
-// A buffer of 512 blanks that the library fills without terminator.
-std::string bufferBlancos() {
-    return std::string(BUFFER, ' ') + '\0';
+// A buffer of blanks that the library fills without terminator.
+std::string bufferBlancos(size_t tamano = MIRASOL_BUFFER_BLANCOS) {
+    return std::string(tamano, ' ') + '\0';
 }
 
 std::string conLineas(const std::string& texto) {
@@ -285,7 +286,8 @@ struct DatosConexion {
 };
 
 std::optional<DatosConexion> leerConexion(const Biblioteca& b, const std::string& nombre) {
-    std::string telefono = bufferBlancos(), identidad = bufferBlancos(), clave = bufferBlancos();
+    std::string telefono = bufferBlancos(MIRASOL_BUFFER_TELEFONO), identidad = bufferBlancos(),
+                clave = bufferBlancos();
     if (b.obtenerConexion(nombre.c_str(), telefono.data(), identidad.data(), clave.data()) != 1)
         return std::nullopt;
     return DatosConexion{recortar(telefono), recortar(identidad), recortar(clave)};
