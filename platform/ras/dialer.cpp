@@ -1,7 +1,7 @@
 // The dialler: connections over a modem's serial port (dialer.h).
 #include "dialer.h"
 
-#include "../src/modem.h"
+#include "platform/modem.h"
 #include "phonebook.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"

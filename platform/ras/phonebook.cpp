@@ -1,7 +1,7 @@
 // The default phonebook in the registry and the dial-up devices (phonebook.h).
 #include "phonebook.h"
 
-#include "../src/modem.h"
+#include "platform/modem.h"
 #include "platform/registry.h"
 
 #include <cstring>

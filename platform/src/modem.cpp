@@ -1,5 +1,5 @@
 // Modems of the machine and the Hayes dialogue with them (see modem.h).
-#include "modem.h"
+#include "platform/modem.h"
 
 #include "platform/clock.h"
 #include "platform/encoding.h"

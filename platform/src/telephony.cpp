@@ -4,10 +4,10 @@
 // through its initialising thread's message queue.
 #include "platform/telephony.h"
 
-#include "modem.h"
+#include "platform/modem.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
-#include "translation.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,7 +8,7 @@
 #include "platform/registry.h"
 #include "platform/telephony.h"
 #include "platform/window.h"
-#include "translation.h"
+#include "platform/translation.h"
 #include "unidades.h"
 
 #include <chrono>

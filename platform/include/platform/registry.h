@@ -11,6 +11,8 @@
 // Results are Windows error numbers, so that callers can pass them on.
 #pragma once
 
+#include "platform/api.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,45 +54,50 @@ inline constexpr uint32_t REG_MULTI_SZ = 7;
 
 // Subkey paths use "\" between components; an empty path names `parent`
 // itself (a new handle to it). Leading, trailing and doubled "\" are ignored.
-Status openKey(Key parent, std::string_view path, Key* out);
+PLATFORM_API Status openKey(Key parent, std::string_view path, Key* out);
 
 // Opens the key, creating every missing component. `existed` (may be null)
 // tells whether the last component existed before.
-Status createKey(Key parent, std::string_view path, Key* out, bool* existed = nullptr);
+PLATFORM_API Status createKey(Key parent, std::string_view path, Key* out, bool* existed = nullptr);
 
 // Closing a root or 0 is harmless and gives OK.
-Status closeKey(Key key);
+PLATFORM_API Status closeKey(Key key);
 
 // Reads value `name` ("" is the key's default value). `size` holds the
 // capacity of `data` in bytes and receives the stored size. When `data` is
 // null only type and size are given. When the value is larger than the
 // capacity: MORE_DATA, `size` = stored size, `data` untouched. `type` may be
 // null.
-Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, uint32_t* size);
+PLATFORM_API Status queryValue(Key key, std::string_view name, uint32_t* type, void* data,
+                               uint32_t* size);
 
 // Creates or replaces value `name` with exactly these bytes. A replaced value
 // keeps its place in the enumeration order.
-Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size);
+PLATFORM_API Status setValue(Key key, std::string_view name, uint32_t type, const void* data,
+                             uint32_t size);
 
-Status deleteValue(Key key, std::string_view name);
+PLATFORM_API Status deleteValue(Key key, std::string_view name);
 
 // Deletes the subkey `path` of `parent` with everything under it.
-Status deleteKey(Key parent, std::string_view path);
+PLATFORM_API Status deleteKey(Key parent, std::string_view path);
 
 // Subkey and value by index, in creation order; NO_MORE_ITEMS past the end.
-Status enumKey(Key key, uint32_t index, std::string* name);
-Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
-                 std::vector<uint8_t>* data = nullptr);
+PLATFORM_API Status enumKey(Key key, uint32_t index, std::string* name);
+PLATFORM_API Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
+                              std::vector<uint8_t>* data = nullptr);
 
 // Conveniences over queryValue/setValue for code of our own (tools, the
 // stand-ins). A text is returned without its final NUL.
-bool readString(Key root, std::string_view path, std::string_view name, std::string* out);
-bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out);
-Status writeString(Key root, std::string_view path, std::string_view name, std::string_view text);
-Status writeDword(Key root, std::string_view path, std::string_view name, uint32_t value);
+PLATFORM_API bool readString(Key root, std::string_view path, std::string_view name,
+                             std::string* out);
+PLATFORM_API bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out);
+PLATFORM_API Status writeString(Key root, std::string_view path, std::string_view name,
+                                std::string_view text);
+PLATFORM_API Status writeDword(Key root, std::string_view path, std::string_view name,
+                               uint32_t value);
 
 // Closes this process's connection to the store (open handles become
 // invalid); the next call opens the store of machine::root() again.
-void closeStore();
+PLATFORM_API void closeStore();
 
 } // namespace platform::registry
