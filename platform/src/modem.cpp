@@ -22,21 +22,9 @@ namespace platform::modem {
 
 // ---- installed modems
 
-std::vector<std::string> subkeys(std::string_view machinePath) {
-    std::vector<std::string> names;
-    registry::Key key = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, machinePath, &key) != registry::OK)
-        return names;
-    std::string sub;
-    for (uint32_t i = 0; registry::enumKey(key, i, &sub) == registry::OK; ++i)
-        names.push_back(sub);
-    registry::closeKey(key);
-    return names;
-}
-
 std::vector<Modem> describedUnder(std::string_view machinePath) {
     std::vector<Modem> modems;
-    for (auto& sub : subkeys(machinePath)) {
+    for (auto& sub : registry::subkeyNames(registry::LOCAL_MACHINE, machinePath)) {
         std::string path = std::string(machinePath) + "\\" + sub;
         Modem m;
         m.key = sub;
@@ -167,7 +155,8 @@ int openPort(std::string_view windowsPort, PortError* error) {
             *error = why;
         return -1;
     };
-    if (windowsPort.empty())
+    // A port name only: any other path would open whatever file it names.
+    if (files::serialPortNumber(windowsPort) == 0)
         return fail(PortError::NotFound);
     auto path = files::toHost(windowsPort);
     if (!path)

@@ -13,7 +13,7 @@ nm -D -C --defined-only "$biblioteca" >/dev/null || { echo "nm failed on $biblio
 
 # "namespace platform::window {" -> platform::window
 espacios() {
-    sed -n 's/^namespace \(platform[A-Za-z0-9_:]*\) {.*/\1/p' "$@" | sort -u
+    sed -n 's/^namespace \(platform::[A-Za-z0-9_:]*\) {.*/\1/p' "$@" | sort -u
 }
 publicados=$(espacios "$cabeceras"/*.h)
 internos=$(espacios "$fuentes"/src/*.h "$fuentes"/src/*.cpp | grep -vxF "$publicados" || true)

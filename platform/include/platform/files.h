@@ -3,7 +3,7 @@
 //
 // A drive letter maps through the link <machine>/unidades/<letter>: (z: is
 // linked to / so that every host file has a Windows path); the serial ports
-// COM1..COM4 map through <machine>/unidades/com<n>. Existing components are
+// COM1..COM99 map through <machine>/unidades/com<n>. Existing components are
 // matched without regard to case; missing ones keep the spelling given. "."
 // and ".." are resolved and never leave the drive's root.
 #pragma once
@@ -54,6 +54,12 @@ PLATFORM_API std::string programFilesDirectory(); // the registry's ProgramFiles
 // three characters).
 PLATFORM_API std::optional<std::string> uniqueTempFile(std::string_view windowsDir,
                                                        std::string_view prefix);
+
+// The number of a serial port's name, "COM1" ... "COM99" in any case, with or
+// without a final ":" ("com10:" is 10); 0 for any other text. Port n is the
+// link <machine>/unidades/com<n>.
+PLATFORM_API int serialPortNumber(std::string_view name);
+PLATFORM_API std::string serialPortName(int number); // "COM10"
 
 // ---- drives
 

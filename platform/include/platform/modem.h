@@ -34,10 +34,6 @@ struct Modem {
     bool log = false;     // "Registro" = "1": the dialogue goes to the modem log
 };
 
-// The names of the subkeys of an HKLM key, in their order (none when the key
-// is missing).
-PLATFORM_API std::vector<std::string> subkeys(std::string_view machinePath);
-
 // The devices described by the subkeys of an HKLM key with the values of a
 // modem's key ("DriverDesc", "UserInit", "AttachedTo", "Registro"); subkeys
 // without DriverDesc describe none.

@@ -86,6 +86,12 @@ PLATFORM_API Status enumKey(Key key, uint32_t index, std::string* name);
 PLATFORM_API Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
                               std::vector<uint8_t>* data = nullptr);
 
+// The names of the subkeys, and of the values, of the key `path` under
+// `parent` ("" for `parent` itself), in enumeration order; none when the key
+// cannot be opened.
+PLATFORM_API std::vector<std::string> subkeyNames(Key parent, std::string_view path = {});
+PLATFORM_API std::vector<std::string> valueNames(Key parent, std::string_view path = {});
+
 // Conveniences over queryValue/setValue for code of our own (tools, the
 // stand-ins). A text is returned without its final NUL.
 PLATFORM_API bool readString(Key root, std::string_view path, std::string_view name,
