@@ -222,15 +222,7 @@ std::string numeroVisible(const std::string& telefono) {
 }
 
 std::vector<std::string> nombresConexiones() {
-    std::vector<std::string> nombres;
-    reg::Key k = 0;
-    if (reg::openKey(reg::CURRENT_USER, CLAVE_CONEXIONES, &k) != reg::OK)
-        return nombres;
-    std::string nombre;
-    for (uint32_t i = 0; reg::enumKey(k, i, &nombre) == reg::OK; ++i)
-        nombres.push_back(nombre);
-    reg::closeKey(k);
-    return nombres;
+    return reg::subkeyNames(reg::CURRENT_USER, CLAVE_CONEXIONES);
 }
 
 std::string direccionTexto(uint32_t d) {
