@@ -5,6 +5,7 @@
 
 #include "platform/api.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,12 @@ PLATFORM_API bool equalNoCase(std::string_view a, std::string_view b);
 PLATFORM_API std::string_view trimBlanks(std::string_view text);
 // The text without any white space at both ends, line ends included.
 PLATFORM_API std::string_view trimWhiteSpace(std::string_view text);
+
+// IPv4 addresses as the dial-up records and the registry keep them: the
+// octets of the dotted text in memory order, the first in the lowest byte.
+// parseIpv4 takes exactly four decimal octets of 1 to 3 digits, 0 to 255,
+// and nothing else; `address` is left alone when the text is not one.
+PLATFORM_API bool parseIpv4(std::string_view text, uint32_t* address);
+PLATFORM_API std::string ipv4Text(uint32_t address); // "a.b.c.d"
 
 } // namespace platform::encoding
