@@ -225,11 +225,6 @@ std::vector<std::string> nombresConexiones() {
     return reg::subkeyNames(reg::CURRENT_USER, CLAVE_CONEXIONES);
 }
 
-std::string direccionTexto(uint32_t d) {
-    return std::to_string(d & 0xFF) + "." + std::to_string(d >> 8 & 0xFF) + "." +
-           std::to_string(d >> 16 & 0xFF) + "." + std::to_string(d >> 24);
-}
-
 int listar(const Biblioteca& b, std::ostream& salida) {
     auto nombres = nombresConexiones();
     if (nombres.empty()) {
@@ -264,7 +259,7 @@ int mostrar(const Biblioteca& b, const std::string& nombre, std::ostream& salida
     uint32_t dns = 0;
     if (reg::readDword(reg::CURRENT_USER, std::string(CLAVE_CONEXIONES) + "\\" + nombre, "dns",
                        &dns))
-        salida << "DNS:       " << direccionTexto(dns) << '\n';
+        salida << "DNS:       " << platform::encoding::ipv4Text(dns) << '\n';
     return HECHO;
 }
 
@@ -298,15 +293,9 @@ int definir(const Biblioteca& b, const Orden& o, const std::string& nombre, std:
         return USO;
     }
     uint32_t direccion = 0;
-    if (dns) {
-        unsigned o1, o2, o3, o4;
-        char resto;
-        if (std::sscanf(dns->c_str(), "%u.%u.%u.%u%c", &o1, &o2, &o3, &o4, &resto) != 4 ||
-            o1 > 255 || o2 > 255 || o3 > 255 || o4 > 255) {
-            salida << "Dirección de DNS no válida: " << toUtf8(*dns) << '\n';
-            return USO;
-        }
-        direccion = o1 | o2 << 8 | o3 << 16 | o4 << 24;
+    if (dns && !platform::encoding::parseIpv4(*dns, &direccion)) {
+        salida << "Dirección de DNS no válida: " << toUtf8(*dns) << '\n';
+        return USO;
     }
     auto texto = [](const std::optional<std::string>& t) { return t ? t->c_str() : nullptr; };
     if (b.definirConexion(nombre.c_str(), texto(telefono), texto(identidad), texto(clave),
