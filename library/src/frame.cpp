@@ -170,8 +170,10 @@ void descargarBiblioteca() {
         quitarTareaModal();
     }
     uint32_t inicio = platform::clock::tickCount();
+    // A pause between polls, so that the wait leaves the processor to the
+    // hang-up it waits for.
     while (desconectar() != 1 && platform::clock::tickCount() - inicio < ESPERA_COLGAR_MS)
-        platform::clock::sleepMs(0);
+        platform::clock::sleepMs(PAUSA_BOMBEO_MS);
     liberarAccesoRemoto();
     despedirGuardian();
 }
