@@ -2,6 +2,7 @@
 #include "platform/modem.h"
 
 #include "platform/clock.h"
+#include "platform/descriptor.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -161,33 +162,28 @@ int openPort(std::string_view windowsPort, PortError* error) {
     auto path = files::toHost(windowsPort);
     if (!path)
         return fail(PortError::NotFound);
-    int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd port(::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!port)
         return fail(errno == ENOENT || errno == ENXIO ? PortError::NotFound
                     : errno == EBUSY                  ? PortError::InUse
                                                       : PortError::Failed);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    int fd = port.get();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(errno == EWOULDBLOCK ? PortError::InUse : PortError::Failed);
-    }
     termios t{};
-    if (::tcgetattr(fd, &t) != 0) {
-        ::close(fd);
+    if (::tcgetattr(fd, &t) != 0)
         return fail(PortError::Failed);
-    }
     ::cfmakeraw(&t);
     t.c_cflag |= CREAD | CLOCAL | HUPCL;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     ::cfsetspeed(&t, B115200);
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        ::close(fd);
+    if (::tcsetattr(fd, TCSANOW, &t) != 0)
         return fail(PortError::Failed);
-    }
     ::tcflush(fd, TCIOFLUSH);
     if (error)
         *error = PortError::None;
-    return fd;
+    return port.release();
 }
 
 // ---- line

@@ -92,6 +92,44 @@ PLATFORM_API Status enumValue(Key key, uint32_t index, std::string* name, uint32
 PLATFORM_API std::vector<std::string> subkeyNames(Key parent, std::string_view path = {});
 PLATFORM_API std::vector<std::string> valueNames(Key parent, std::string_view path = {});
 
+// An open key closed when it goes out of scope. out() gives the place for
+// openKey or createKey to store a new handle (closing the one held before).
+class UniqueKey {
+public:
+    UniqueKey() = default;
+    explicit UniqueKey(Key key) noexcept : key_(key) {}
+    ~UniqueKey() { reset(); }
+    UniqueKey(UniqueKey&& other) noexcept : key_(other.release()) {}
+    UniqueKey& operator=(UniqueKey&& other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueKey(const UniqueKey&) = delete;
+    UniqueKey& operator=(const UniqueKey&) = delete;
+
+    Key get() const { return key_; }
+    explicit operator bool() const { return key_ != 0; }
+    Key* out() {
+        reset();
+        return &key_;
+    }
+    // Hands the key on: the caller closes it.
+    Key release() noexcept {
+        Key key = key_;
+        key_ = 0;
+        return key;
+    }
+    void reset(Key key = 0) noexcept {
+        if (key_ != 0)
+            closeKey(key_);
+        key_ = key;
+    }
+
+private:
+    Key key_ = 0;
+};
+
 // Conveniences over queryValue/setValue for code of our own (tools, the
 // stand-ins). A text is returned without its final NUL.
 PLATFORM_API bool readString(Key root, std::string_view path, std::string_view name,
