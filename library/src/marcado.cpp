@@ -8,8 +8,9 @@
 // every wait of the thread is cut short by that request, a dial in progress
 // by hanging its connection up; the thread is then joined and touches
 // nothing afterwards.
-#include "connections.h"
-#include "dialling.h"
+#include "marcado.h"
+
+#include "conexiones.h"
 #include "platform/clock.h"
 #include "platform/ras.h"
 #include "platform/window.h"

@@ -1,10 +1,10 @@
 // Task control: programs the library starts, known to the caller by 32-bit
 // descriptors that number the entries of the library's task table.
-#include "frame.h"
+#include "marco.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/window.h"
-#include "providers.h"
+#include "proveedores.h"
 
 #include <cstring>
 #include <mutex>
@@ -35,7 +35,7 @@ struct Tabla {
 };
 
 // Made at first use, destroyed only by liberarTablaTareas (see
-// descargarBiblioteca in frame.h).
+// descargarBiblioteca in marco.h).
 Tabla* tablaTareas = nullptr;
 
 Tabla& tabla() {

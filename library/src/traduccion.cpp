@@ -3,8 +3,8 @@
 // and the check that one exists (with the dialling-properties dialog), the
 // translation of a stored number into a dialable string for the current
 // location, and the country code of the user's regional settings.
-#include "connections.h"
-#include "dialling.h"
+#include "conexiones.h"
+#include "marcado.h"
 #include "platform/locale.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "apoyo_biblioteca.h"
-#include "connections.h"
+#include "conexiones.h"
 #include "dialogos_guionizados.h"
-#include "frame.h"
 #include "maquina.h"
+#include "marco.h"
 #include "mirasol.h"
 #include "platform/interaction.h"
 #include "platform/ras.h"

@@ -1,6 +1,6 @@
 // The modem's extra settings: extended after saving them, and put back.
-#include "dialling.h"
 #include "maquina_instalada.h"
+#include "marcado.h"
 
 using namespace mirasol;
 using namespace prueba;

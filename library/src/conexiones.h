@@ -2,7 +2,7 @@
 // dial-up functions, the phonebook entry "---mirasol---" and its checks.
 #pragma once
 
-#include "frame.h"
+#include "marco.h"
 #include "platform/ras.h"
 
 #include <cstdint>

@@ -1,16 +1,16 @@
 // The library's frame: initialisation and unloading, the library's message
 // boxes, the registry layer, the one-step pump, the main-window hook with the
 // dropped-file queue, and the closing of the launcher's splash window.
-#include "frame.h"
+#include "marco.h"
 
-#include "connections.h"
-#include "dialling.h"
+#include "conexiones.h"
 #include "fallos.h"
+#include "marcado.h"
 #include "platform/clock.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/window.h"
-#include "providers.h"
+#include "proveedores.h"
 
 #include <cstdio>
 #include <cstdlib>

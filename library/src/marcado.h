@@ -2,7 +2,7 @@
 // number translation, service-code calls, the modem's extra settings.
 #pragma once
 
-#include "frame.h"
+#include "marco.h"
 #include "platform/telephony.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // with the network's server, the start documents, and task control.
 #pragma once
 
-#include "frame.h"
+#include "marco.h"
 #include "platform/process.h"
 
 #include <cstdint>
