@@ -10,10 +10,14 @@
 // nothing afterwards.
 #include "marcado.h"
 
+#include "acceso_remoto.h"
 #include "conexiones.h"
+#include "dns.h"
+#include "marco.h"
 #include "platform/clock.h"
 #include "platform/ras.h"
 #include "platform/window.h"
+#include "traduccion.h"
 
 #include <atomic>
 #include <chrono>

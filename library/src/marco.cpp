@@ -3,14 +3,15 @@
 // dropped-file queue, and the closing of the launcher's splash window.
 #include "marco.h"
 
-#include "conexiones.h"
+#include "acceso_remoto.h"
 #include "fallos.h"
 #include "marcado.h"
 #include "platform/clock.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/window.h"
-#include "proveedores.h"
+#include "tareas.h"
+#include "traduccion.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-// The library's frame: title and main window, the message catalogue and the
-// library's message boxes, the registry layer every other module reads and
-// writes through, the one-step message pump, the main-window hook and the
-// modal task.
+// The library's frame: title and main window, the library's message boxes,
+// the registry layer every other module reads and writes through, the
+// one-step message pump, the main-window hook and the modal task.
 #pragma once
 
+#include "mensajes.h"
 #include "mirasol.h"
 
 #include <cstdint>
@@ -16,26 +16,6 @@ namespace mirasol {
 // HKEY_LOCAL_MACHINE for the machine's and the installation's).
 inline constexpr const char* CLAVE_MIRASOL = "Software\\Castamar\\Mirasol";
 inline constexpr const char* CLAVE_GENERAL = "Software\\Castamar\\Mirasol\\general";
-
-// ---- message catalogue (texts in Windows-1252, lines joined by "\n")
-enum class Mensaje {
-    ERROR_REGISTRO,
-    DATOS_CONEXION,
-    CAMBIO_DNS,
-    SIN_MODEM,
-    RECORDAR_MODEM,
-    PRIMER_ACCESO,
-    ACCESO_BORRADO,
-    MODEMS_CAMBIADOS,
-    DIALOGO_MODEMS,
-    ERROR_GRAVE,
-    ERROR_NAVEGADOR,
-    SIN_NAVEGADOR,
-    DIALOGO_UBICACIONES,
-    SIN_UBICACION,
-    ERROR_MARCADO,
-};
-const char* texto(Mensaje clave);
 
 // ---- library-wide state
 MirasolVentana ventanaPrincipal();

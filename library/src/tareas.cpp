@@ -1,10 +1,11 @@
 // Task control: programs the library starts, known to the caller by 32-bit
 // descriptors that number the entries of the library's task table.
+#include "tareas.h"
+
 #include "marco.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/window.h"
-#include "proveedores.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,7 +1,7 @@
 // The machine's name-server list around a connection: saved, put behind the
 // connection's server, and put back.
+#include "dns.h"
 #include "maquina_instalada.h"
-#include "marcado.h"
 
 using namespace mirasol;
 using namespace prueba;

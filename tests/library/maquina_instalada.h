@@ -3,8 +3,8 @@
 // dial-up functions released after each test.
 #pragma once
 
+#include "acceso_remoto.h"
 #include "apoyo_biblioteca.h"
-#include "conexiones.h"
 #include "dialogos_guionizados.h"
 #include "maquina.h"
 #include "marco.h"
