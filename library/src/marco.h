@@ -1,6 +1,7 @@
 // The library's frame: title and main window, the library's message boxes,
 // the registry layer every other module reads and writes through, the
-// one-step message pump, the main-window hook and the modal task.
+// one-step message pump. The base of the library: it includes no other
+// module of it (see README.md).
 #pragma once
 
 #include "mensajes.h"
@@ -24,17 +25,8 @@ const std::string& tituloAplicacion();
 // fits 511) and the main window; what iniciar does first.
 void fijarTituloYVentana(const char* titulo, MirasolVentana ventana);
 
-// The unload sequence: ends the modal task, hangs up, restores the name
-// servers and the modem and releases the dial-up libraries. Runs once per
-// process, and only in a process that initialised the library. At the end of
-// the process it runs from an exit handler, after the destructors of static
-// objects made since the first iniciar: what desconectar and the restores
-// use must not be such an object (make it at first use with new, or give it
-// no destructor).
-void descargarBiblioteca();
-// When the library is unloaded from a running process (dlclose): frees the
-// library-wide state (nothing at the end of the process).
-void liberarEstadoBiblioteca();
+// Frees the title and window state; part of liberarEstadoBiblioteca.
+void liberarEstadoMarco();
 
 // ---- message boxes: none at all while the title is empty (questions then
 // answer no); caption "<title>: error" or "<title>: atención"
@@ -91,10 +83,5 @@ void anadirBarra(char* ruta);
 void anadirBarra(std::string& ruta);
 // HKCU Software\Castamar\Mirasol\<subclave> <nombre>, a non-empty text.
 bool leerValorUsuario(const char* subclave, const char* nombre, std::string* valor);
-
-// ---- the modal task (set only while the modem control panel runs)
-void fijarTareaModal(MirasolTarea tarea);
-void quitarTareaModal();
-MirasolTarea tareaModal();
 
 } // namespace mirasol

@@ -18,4 +18,10 @@ MirasolTarea registrarTarea(std::unique_ptr<platform::process::Process> proceso)
 // Forgets every task (the programs run on); at the library's unload.
 void liberarTablaTareas();
 
+// The modal task: set only while the modem control panel runs. The guardian
+// is told of its process, to end it on a fault.
+void fijarTareaModal(MirasolTarea tarea);
+void quitarTareaModal();
+MirasolTarea tareaModal();
+
 } // namespace mirasol

@@ -7,6 +7,7 @@
 #include "mirasol.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
+#include "tareas.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
