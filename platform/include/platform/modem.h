@@ -95,7 +95,8 @@ enum class PortError { None, NotFound, InUse, Failed };
 
 // Opens a serial port ("COM1") read-write, non-blocking, raw (8 bits, no
 // echo, no translation) and hanging up on close, and locks it against every
-// other opener of the machine. -1 and the reason on failure.
+// other opener of the machine. -1 and the reason on failure; NotFound also
+// for a name that is no serial port (see files::serialPortNumber).
 PLATFORM_API int openPort(std::string_view windowsPort, PortError* error);
 
 // The line to a modem over an open port. Lines end at CR or LF; empty lines
