@@ -31,12 +31,10 @@ constexpr uint32_t VERSION_MAS_ALTA = 0xFFFFFFFF;
 constexpr size_t CAPACIDAD_CODIGO_PAIS = 10;
 
 // The translation output, kept from one translation to the next and grown
-// when one needs more room (never destroyed, so that no exit-time destructor
-// can take it from a late caller).
-std::vector<uint8_t>& salida() {
-    static auto* s = new std::vector<uint8_t>;
-    return *s;
-}
+// when one needs more room. A plain pointer that liberarSalidaTraduccion
+// frees: a static made after the library registered its exit handler would
+// be destroyed before the handler's unload sequence uses it.
+std::vector<uint8_t>* salida = nullptr;
 
 // A record with a variable part, asked first with its fixed part to learn
 // the size it needs, then in full.
@@ -88,9 +86,11 @@ const char* traducirCanonico(const LineaTapi& linea, const char* canonico) {
     if (traducir(&cabecera) != 0)
         return nullptr;
     uint32_t necesario = std::max<uint32_t>(cabecera.neededSize, sizeof cabecera);
-    salida().assign(std::max<size_t>(salida().size(), necesario), 0);
-    uint32_t tamanoSalida = uint32_t(salida().size());
-    auto* resultado = reinterpret_cast<tapi::TranslateOutput*>(salida().data());
+    if (!salida)
+        salida = new std::vector<uint8_t>;
+    salida->assign(std::max<size_t>(salida->size(), necesario), 0);
+    uint32_t tamanoSalida = uint32_t(salida->size());
+    auto* resultado = reinterpret_cast<tapi::TranslateOutput*>(salida->data());
     resultado->totalSize = tamanoSalida;
     if (traducir(resultado) != 0)
         return nullptr;
@@ -99,14 +99,15 @@ const char* traducirCanonico(const LineaTapi& linea, const char* canonico) {
     if (tamano == 0 || desplazamiento > tamanoSalida || tamano > tamanoSalida - desplazamiento)
         return nullptr;
     // The string ends within the record whatever the service wrote.
-    salida()[desplazamiento + tamano - 1] = '\0';
-    return reinterpret_cast<const char*>(salida().data() + desplazamiento);
+    (*salida)[desplazamiento + tamano - 1] = '\0';
+    return reinterpret_cast<const char*>(salida->data() + desplazamiento);
 }
 
 } // namespace
 
 void liberarSalidaTraduccion() {
-    salida() = {};
+    delete salida;
+    salida = nullptr;
 }
 
 bool abrirLineaTapi(LineaTapi* linea) {
