@@ -48,7 +48,9 @@ fi
 case "${MIRASOL_GESTOR:-}" in
 "") ;;
 openbox)
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    # Its cache and settings go to the server's folder, not the user's home.
+    HOME="$dir" XDG_CACHE_HOME="$dir" XDG_CONFIG_HOME="$dir" XDG_DATA_HOME="$dir" \
+        openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     gestor=$!
     # Ready when its start-up is over: it publishes its check window early,
     # and a window mapped before the theme is loaded (the last property it
