@@ -2,11 +2,13 @@
 // runs LLVMFuzzerTestOneInput on every seed input, then on inputs mutated
 // from them, the same ones on every run (a fixed seed), until a number of
 // mutations or a time bound is reached. A fault in the target ends the
-// program (under the sanitizers, with their report), so the test fails.
-//   <target> [--mutaciones N] [--segundos S] [--largo-maximo L] SEED_FILE_OR_DIR...
-// Prints the input that was being tried when it is told to (--verboso).
+// program (under the sanitizers, with their report), so the test fails; the
+// input being tried is printed in hexadecimal when the fault is a signal
+// (every input with --verboso).
+//   <target> [--mutaciones N] [--segundos S] [--largo-maximo L] [--verboso] SEED_FILE_OR_DIR...
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo);
@@ -22,6 +25,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo);
 namespace {
 
 using Entrada = std::vector<uint8_t>;
+
+const Entrada* enCurso = nullptr;
+
+// Only async-signal-safe calls: the input in hexadecimal, then the signal's
+// own ending.
+void alFallar(int senal) {
+    static const char HEX[] = "0123456789abcdef";
+    static const char TITULO[] = "\nfallo con la entrada (hexadecimal):\n";
+    [[maybe_unused]] ssize_t n = ::write(2, TITULO, sizeof TITULO - 1);
+    if (enCurso) {
+        for (uint8_t b : *enCurso) {
+            char par[2] = {HEX[b >> 4], HEX[b & 15]};
+            n = ::write(2, par, 2);
+        }
+    }
+    n = ::write(2, "\n", 1);
+    std::signal(senal, SIG_DFL);
+    std::raise(senal);
+}
 
 // xorshift64*: small, and the same sequence everywhere.
 struct Azar {
@@ -109,6 +131,7 @@ void probar(const Entrada& e, bool verboso) {
             std::fprintf(stderr, " %02x", b);
         std::fprintf(stderr, "\n");
     }
+    enCurso = &e;
     // A copy of exactly the input's size, so that the sanitizers see a read
     // past its end.
     auto* copia = static_cast<uint8_t*>(std::malloc(e.size() ? e.size() : 1));
@@ -154,6 +177,8 @@ int main(int argc, char** argv) {
     }
     if (semillas.empty())
         semillas.push_back({});
+    for (int senal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(senal, alFallar);
 
     for (const auto& s : semillas)
         probar(s, verboso);
