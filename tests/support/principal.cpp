@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     if (!PRUEBA_X11) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        // Without a display only a platform that needs none can start.
+        const char* qt = std::getenv("QT_QPA_PLATFORM");
+        if (qt && std::strcmp(qt, "offscreen") != 0 && std::strcmp(qt, "minimal") != 0)
+            ::unsetenv("QT_QPA_PLATFORM");
     }
     // Each test makes its own machine; a machine named from outside is not one.
     ::unsetenv("MIRASOL_MAQUINA");
