@@ -41,8 +41,8 @@ size_t buscarAt(const std::string& linea) {
     return std::string::npos;
 }
 
-bool tieneAt(const std::string& linea) {
-    return linea.size() >= 2 && buscarAt(linea) != std::string::npos;
+bool empiezaPorAt(const std::string& linea) {
+    return linea.size() >= 2 && mayuscula(linea[0]) == 'A' && mayuscula(linea[1]) == 'T';
 }
 
 // Blanks between the parts of a command are ignored, as modems do
@@ -50,6 +50,15 @@ bool tieneAt(const std::string& linea) {
 void saltarBlancos(const std::string& ordenes, size_t& i) {
     while (i < ordenes.size() && ordenes[i] == ' ')
         ++i;
+}
+
+// An extended command ends at the line's end, a ';' (skipped) or the next
+// command.
+bool terminarExtendida(const std::string& ordenes, size_t& i) {
+    saltarBlancos(ordenes, i);
+    if (i < ordenes.size() && ordenes[i] == ';')
+        ++i;
+    return true;
 }
 
 } // namespace
@@ -161,8 +170,8 @@ void Modem::recibirOrdenes(std::string_view datos) {
         linea_ += c;
         // What comes before "AT" is never executed, so it is not kept and
         // does not count toward the line's length: only a last 'A' may
-        // still begin it.
-        if (!tieneAt(linea_))
+        // still begin it. A kept line thus always starts with "AT".
+        if (linea_.size() >= 2 && !empiezaPorAt(linea_))
             linea_.erase(0, linea_.size() - 1);
     }
     soltarEco();
@@ -350,14 +359,14 @@ bool Modem::ordenExtendida(const std::string& ordenes, size_t& i) {
         int n = 0;
         if (consulta || prueba) {
             informacion(prueba ? "(0)" : "0");
-            return true;
+            return terminarExtendida(ordenes, i);
         }
-        return asignacion && leerNumero(ordenes, i, 0, &n) && n == 0;
+        return asignacion && leerNumero(ordenes, i, 0, &n) && terminarExtendida(ordenes, i);
     }
     if (nombre != "GMI" && nombre != "GMM" && nombre != "GMR")
         return false;
     if (prueba)
-        return true;
+        return terminarExtendida(ordenes, i);
     if (consulta || asignacion)
         return false;
     if (nombre == "GMI")
@@ -366,7 +375,7 @@ bool Modem::ordenExtendida(const std::string& ordenes, size_t& i) {
         informacion(id);
     else
         informacion(REVISION);
-    return true;
+    return terminarExtendida(ordenes, i);
 }
 
 void Modem::marcar(const std::string& numero) {

@@ -87,6 +87,7 @@ TEST(ModemHayes, OrdenesDeLasHerramientasDeConfiguracion) {
         {"at+gmm\r", "\r\nTELVOX 336 FAX MODEM\r\n\r\nOK\r\n"},
         {"AT+GMR\r", "\r\n1.00\r\n\r\nOK\r\n"},
         {"AT+GMI=?\r", "\r\nOK\r\n"},
+        {"AT+FCLASS=0;+GMR\r", "\r\n1.00\r\n\r\nOK\r\n"},
         {"AT+GMI=1\r", "\r\nERROR\r\n"},
         {"AT+XYZ\r", "\r\nERROR\r\n"},
         {"ATI0I3\r", "\r\nTELVOX 336 FAX MODEM\r\n\r\nTELVOX 336 FAX MODEM\r\n\r\nOK\r\n"},
