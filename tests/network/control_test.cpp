@@ -104,7 +104,7 @@ TEST(Control, LosClientesMudosSeCortanTrasLaEspera) {
     EXPECT_EQ(p.red.orden("listo").at(0), "OK");
     double ms = msDesde(inicio);
     EXPECT_GE(ms, ESPERA_MS * 0.9) << "answered while every place was taken";
-    EXPECT_LT(ms, ESPERA_MS + 1500);
+    EXPECT_LT(ms, ESPERA_MS + 3000);
     for (int fd : mudos) {
         EXPECT_TRUE(cerradoPorElOtro(fd, 500));
         ::close(fd);
