@@ -3,7 +3,7 @@
 // receive of the same bytes, both with the same in-process loopback server,
 // in the same run, their repetitions interleaved. Compare the medians.
 #include "maquina_bench.h"
-#include "providers.h"
+#include "proveedores.h"
 #include "servidor_proveedor.h"
 
 #include <arpa/inet.h>

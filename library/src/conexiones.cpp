@@ -2,8 +2,9 @@
 // Software\Castamar\Mirasol\conexiones\<name> with the values "telefono"
 // (REG_SZ), "identidad" (REG_SZ), "clave" (REG_BINARY, scrambled) and "dns"
 // (REG_DWORD); and the connection files of the earlier version.
-#include "connections.h"
-#include "dialling.h"
+#include "conexiones.h"
+
+#include "marcado.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"

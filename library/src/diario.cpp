@@ -7,7 +7,7 @@
 // While open, the file is shared for reading only (others may read it, no
 // one else may write it). The header is kept in memory, so that reading a
 // line is one positioned read and writing one is two positioned writes.
-#include "frame.h"
+#include "marco.h"
 #include "platform/files.h"
 
 #include <cstring>

@@ -3,8 +3,12 @@
 // and the check that one exists (with the dialling-properties dialog), the
 // translation of a stored number into a dialable string for the current
 // location, and the country code of the user's regional settings.
-#include "connections.h"
-#include "dialling.h"
+#include "traduccion.h"
+
+#include "acceso_remoto.h"
+#include "codigos_servicio.h"
+#include "conexiones.h"
+#include "marco.h"
 #include "platform/locale.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // executable, whether a file looks like a 32-bit Windows program, and the
 // reversible text scramble (two salt bytes, then each byte mixed with the
 // key table and the salt, escaped so that no zero byte appears).
-#include "connections.h"
-#include "frame.h"
+#include "conexiones.h"
+#include "marco.h"
 #include "platform/files.h"
 
 #include <cerrno>

@@ -6,8 +6,8 @@
 
 #include "apoyo_biblioteca.h"
 #include "dialogos_guionizados.h"
-#include "frame.h"
 #include "maquina.h"
+#include "marco.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
