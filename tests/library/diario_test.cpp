@@ -151,6 +151,23 @@ TEST_F(Diario, UnAnilloLlenoSustituyeLaLineaMasAntigua) {
     EXPECT_EQ(leer(8), "(sin linea)");
 }
 
+// Lines are read a block of records at a time: a line written or replaced
+// after a read, and a ring that wrapped past the block, read as the file holds them.
+TEST_F(Diario, UnaLineaEscritaTrasLeerSeLeeComoEsta) {
+    ASSERT_EQ(vbAbrirDiarioSesiones(64), 0); // capacity 512: a full ring wraps past a block
+    escribirLineas(1, 300);
+    EXPECT_EQ(leer(300), registro("linea 300"));
+    escribir("linea 301");
+    EXPECT_EQ(leer(301), registro("linea 301"));
+    escribirLineas(302, 600); // the ring is full: line 1 is now "linea 90"
+    ASSERT_EQ(lineas(), 511u);
+    for (uint32_t i = 1; i <= 511; ++i)
+        ASSERT_EQ(leer(i), registro("linea " + std::to_string(i + 89))) << "line " << i;
+    escribir("linea 601"); // replaces the oldest, which was just read
+    EXPECT_EQ(leer(1), registro("linea 91"));
+    EXPECT_EQ(leer(511), registro("linea 601"));
+}
+
 TEST_F(Diario, LaLecturaSecuencialSigueALaUltimaLeida) {
     ASSERT_EQ(vbAbrirDiarioSesiones(1), 0);
     escribirLineas(1, 9);
