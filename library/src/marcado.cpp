@@ -35,9 +35,13 @@ namespace {
 
 // Machine milliseconds.
 constexpr uint32_t PAUSA_VIGILANCIA_MS = 1000;
+// The line is left to settle this long after its status window was found
+// (or, with a window system, given up on). Without a window system no
+// status window can appear: the IP configuration alone says the line is
+// ready, and this wait is not made.
 constexpr uint32_t ESPERA_VENTANA_MS = 3000;
 // The status window is looked for every 50 ms; when it has not appeared after
-// 10 s, or there is no window system to show it, the line counts as ready.
+// 10 s the line counts as ready.
 constexpr uint32_t PAUSA_BUSQUEDA_MS = 50;
 constexpr uint32_t LIMITE_BUSQUEDA_MS = 10000;
 // desconectar checks every 10 ms whether the stopped thread has ended; the
@@ -186,20 +190,23 @@ std::optional<win::Hwnd> buscarVentanaEstado() {
     return std::nullopt;
 }
 
-// Until the system's status window is found (or counts as not coming);
-// false when the stop was asked for.
+// Until the system's status window is found (or counts as not coming), and
+// the settling wait after it; false when the stop was asked for. Without a
+// window system there is nothing to wait for.
 bool esperarVentanaEstado(Marcacion& m) {
-    EstadoMarcado& e = marcado();
-    if (e.ventanaEstado != 0 || !win::windowSystem())
+    if (!win::windowSystem())
         return true;
+    EstadoMarcado& e = marcado();
+    if (e.ventanaEstado != 0)
+        return m.esperar(ESPERA_VENTANA_MS);
     uint32_t inicio = platform::clock::tickCount();
     for (;;) {
         if (auto v = buscarVentanaEstado()) {
             e.ventanaEstado = *v;
-            return true;
+            return m.esperar(ESPERA_VENTANA_MS);
         }
         if (platform::clock::tickCount() - inicio >= LIMITE_BUSQUEDA_MS)
-            return true;
+            return m.esperar(ESPERA_VENTANA_MS);
         if (!m.esperar(PAUSA_BUSQUEDA_MS))
             return false;
     }
@@ -220,7 +227,7 @@ bool lineaSinError(Marcacion& m, ras_::Connection conexion) {
     if (estado == CONEXION_EN_CURSO || estado == CONEXION_ERROR_RECONEXION) {
         switch (leerProyeccionIp(m, conexion)) {
         case Proyeccion::LISTA: {
-            if (!esperarVentanaEstado(m) || !m.esperar(ESPERA_VENTANA_MS))
+            if (!esperarVentanaEstado(m))
                 return false;
             ocultarVentanaEstado();
             uint32_t error = leerEstadoLinea(m, conexion);
