@@ -35,13 +35,10 @@ namespace {
 
 // Machine milliseconds.
 constexpr uint32_t PAUSA_VIGILANCIA_MS = 1000;
-// The line is left to settle this long after its status window was found
-// (or, with a window system, given up on). Without a window system no
-// status window can appear: the IP configuration alone says the line is
-// ready, and this wait is not made.
 constexpr uint32_t ESPERA_VENTANA_MS = 3000;
 // The status window is looked for every 50 ms; when it has not appeared after
-// 10 s the line counts as ready.
+// 10 s the line counts as ready. Without a window system neither it nor the
+// settling wait after it (ESPERA_VENTANA_MS) is waited for.
 constexpr uint32_t PAUSA_BUSQUEDA_MS = 50;
 constexpr uint32_t LIMITE_BUSQUEDA_MS = 10000;
 // desconectar checks every 10 ms whether the stopped thread has ended; the
@@ -190,23 +187,20 @@ std::optional<win::Hwnd> buscarVentanaEstado() {
     return std::nullopt;
 }
 
-// Until the system's status window is found (or counts as not coming), and
-// the settling wait after it; false when the stop was asked for. Without a
-// window system there is nothing to wait for.
+// Until the system's status window is found (or counts as not coming);
+// false when the stop was asked for.
 bool esperarVentanaEstado(Marcacion& m) {
-    if (!win::windowSystem())
-        return true;
     EstadoMarcado& e = marcado();
-    if (e.ventanaEstado != 0)
-        return m.esperar(ESPERA_VENTANA_MS);
+    if (e.ventanaEstado != 0 || !win::windowSystem())
+        return true;
     uint32_t inicio = platform::clock::tickCount();
     for (;;) {
         if (auto v = buscarVentanaEstado()) {
             e.ventanaEstado = *v;
-            return m.esperar(ESPERA_VENTANA_MS);
+            return true;
         }
         if (platform::clock::tickCount() - inicio >= LIMITE_BUSQUEDA_MS)
-            return m.esperar(ESPERA_VENTANA_MS);
+            return true;
         if (!m.esperar(PAUSA_BUSQUEDA_MS))
             return false;
     }
@@ -227,7 +221,10 @@ bool lineaSinError(Marcacion& m, ras_::Connection conexion) {
     if (estado == CONEXION_EN_CURSO || estado == CONEXION_ERROR_RECONEXION) {
         switch (leerProyeccionIp(m, conexion)) {
         case Proyeccion::LISTA: {
-            if (!esperarVentanaEstado(m))
+            // Without a window system no status window can come: the IP
+            // configuration alone says that the line is ready.
+            bool ventanas = win::windowSystem();
+            if (ventanas && (!esperarVentanaEstado(m) || !m.esperar(ESPERA_VENTANA_MS)))
                 return false;
             ocultarVentanaEstado();
             uint32_t error = leerEstadoLinea(m, conexion);
