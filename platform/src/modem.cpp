@@ -451,8 +451,7 @@ Result classify(std::string_view line, std::string* rate) {
     // "COMPRESSION: V.42BIS", and V.250's "+MCR: V34", "+MRR: 33600,33600",
     // "+ER: LAPM", "+DR: V42B", "+ILRR: 115200".
     static const char* const REPORTS[] = {
-        "CARRIER ", "PROTOCOL", "COMPRESSION", "+MCR:",    "+MRR:",
-        "+ER:",     "+DR:",     "+ILRR:",      "+FCERROR", "AUTOSTREAM"};
+        "CARRIER ", "PROTOCOL", "COMPRESSION", "+MCR:", "+MRR:", "+ER:", "+DR:", "+ILRR:"};
     for (const char* r : REPORTS)
         if (u.starts_with(r))
             return Result::Progress;
@@ -484,7 +483,8 @@ Reply command(Line& line, std::string_view command, const Deadline& deadline) {
         if (reply.wait != Line::Wait::Line)
             return reply;
         reply.result = classify(got, &reply.rate);
-        // RING is unsolicited: an incoming call does not answer our command.
+        // RING (an incoming call), the reports before CONNECT and the echo
+        // do not answer the command.
         if (isFinal(reply.result))
             return reply;
         if (reply.result == Result::None && !isEcho(got, text)) {
