@@ -17,6 +17,7 @@
 //   build/bin/marcado_bench --benchmark_repetitions=5
 #include "configuracion.h"
 #include "maquina.h"
+#include "maquina_bench.h"
 #include "platform/registry.h"
 #include "red.h"
 
@@ -288,25 +289,14 @@ int main(int argc, char** argv) {
     ::setenv("MIRASOL_ESCALA", "1", 1);
     ::setenv("MIRASOL_BIN", std::filesystem::canonical("/proc/self/exe").parent_path().c_str(), 0);
     ::setenv("MIRASOL_FUENTES", FUENTES, 0);
-    // Three repetitions unless the command line asks for another number.
-    std::vector<char*> argumentos(argv, argv + argc);
-    bool repeticiones = false;
-    for (int i = 1; i < argc; ++i)
-        repeticiones = repeticiones || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    std::string tres = "--benchmark_repetitions=3";
-    if (!repeticiones)
-        argumentos.push_back(tres.data());
-    int n = int(argumentos.size());
-    benchmark::Initialize(&n, argumentos.data());
     try {
         Entorno e;
         entornoActual = &e;
-        benchmark::RunSpecifiedBenchmarks();
+        int r = banco::ejecutar(argc, argv, 3);
         entornoActual = nullptr;
+        return r;
     } catch (const std::exception& x) {
         std::fprintf(stderr, "marcado_bench: %s\n", x.what());
         return 1;
     }
-    benchmark::Shutdown();
-    return 0;
 }

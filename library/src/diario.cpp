@@ -7,7 +7,7 @@
 // While open, the file is shared for reading only (others may read it, no
 // one else may write it). The header is kept in memory, so that reading a
 // line is one positioned read and writing one is two positioned writes.
-#include "frame.h"
+#include "marco.h"
 #include "platform/files.h"
 
 #include <cstring>
@@ -22,8 +22,10 @@ namespace {
 constexpr uint32_t REGISTRO = 128;
 // Eight records make one kilobyte.
 constexpr uint32_t REGISTROS_POR_KBYTE = 1024 / REGISTRO;
-// The greatest limit whose capacity fits the header's 32-bit field.
-constexpr uint32_t LIMITE_MAXIMO = UINT32_MAX / REGISTROS_POR_KBYTE;
+// A file of the machine's file system holds at most 4 GiB - 1 bytes, so no
+// log can have more records than this, whatever its header says or however
+// large a sparse file claims to be; the 32-bit count can then never wrap.
+constexpr uint32_t MAX_REGISTROS = UINT32_MAX / REGISTRO;
 
 enum Resultado : int32_t {
     HECHO = 0,
@@ -61,9 +63,8 @@ const std::string& rutaDiario() {
 }
 
 uint32_t capacidadDe(uint32_t limiteKbytes) {
-    if (limiteKbytes > LIMITE_MAXIMO)
-        limiteKbytes = LIMITE_MAXIMO;
-    return limiteKbytes * REGISTROS_POR_KBYTE;
+    uint64_t capacidad = uint64_t(limiteKbytes) * REGISTROS_POR_KBYTE;
+    return static_cast<uint32_t>(capacidad < MAX_REGISTROS ? capacidad : MAX_REGISTROS);
 }
 
 // ⌈registros × 128 / 1024⌉
@@ -91,10 +92,11 @@ bool escribirCabecera(const Diario& d) {
 }
 
 // A header that this library cannot have written (no header record, a
-// position outside the ring, more records than the capacity or than the
-// file holds) is unreadable: trusting it would put lines anywhere.
+// position outside the ring, more records than the capacity, than the file
+// holds or than any file can hold) is unreadable: trusting it would put lines
+// anywhere.
 bool cabeceraCoherente(const Diario& d) {
-    if (d.registros == 0 || d.siguiente == 0)
+    if (d.registros == 0 || d.registros > MAX_REGISTROS || d.siguiente == 0)
         return false;
     if (d.capacidad != 0 && (d.registros > d.capacidad || d.siguiente >= d.capacidad))
         return false;
@@ -112,9 +114,10 @@ bool leerCabecera(Diario& d) {
     return cabeceraCoherente(d);
 }
 
+// `error` (may be null) receives the system's reason when the file does not open.
 int32_t abrirFichero(Diario& d, const std::string& ruta, files::Disposition modo,
-                     uint32_t limiteKbytes) {
-    d.fichero = files::open(ruta, files::READ_WRITE, files::SHARE_READ, modo);
+                     uint32_t limiteKbytes, uint32_t* error = nullptr) {
+    d.fichero = files::open(ruta, files::READ_WRITE, files::SHARE_READ, modo, error);
     if (!d.fichero.isOpen())
         return NO_SE_ABRE;
     bool nuevo = modo == files::Disposition::CreateNew ||
@@ -171,6 +174,9 @@ int32_t escribirLinea(Diario& d, const void* bytes, uint32_t cuenta) {
     uint32_t destino = d.registros;
     uint32_t registros = d.registros + 1;
     uint32_t siguiente = d.siguiente;
+    // As a full disk would: the file cannot grow any more.
+    if (!d.lleno() && d.registros >= MAX_REGISTROS)
+        return ENTRADA_SALIDA;
     if (d.lleno()) {
         destino = d.siguiente;
         registros = d.registros;
@@ -285,9 +291,14 @@ MIRASOL_API int32_t vbLineasDiarioSesiones(uint32_t* lineas) {
         return HECHO;
     }
     Diario consulta;
-    int32_t r = abrirFichero(consulta, rutaDiario(), files::Disposition::OpenExisting, 0);
+    uint32_t error = 0;
+    int32_t r = abrirFichero(consulta, rutaDiario(), files::Disposition::OpenExisting, 0, &error);
     if (r == CABECERA)
         return CABECERA;
+    // Only a missing log is an empty one; one that is there and does not
+    // open (a folder in its place, another writer) cannot be read.
+    if (r == NO_SE_ABRE && error != files::ERR_FILE_NOT_FOUND && error != files::ERR_PATH_NOT_FOUND)
+        return NO_SE_ABRE;
     uint32_t n = 0;
     if (r == HECHO) {
         n = consulta.registros - 1;
