@@ -29,6 +29,7 @@ namespace {
 
 // Dropped names have at most 2046 characters.
 constexpr uint32_t LONGITUD_RUTA_SOLTADA = 2047;
+static_assert(LONGITUD_RUTA_SOLTADA <= MIRASOL_BUFFER_RUTA_ARRASTRE);
 // The unload sequence gives a hang-up this long to finish (machine ms).
 constexpr uint32_t ESPERA_COLGAR_MS = 10000;
 // Between its polls (machine ms), so that the wait leaves the processor to

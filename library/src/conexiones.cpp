@@ -24,6 +24,11 @@ constexpr size_t MAXIMA_RUTA = 1023;
 constexpr size_t BUFFER_TELEFONO = 648;
 constexpr size_t BUFFER_TEXTO = 260;
 constexpr uint32_t BUFFER_CLAVE = 1024;
+// obtenerConexion copies the fields into the caller's buffers of the sizes
+// that mirasol.h publishes.
+static_assert(MAXIMO_BLOQUE + MAXIMO_NUMERO <= MIRASOL_BUFFER_TELEFONO);
+static_assert(MAXIMO_IDENTIDAD <= MIRASOL_BUFFER_IDENTIDAD &&
+              MAXIMO_CLAVE <= MIRASOL_BUFFER_IDENTIDAD);
 constexpr char BLOQUE = '\x01';
 
 // The connection files of the earlier version.
