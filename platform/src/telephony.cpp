@@ -4,8 +4,8 @@
 // through its initialising thread's message queue.
 #include "platform/telephony.h"
 
-#include "platform/modem.h"
 #include "platform/interaction.h"
+#include "platform/modem.h"
 #include "platform/registry.h"
 #include "platform/translation.h"
 
