@@ -4,7 +4,6 @@
 #include "marcar.h"
 
 #include "biblioteca.h"
-#include "sesion.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -14,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "sesion.h"
 
 #include <atomic>
 #include <cerrno>
@@ -37,8 +37,8 @@ namespace marcar {
 
 using sesion::Biblioteca;
 using sesion::cargarBiblioteca;
-using sesion::Preferencias;
 using sesion::leerConexion;
+using sesion::Preferencias;
 using sesion::proveedorDe;
 
 namespace {
@@ -61,7 +61,6 @@ const char* const FICHERO_PID = "mirasol-marcar.pid";
 constexpr uint32_t LIMITE_DESCONEXION_MS = 120000;
 // How long "desconectar" waits for the connected dialler to end (real s).
 constexpr int ESPERA_FIN_SEGUNDOS = 180;
-
 
 std::atomic<int> senalRecibida{0};
 

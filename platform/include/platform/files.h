@@ -63,8 +63,15 @@ PLATFORM_API std::string serialPortName(int number); // "COM10"
 
 // ---- drives
 
-enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4,
-                       CdRom = 5, RamDisk = 6 };
+enum class DriveType {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6
+};
 
 PLATFORM_API std::vector<char> drives(); // upper-case letters, in order
 PLATFORM_API DriveType driveType(char letter);

@@ -30,14 +30,14 @@ using LResult = intptr_t;
 using Procedure = LResult (*)(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
 // Messages.
-inline constexpr uint32_t WM_ACTIVATE = 0x0006;          // LOWORD(wParam): 0 inactive, 1 active, 2 by click
+inline constexpr uint32_t WM_ACTIVATE = 0x0006; // LOWORD(wParam): 0 inactive, 1 active, 2 by click
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_WINDOWPOSCHANGING = 0x0046; // lParam: WindowPos*
 inline constexpr uint32_t WM_CHAR = 0x0102;
 inline constexpr uint32_t WM_TIMER = 0x0113;
-inline constexpr uint32_t WM_DROPFILES = 0x0233;         // wParam: a drop handle
+inline constexpr uint32_t WM_DROPFILES = 0x0233; // wParam: a drop handle
 inline constexpr uint32_t WM_USER = 0x0400;
 
 inline constexpr uint32_t WA_INACTIVE = 0;
