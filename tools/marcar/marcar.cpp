@@ -583,12 +583,12 @@ int desconectarOtro(std::ostream& salida) {
         return SIN_DESCONEXION;
     }
     salida << "Desconectando la conexión en curso (proceso " << pid << ")\n";
-    for (int i = 0; i < ESPERA_FIN_SEGUNDOS * 10; ++i) {
+    for (int i = 0; i < ESPERA_FIN_SEGUNDOS * 100; ++i) {
         bool sigue = false;
         auto libre = platform::process::SingleInstance::acquire(INSTANCIA, &sigue);
         if (libre)
             return HECHO;
-        ::usleep(100000);
+        ::usleep(10000);
     }
     salida << "La conexión en curso no termina.\n";
     return SIN_DESCONEXION;
