@@ -173,6 +173,10 @@ bool OtraInstancia() {
     return ocupada;
 }
 
+void SoltarInstancia() {
+    instancia.reset();
+}
+
 void TraerOtraInstancia(FormArranque* ventana) {
     std::string titulo = maquina(ventana->windowTitle());
     ventana->setWindowTitle(QString());

@@ -36,6 +36,8 @@ OrdenArranque LeerOrden(const std::string& lineaOrden);
 // Whether another mirasol.exe holds the program's single-instance object;
 // otherwise this process takes it and keeps it until it ends.
 bool OtraInstancia();
+// Gives the object back (a new run, for the tests).
+void SoltarInstancia();
 // Brings the main window of the other instance to the front: the window of
 // this one's class with this one's caption, which is cleared first so that
 // the search cannot find this window.
