@@ -4,7 +4,7 @@
 // in a child process, a machine whose mirasol.dll is missing or incomplete.
 #include "maquina_cliente.h"
 
-#include "frame.h"
+#include "mensajes.h"
 #include "platform/machine.h"
 #include "support/mensajes.h"
 #include "support/rutas.h"
@@ -332,10 +332,10 @@ TEST_F(Arranque, ModoCpiSinVentana) {
 
 // The missing library runs in a child (this program again), since the
 // process keeps the library it loaded first.
-TEST(ArranqueSinBiblioteca, HijoQueComprueba) {
+TEST(ArranqueSinBiblioteca, DISABLED_HijoQueComprueba) {
+    // Run only by ArranqueSinBiblioteca.MensajeYFin, in a process of its own.
     const char* caso = std::getenv("ARRANQUE_SIN_BIBLIOTECA");
-    if (!caso)
-        GTEST_SKIP() << "run by ArranqueSinBiblioteca.MensajeYFin";
+    ASSERT_TRUE(caso);
     aplicacionCliente();
     MaquinaTemporal maquina;
     maquina.instalar();
@@ -361,7 +361,8 @@ TEST(ArranqueSinBiblioteca, MensajeYFin) {
         hijo.setProcessEnvironment(entorno);
         hijo.setProcessChannelMode(QProcess::MergedChannels);
         hijo.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                   {"--gtest_filter=ArranqueSinBiblioteca.HijoQueComprueba"});
+                   {"--gtest_also_run_disabled_tests",
+                    "--gtest_filter=ArranqueSinBiblioteca.DISABLED_HijoQueComprueba"});
         ASSERT_TRUE(hijo.waitForFinished(120000));
         EXPECT_EQ(hijo.exitCode(), 0) << caso << "\n" << hijo.readAll().toStdString();
     }

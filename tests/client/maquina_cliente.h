@@ -11,6 +11,7 @@
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
 #include "platform/interaction.h"
+#include "qtadapter/adapter.h"
 #include "support/convenciones.h"
 #include "platform/encoding.h"
 #include "sesion.h"
@@ -33,8 +34,13 @@ inline QApplication& aplicacionCliente() {
     static int argc = 1;
     static char nombre[] = "mirasol.exe";
     static char* argv[] = {nombre, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's test input devices must not outlive it at exit.
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        qtadapter::applyClassicLook();
+        return a;
+    }();
+    return *app;
 }
 
 // The code of the last ending of the program, none while it has not ended.
