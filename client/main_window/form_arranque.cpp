@@ -85,6 +85,7 @@ BarraEstado::BarraEstado(const QString& nombre, std::vector<int> anchosTwips, QW
         p->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         paneles_.push_back(p);
         textos_.emplace_back();
+        largos_.emplace_back();
         anchos_.push_back(aPixeles(anchosTwips[i]));
     }
 }
@@ -96,6 +97,26 @@ int BarraEstado::anchoDiseno() const {
     return total;
 }
 
+int BarraEstado::necesario(size_t i) const {
+    QLabel* p = paneles_[i];
+    if (!p->pixmap().isNull())
+        return anchos_[i];
+    QString t = largos_[i].size() > textos_[i].size() ? largos_[i] : textos_[i];
+    int w = p->fontMetrics().horizontalAdvance(t) + 2 * p->frameWidth() + p->indent() + 8;
+    return std::min(w, anchos_[i]);
+}
+
+int BarraEstado::anchoNecesario() const {
+    int total = 0;
+    for (size_t i = 0; i < paneles_.size(); ++i)
+        total += necesario(i);
+    return total;
+}
+
+void BarraEstado::fijarTextoMasLargo(int n, const QString& texto) {
+    largos_.at(n - 1) = texto;
+}
+
 void BarraEstado::fijarTexto(int n, const QString& t) {
     textos_.at(n - 1) = t;
     QLabel* p = panel(n);
@@ -105,17 +126,21 @@ void BarraEstado::fijarTexto(int n, const QString& t) {
 }
 
 void BarraEstado::disponer(int ancho) {
-    int diseno = anchoDiseno();
+    const int diseno = anchoDiseno(), minimo = anchoNecesario();
     int x = 0;
     for (size_t i = 0; i < paneles_.size(); ++i) {
-        int w = diseno <= ancho ? anchos_[i] : anchos_[i] * ancho / std::max(diseno, 1);
+        int w = anchos_[i];
+        if (ancho < diseno && ancho >= minimo)
+            w = necesario(i) + (ancho - minimo) * (anchos_[i] - necesario(i)) /
+                                   std::max(1, diseno - minimo);
+        else if (ancho < minimo)
+            w = necesario(i) * ancho / std::max(1, minimo);
         if (i + 1 == paneles_.size())
             w = std::max(0, ancho - x);
         paneles_[i]->setGeometry(x, 0, w, height());
         x += w;
-        if (!paneles_[i]->pixmap().isNull())
-            continue;
-        fijarTexto(static_cast<int>(i) + 1, textos_[i]);
+        if (paneles_[i]->pixmap().isNull())
+            fijarTexto(static_cast<int>(i) + 1, textos_[i]);
     }
 }
 
@@ -165,6 +190,8 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
     connect(Temporizador, &QTimer::timeout, this, &FormArranque::sondeoConexion);
     connect(TemporizadorDesconexion, &QTimer::timeout, this, &FormArranque::sondeoDesconexion);
 
+    reloj = platform::clock::tickCount;
+    instalarCPI = InstalarFicheroCPI;
     elegirConexion = [](const QString&) { return std::string(); };
     diarioVisible = [] { return false; };
     contarConexiones = [] {
@@ -402,6 +429,10 @@ void FormArranque::crearPanelEstado() {
     Reloj->hide();
     Estado = new BarraEstado(QStringLiteral("Estado"), {441, 2381, 2381}, PanelEstado);
     Estado->panel(1)->setAlignment(Qt::AlignCenter);
+    Estado->fijarTextoMasLargo(2, QStringLiteral("Desconectando"));
+    Estado->fijarTextoMasLargo(3, QTime(23, 59, 59).toString(formatoHora()));
+    Reloj->fijarTextoMasLargo(1, QStringLiteral("Tiempo pendiente:"));
+    Reloj->fijarTextoMasLargo(2, QStringLiteral("999:59:59"));
 }
 
 void FormArranque::crearPanelTrabajo() {
@@ -432,7 +463,6 @@ void FormArranque::crearPanelTrabajo() {
     ImagenIconoPorDefecto->setPixmap(ImagenPorDefecto());
     ImagenTemporal = oculta("ImagenTemporal");
     ImagenDragIntercambio = oculta("ImagenDragIntercambio");
-    ImagenDragIntercambio->setPixmap(ImagenArrastrePapelera());
 }
 
 // ---- layout
@@ -466,11 +496,20 @@ void FormArranque::disponerPanelEstado() {
     const int y = (alto - altoBarra) / 2;
     int resto = std::max(0, ancho - x - 2);
     int anchoEstado = std::min(Estado->anchoDiseno(), resto);
-    int anchoReloj = Reloj->isVisible() ? std::min(Reloj->anchoDiseno(), resto - anchoEstado) : 0;
-    if (Reloj->isVisible() && anchoReloj < Reloj->anchoDiseno() / 2) {
-        // Short of room during a connection: the two bars share it.
-        anchoEstado = resto * Estado->anchoDiseno() / (Estado->anchoDiseno() + Reloj->anchoDiseno());
-        anchoReloj = resto - anchoEstado;
+    int anchoReloj = 0;
+    if (Reloj->isVisible()) {
+        // Both bars: the design widths when they fit, else what their texts
+        // need and the rest shared out as the design shares it.
+        const int de = Estado->anchoDiseno(), dr = Reloj->anchoDiseno();
+        const int ne = Estado->anchoNecesario(), nr = Reloj->anchoNecesario();
+        if (resto >= de + dr) {
+            anchoEstado = de;
+        } else if (resto >= ne + nr) {
+            anchoEstado = ne + (resto - ne - nr) * (de - ne) / std::max(1, de - ne + dr - nr);
+        } else {
+            anchoEstado = resto * ne / std::max(1, ne + nr);
+        }
+        anchoReloj = std::min(dr, resto - anchoEstado);
     }
     Estado->setGeometry(ancho - 2 - anchoEstado, y, anchoEstado, altoBarra);
     Estado->disponer(anchoEstado);
@@ -555,13 +594,16 @@ void FormArranque::menuConfigurarAbierto() {
 void FormArranque::IniciarContador(int modo, const QString& etiqueta, int64_t horas,
                                    int64_t minutos, int64_t segundos) {
     modoContador_ = modo;
-    horas_ = horas;
-    minutos_ = minutos;
-    segundos_ = segundos;
+    // Shown in whole hours, minutes and seconds from the start ("00:01:30",
+    // not "00:00:90").
+    int64_t total = std::max<int64_t>(0, (horas * 60 + minutos) * 60 + segundos);
+    horas_ = total / 3600;
+    minutos_ = total / 60 % 60;
+    segundos_ = total % 60;
     Reloj->show();
     Reloj->fijarTexto(1, etiqueta);
     mostrarContador();
-    base_ = platform::clock::tickCount();
+    base_ = reloj();
     if (modo == 1) {
         fotograma_ = 1;
         RelojArena->clear();
@@ -577,7 +619,7 @@ void FormArranque::IniciarContador(int modo, const QString& etiqueta, int64_t ho
 }
 
 void FormArranque::ActualizarContador() {
-    uint32_t ahora = platform::clock::tickCount();
+    uint32_t ahora = reloj();
     uint32_t transcurrido = (ahora - base_) / 1000;
     base_ += transcurrido * 1000;
     int64_t total = (horas_ * 60 + minutos_) * 60 + segundos_;
@@ -665,11 +707,16 @@ bool FormArranque::CargarLogotipo() {
 
 void FormArranque::PrepararInicio() {
     // The width holds the logo with its margins, and the idle status strip
-    // whole (tool bar, trash can, hourglass, state bar).
+    // whole (tool bar, trash can, hourglass, state bar)...
     QSize logo = ContenedorLogotipo->pixmap().size();
     int anchoLogo = logo.width() + 2 * aPixeles(MARGEN) + 8;
+    // ... and, during a connection, the time bar beside the state bar with
+    // their texts whole.
     int anchoTira = BarraHerramientas[0]->sizeHint().width() + Papelera->width() +
-                    RelojArena->width() + Estado->anchoDiseno() + 20;
+                    RelojArena->width() +
+                    std::max(Estado->anchoDiseno(),
+                             Estado->anchoNecesario() + Reloj->anchoNecesario()) +
+                    20;
     int ancho = std::max(anchoLogo, anchoTira);
     resize(ancho, aPixeles(ALTO_CLIENTE));
     minimo_ = size();
@@ -764,7 +811,7 @@ void FormArranque::soltarFicheros() {
         char ruta[MIRASOL_BUFFER_RUTA_ARRASTRE] = {};
         if (biblioteca().ObtenerDragDrop(ruta) == 0)
             break;
-        InstalarFicheroCPI(CortarEnCero(std::string_view(ruta, sizeof ruta)));
+        instalarCPI(CortarEnCero(std::string_view(ruta, sizeof ruta)));
     }
 }
 

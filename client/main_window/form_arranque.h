@@ -37,10 +37,17 @@ public:
     void fijarTexto(int n, const QString& texto);
     QString texto(int n) const { return textos_.at(n - 1); }
     int anchoDiseno() const;
-    // Lays the panels out in `ancho` pixels, narrowing them evenly when short.
+    // The least width that shows every panel's longest text whole.
+    int anchoNecesario() const;
+    // Lays the panels out in `ancho` pixels: the design widths when they
+    // fit, else what each panel's text needs and the rest shared out.
     void disponer(int ancho);
+    // The longest text a panel shows (the width it needs).
+    void fijarTextoMasLargo(int n, const QString& texto);
 
 private:
+    int necesario(size_t i) const;
+    std::vector<QString> largos_;
     std::vector<QLabel*> paneles_;
     std::vector<QString> textos_;
     std::vector<int> anchos_; // pixels
@@ -106,6 +113,8 @@ public:
     bool arrastrando() const { return arrastre_ != nullptr; }
     const QPixmap& imagenArrastre() const { return imagenArrastre_; }
 
+    // The millisecond tick count of the time display.
+    std::function<uint32_t()> reloj;
     // The connection chooser (its own window comes with the connection
     // workflow): the chosen connection's name, empty when cancelled.
     std::function<std::string(const QString& titulo)> elegirConexion;
@@ -115,6 +124,8 @@ public:
     std::function<int()> contarConexiones;
     // The exit procedure; by default it ends the program at once.
     std::function<void()> procedimientoSalida;
+    // What a dropped file is handed to (the CPI installation).
+    std::function<bool(const std::string& ruta)> instalarCPI;
     // The logo file name in bitmaps\ ("msl.bmp").
     std::string nombreLogotipo = "msl.bmp";
 

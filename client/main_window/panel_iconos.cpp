@@ -57,7 +57,7 @@ Rejilla calcularRejilla(int ancho, int alto, int iconos) {
         std::lround(static_cast<double>(ancho - HUECO_MINIMO) / (ANCHO_CELDA + HUECO_MINIMO)));
     // A surface narrower than one cell still shows one column.
     r.columnas = std::max(1, r.columnas);
-    r.hueco = (ancho - r.columnas * ANCHO_CELDA) / (r.columnas + 1);
+    r.hueco = std::max(0, (ancho - r.columnas * ANCHO_CELDA) / (r.columnas + 1));
     double filas = static_cast<double>(alto - HUECO_MINIMO) / (ALTO_CELDA + HUECO_MINIMO);
     filas = std::max(0.0, filas);
     r.filasCompletas = static_cast<int>(std::floor(filas));

@@ -62,6 +62,19 @@ bool LeerImagen(const std::string& ruta, QPixmap* imagen) {
     QImageReader lector(&buffer, formatoDe(ruta).toLatin1());
     lector.setDecideFormatFromContent(true);
     lector.setAllocationLimit(64); // megabytes
+    // An icon file holds several sizes: the largest up to 32 x 32, the
+    // size the windows draw icons at.
+    if (lector.imageCount() > 1) {
+        int mejor = 0, anchoMejor = 0;
+        for (int i = 0; i < lector.imageCount() && lector.jumpToImage(i); ++i) {
+            int w = lector.size().width();
+            if (w <= 32 && w > anchoMejor) {
+                mejor = i;
+                anchoMejor = w;
+            }
+        }
+        lector.jumpToImage(mejor);
+    }
     QSize lado = lector.size();
     if (!lado.isValid() || lado.width() > MAXIMO_LADO_IMAGEN || lado.height() > MAXIMO_LADO_IMAGEN)
         return false;

@@ -6,11 +6,13 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace cliente {
 namespace {
 
-std::string directorioRecordado;
+// Kept as the host's path: the current directory may lie on no drive.
+std::filesystem::path directorioRecordado;
 
 } // namespace
 
@@ -77,13 +79,15 @@ std::string TerminarEnBarra(std::string_view ruta) {
 }
 
 bool CambiarDirectorio(std::string_view directorio) {
-    directorioRecordado = platform::files::currentDirectory();
+    std::error_code e;
+    directorioRecordado = std::filesystem::current_path(e);
     return platform::files::setCurrentDirectory(directorio);
 }
 
 void VolverDirectorio() {
+    std::error_code e;
     if (!directorioRecordado.empty())
-        platform::files::setCurrentDirectory(directorioRecordado);
+        std::filesystem::current_path(directorioRecordado, e);
 }
 
 bool FicheroValido(std::string_view ruta, std::string_view extension) {

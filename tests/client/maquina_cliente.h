@@ -148,7 +148,7 @@ void alAbrirse(std::function<void(T*)> accion) {
 
 // Where the screenshots go: build/capturas/.
 inline QString carpetaCapturas() {
-    QString carpeta = QString::fromLocal8Bit(qgetenv("MIRASOL_BIN")) + QStringLiteral("/../capturas");
+    QString carpeta = QString::fromLocal8Bit(qgetenv("MIRASOL_CAPTURAS"));
     QDir().mkpath(carpeta);
     return QDir(carpeta).absolutePath();
 }
