@@ -3,6 +3,7 @@
 
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
+#include "workflows/diario.h"
 #include "workflows/cpi.h"
 
 #include "support/convenciones.h"
@@ -16,14 +17,12 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "qtadapter/adapter.h"
-#include "sesion.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -35,10 +34,8 @@ namespace pw = platform::window;
 
 // The single-instance object of the program (not the launcher's).
 const char* const INSTANCIA = "mirasol.exe";
-const char* const CLAVE_DIARIO = "Software\\Castamar\\Mirasol\\preferencias\\diario";
 
 std::unique_ptr<pp::SingleInstance> instancia;
-bool grabando = false;
 
 // What other processes see as the class of the program's main window: on
 // X11 the WM_CLASS that Qt gives it (the application's name), elsewhere
@@ -120,36 +117,6 @@ bool reaccionarCodigo(int codigo) {
     }
 }
 
-// The leading decimal number of a text, rounded; 0 when there is none.
-uint32_t numeroInicial(const std::string& texto) {
-    const char* inicio = texto.c_str();
-    while (*inicio == ' ' || *inicio == '\t')
-        ++inicio;
-    char* fin = nullptr;
-    double valor = std::strtod(inicio, &fin);
-    if (fin == inicio || !std::isfinite(valor) || valor <= 0)
-        return 0;
-    if (valor >= 4294967295.0)
-        return 4294967295u;
-    return static_cast<uint32_t>(std::llround(valor));
-}
-
-void escribirEntrada(const char* accion) {
-    const auto& b = biblioteca();
-    if (!b.vbEscribirDiarioSesiones)
-        return;
-    std::string linea = sesion::lineaDiario(accion, " ");
-    b.vbEscribirDiarioSesiones(linea.data(), static_cast<uint32_t>(linea.size()));
-}
-
-void habilitarMenuDiario(bool habilitado) {
-    QWidget* principal = ventanaPrincipal();
-    if (!principal)
-        return;
-    if (auto* menu = principal->findChild<QAction*>(QStringLiteral("MenuDiario")))
-        Habilitar(menu, habilitado);
-}
-
 } // namespace
 
 OrdenArranque LeerOrden(const std::string& lineaOrden) {
@@ -181,47 +148,6 @@ void TraerOtraInstancia(FormArranque* ventana) {
     std::string titulo = maquina(ventana->windowTitle());
     ventana->setWindowTitle(QString());
     activarOtra(titulo, ventana->hwnd());
-}
-
-bool AbrirDiario() {
-    uint32_t activar = 0, limitar = 1;
-    std::string tamano = "32";
-    LeerRegistro(HKEY_CURRENT_USER, CLAVE_DIARIO, "OpcionActivar", &activar);
-    LeerRegistro(HKEY_CURRENT_USER, CLAVE_DIARIO, "OpcionTama\xF1o", &limitar);
-    LeerRegistro(HKEY_CURRENT_USER, CLAVE_DIARIO, "Tama\xF1o", &tamano);
-    uint32_t limite = limitar != 0 ? numeroInicial(tamano) : 0;
-    const auto& b = biblioteca();
-    int32_t resultado = b.vbAbrirDiarioSesiones ? b.vbAbrirDiarioSesiones(limite) : 1;
-    if (activar != 1) {
-        CerrarDiario();
-        return true;
-    }
-    if (resultado != 0) {
-        MensajeError(lineas({"Se ha producido un error al abrir el diario",
-                             "de sesiones. Verifique que su disco no esté",
-                             "lleno. Si el problema persiste, consulte con",
-                             "el Centro de Atención al Usuario."}));
-        grabando = false;
-        habilitarMenuDiario(false);
-        return false;
-    }
-    if (!grabando) {
-        grabando = true;
-        escribirEntrada("Apertura del diario de sesiones");
-    }
-    habilitarMenuDiario(true);
-    return true;
-}
-
-void CerrarDiario() {
-    if (!grabando)
-        return;
-    escribirEntrada("Cierre del diario de sesiones");
-    grabando = false;
-}
-
-bool DiarioGrabando() {
-    return grabando;
 }
 
 bool ArranqueNormal(FormArranque* ventana) {

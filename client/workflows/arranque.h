@@ -49,12 +49,4 @@ bool ArranqueNormal(FormArranque* ventana);
 // The CPI mode (the main window is created and never shown): its exit code.
 int ModoCpi(FormArranque* ventana, const OrdenArranque& orden);
 
-// Opens the session log with the preferences' limit and starts or stops
-// recording; false when recording is wanted and the log cannot be opened
-// (the error has been shown then).
-bool AbrirDiario();
-// Writes "Cierre del diario de sesiones" when recording, and stops.
-void CerrarDiario();
-bool DiarioGrabando();
-
 } // namespace cliente

@@ -134,7 +134,7 @@ TEST_F(Arranque, Codigo0VentanaInactivaCentrada) {
     EXPECT_LE(std::abs(f->frameGeometry().center().y() - pantalla.center().y()), 2);
     EXPECT_EQ(f->estadoMostrado(), 1);
     EXPECT_EQ(f->iconos().size(), 2u) << "the country's predefined connections";
-    EXPECT_TRUE(DiarioGrabando());
+    EXPECT_TRUE(DiarioAbierto());
     EXPECT_EQ(entradaDiario(1, 3), "Apertura del diario de sesiones");
     EXPECT_EQ(entradaDiario(1, 4), " ");
     EXPECT_EQ(entradaDiario(2, 3), "<ninguna>");
@@ -266,7 +266,7 @@ TEST_F(Arranque, DiarioQueNoSeAbre) {
           "reiniciar Windows.");
     FormArranque* f = arrancar();
     ASSERT_TRUE(f);
-    EXPECT_FALSE(DiarioGrabando());
+    EXPECT_FALSE(DiarioAbierto());
     EXPECT_FALSE(f->MenuDiario->isEnabled());
     capturarCajas(cajas.cajas(), QStringLiteral("arranque-diario"));
 }

@@ -19,6 +19,7 @@
 #include "support/registro.h"
 #include "support/textos.h"
 #include "workflows/arranque.h"
+#include "workflows/diario.h"
 
 #include <QApplication>
 #include <QDir>
