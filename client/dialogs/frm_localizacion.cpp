@@ -2,7 +2,6 @@
 #include "frm_localizacion.h"
 
 #include "pais.h"
-
 #include "support/imagenes.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
@@ -165,11 +164,10 @@ void frmLocalizacion::actualizarAceptar() {
 
 void frmLocalizacion::aceptar() {
     if (OpcionPanelControl_->isChecked()) {
-        MensajeAviso(lineas({"A continaución aparecerá el diálogo de",
-                             "configuración regional de Windows 95,",
-                             "donde deberá seleccionar alguno de los",
-                             "paises en los que puede funcionar Mirasol.",
-                             "Después, siga las instrucciones que reciba", "de Windows 95."}));
+        MensajeAviso(lineas(
+            {"A continaución aparecerá el diálogo de", "configuración regional de Windows 95,",
+             "donde deberá seleccionar alguno de los", "paises en los que puede funcionar Mirasol.",
+             "Después, siga las instrucciones que reciba", "de Windows 95."}));
         const auto& b = biblioteca();
         if (b.CrearTarea) {
             MirasolTarea tarea = b.CrearTarea("control intl.cpl");

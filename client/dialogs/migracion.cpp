@@ -2,14 +2,12 @@
 #include "migracion.h"
 
 #include "pais.h"
-
+#include "platform/encoding.h"
+#include "platform/files.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
 #include "support/rutas.h"
 #include "support/textos.h"
-
-#include "platform/encoding.h"
-#include "platform/files.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,12 +40,10 @@ QString preguntaConversion(const std::string& directorio) {
     return lineas({"Mirasol ha detectado la existencia de conexiones",
                    "definidas en alguna versión anterior. Debe elegir",
                    "si desea convertir estas conexiones al formato",
-                   "de la version actual:",
-                   "  - Si responde si, todas las conexiones antiguas",
+                   "de la version actual:", "  - Si responde si, todas las conexiones antiguas",
                    "    estarán disponibles para la nueva versión. Los",
                    "    ficheros que contenían los datos antiguos se",
-                   "    borrarán, automáticamente, después de efectuar",
-                   "    la conversión.",
+                   "    borrarán, automáticamente, después de efectuar", "    la conversión.",
                    "  - Si responde no, Mirasol mantendrá dichos ficheros",
                    "    pero las conexiones definidas en ellos no estarán",
                    "    disponibles para la nueva versión. Además, Mirasol",
@@ -57,8 +53,7 @@ QString preguntaConversion(const std::string& directorio) {
 }
 
 // Converts one old connection.
-void convertir(const std::string& directorio, const std::string& nombre,
-               const std::string& base) {
+void convertir(const std::string& directorio, const std::string& nombre, const std::string& base) {
     const auto& b = biblioteca();
     QString quien = deMaquina(nombre);
     if (b.conexionExistente(nombre.c_str()) == 1) {
@@ -171,8 +166,8 @@ bool LectorCampos::campo(std::string* valor) {
             error_ = true;
             return false;
         }
-        v = std::string(platform::encoding::trimBlanks(
-            std::string_view(datos_).substr(pos_, fin - pos_)));
+        v = std::string(
+            platform::encoding::trimBlanks(std::string_view(datos_).substr(pos_, fin - pos_)));
         pos_ = fin;
     }
     // One separator: a comma, or one line end (CR LF counts as one).

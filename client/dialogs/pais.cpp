@@ -3,9 +3,10 @@
 #include "pais.h"
 
 #include "frm_localizacion.h"
-#include "migracion.h"
-
 #include "main_window/form_arranque.h"
+#include "migracion.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
 #include "support/espera.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
@@ -13,15 +14,11 @@
 #include "support/rutas.h"
 #include "support/textos.h"
 
-#include "platform/encoding.h"
-#include "platform/files.h"
-
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -110,8 +107,8 @@ void cambiarCopias(const std::string& viejo, const std::string& nuevo) {
         std::string copiaNueva = "copia\\" + nuevo + "\\" + parte.nombre;
         BorrarClave(HKEY_CURRENT_USER, BASE_USUARIO + copiaVieja);
         CopiarClave(usuario(parte.viva), usuario(copiaVieja));
-        bool conservar = std::strcmp(parte.nombre, "navegadores") == 0 &&
-                         !ExisteClave(usuario(copiaNueva));
+        bool conservar =
+            std::strcmp(parte.nombre, "navegadores") == 0 && !ExisteClave(usuario(copiaNueva));
         if (conservar)
             continue;
         BorrarClave(HKEY_CURRENT_USER, BASE_USUARIO + parte.viva);
@@ -143,8 +140,8 @@ bool crearPredefinidas(const std::string& pais) {
 }
 
 void refrescarClavesPais(const std::string& pais) {
-    telefonoMirasol = leerTexto(HKEY_LOCAL_MACHINE, clavePais(pais) + "\\general",
-                                "TelefonoMirasol");
+    telefonoMirasol =
+        leerTexto(HKEY_LOCAL_MACHINE, clavePais(pais) + "\\general", "TelefonoMirasol");
     CopiarClave(delPais(pais, "ip"), usuario("ip"));
     CopiarClave(delPais(pais, "servicios"), usuario("servicios"));
     BorrarClave(HKEY_CURRENT_USER, BASE_USUARIO + "Ultramar");
@@ -237,25 +234,25 @@ std::string DecidirPais(const std::string& actual) {
             r = boton == BOTON_SI ? regional : actual;
         }
     } else if (cambiado || !actualSoportado) {
-        MensajeAviso(lineas({"El país que usted ha seleccionado en la",
-                             "configuración regional de Windows 95 no",
-                             "está soportado por la versión actual de",
-                             "Mirasol. A continuación, se abrirá un",
-                             "diálogo donde podrá configurar otro país."}));
+        MensajeAviso(lineas(
+            {"El país que usted ha seleccionado en la", "configuración regional de Windows 95 no",
+             "está soportado por la versión actual de", "Mirasol. A continuación, se abrirá un",
+             "diálogo donde podrá configurar otro país."}));
         r = ElegirPais();
         if (ProgramaTerminado())
             return {};
         while (actual.empty() && r.empty()) {
-            int boton = MensajeConfirmacion(lineas({"Para que Mirasol pueda funcionar, es necesario",
-                                                    "configurar algún país válido."}));
+            int boton =
+                MensajeConfirmacion(lineas({"Para que Mirasol pueda funcionar, es necesario",
+                                            "configurar algún país válido."}));
             if (boton != BOTON_ACEPTAR) {
-                MensajeError(lineas({"No ha seleccionado ningún país válido para",
-                                     "el funcionamiento de Mirasol, por lo que la",
-                                     "aplicación terminará. Puede volver a iniciar",
-                                     "Mirasol y seguir las instrucciones, o bien",
-                                     "efectuar la configuración en el panel de",
-                                     "control de Windows 95 antes de volver a",
-                                     "ejecutar la aplicación."}));
+                MensajeError(
+                    lineas({"No ha seleccionado ningún país válido para",
+                            "el funcionamiento de Mirasol, por lo que la",
+                            "aplicación terminará. Puede volver a iniciar",
+                            "Mirasol y seguir las instrucciones, o bien",
+                            "efectuar la configuración en el panel de",
+                            "control de Windows 95 antes de volver a", "ejecutar la aplicación."}));
                 TerminarPrograma(0);
                 return {};
             }
@@ -295,10 +292,11 @@ bool ActualizarPais(bool periodico) {
         if (!viejo.empty() && viejo != nuevo) {
             cambio = true;
             nombre = nombrePais(nuevo);
-            FijarTextoEspera(nombre.isEmpty()
-                                 ? QStringLiteral("Recuperando la configuración.")
-                                 : QStringLiteral("Recuperando la configuración para trabajar en ") +
-                                       nombre + QStringLiteral("."));
+            FijarTextoEspera(
+                nombre.isEmpty()
+                    ? QStringLiteral("Recuperando la configuración.")
+                    : QStringLiteral("Recuperando la configuración para trabajar en ") + nombre +
+                          QStringLiteral("."));
             AbrirEspera();
             esperarPintando(1500);
             cambiarCopias(viejo, nuevo);
@@ -315,14 +313,13 @@ bool ActualizarPais(bool periodico) {
         CerrarEspera();
     if (cambio && resultado) {
         QString quien = nombre.isEmpty() ? QStringLiteral("un pais diferente") : nombre;
-        QString texto = QStringLiteral("Mirasol se ha reconfigurado para\rtrabajar en ") + quien +
-                        QStringLiteral(".\r") +
-                        lineas({"Para que la marcación se efectue",
-                                "correctamente desde su nueva ubicación,",
-                                "es posible que necesite modificar sus",
-                                "propiedades de marcado o definir una nueva",
-                                "ubicación en el panel de control de Windows.",
-                                "¿Desea hacerlo ahora?"});
+        QString texto =
+            QStringLiteral("Mirasol se ha reconfigurado para\rtrabajar en ") + quien +
+            QStringLiteral(".\r") +
+            lineas({"Para que la marcación se efectue", "correctamente desde su nueva ubicación,",
+                    "es posible que necesite modificar sus",
+                    "propiedades de marcado o definir una nueva",
+                    "ubicación en el panel de control de Windows.", "¿Desea hacerlo ahora?"});
         if (MensajePregunta(texto) == BOTON_SI && biblioteca().configurarUbicaciones)
             biblioteca().configurarUbicaciones();
     }
@@ -419,7 +416,7 @@ bool InstalarFicherosPais(bool cambiado) {
     if (todos)
         escribirBmpRes(bmpRes, marca);
     const std::pair<const char*, const char*> imagenes[] = {{"msl.bmp", valorLogo},
-                                                           {"acerca.bmp", valorAcerca}};
+                                                            {"acerca.bmp", valorAcerca}};
     for (const auto& [fichero, valor] : imagenes) {
         if (!todos && !cambiado && FicheroValido(bitmaps + fichero, ".bmp"))
             continue;
@@ -443,8 +440,8 @@ bool InstalarFicherosPais(bool cambiado) {
         // The check asks for a help file; a contents file ("mirasol.cnt") is
         // checked as what it is.
         size_t punto = fichero.rfind('.');
-        std::string extension = punto == std::string::npos ? std::string(".hlp")
-                                                           : fichero.substr(punto);
+        std::string extension =
+            punto == std::string::npos ? std::string(".hlp") : fichero.substr(punto);
         if (!cambiado && FicheroValido(programa + fichero, extension))
             continue;
         if (!pf::expandCopy(programa + entrada, programa + fichero))
@@ -473,8 +470,8 @@ int ProfundidadPantalla() {
     if (profundidadFijada > 0)
         return profundidadFijada;
     QWidget* principal = formArranque();
-    QScreen* pantalla = principal && principal->screen() ? principal->screen()
-                                                         : QGuiApplication::primaryScreen();
+    QScreen* pantalla =
+        principal && principal->screen() ? principal->screen() : QGuiApplication::primaryScreen();
     return pantalla ? pantalla->depth() : 24;
 }
 

@@ -15,8 +15,8 @@ namespace cliente {
 
 // Which of the three countries LeerPaises reads.
 enum class QuePais {
-    Regional,   // the regional settings' country (the library's vbObtenerCodigoPais)
-    Actual,     // paisActualMirasol: the one the user's settings are configured for
+    Regional,        // the regional settings' country (the library's vbObtenerCodigoPais)
+    Actual,          // paisActualMirasol: the one the user's settings are configured for
     AnteriorRegional // paisAnteriorW95: the regional country seen at the last check
 };
 std::string LeerPaises(QuePais cual);

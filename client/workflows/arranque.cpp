@@ -3,26 +3,23 @@
 
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
-#include "workflows/diario.h"
-#include "workflows/cpi.h"
-
+#include "platform/encoding.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "qtadapter/adapter.h"
 #include "support/convenciones.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
 #include "support/textos.h"
-
-#include "platform/encoding.h"
-#include "platform/process.h"
-#include "platform/window.h"
-#include "qtadapter/adapter.h"
+#include "workflows/cpi.h"
+#include "workflows/diario.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
-
 #include <cstdlib>
 #include <memory>
 
@@ -67,8 +64,7 @@ void iniciarTarea(const std::string& orden) {
 void errorBiblioteca() {
     MensajeError(lineas({"No se ha podido cargar la librería mirasol.dll.",
                          "Verifique la correcta instalación de la aplicación",
-                         "y, si el problema persiste, desinstale e instale",
-                         "Mirasol de nuevo."}));
+                         "y, si el problema persiste, desinstale e instale", "Mirasol de nuevo."}));
 }
 
 void errorIniciacion() {
@@ -174,8 +170,7 @@ bool ArranqueNormal(FormArranque* ventana) {
     ventana->PrepararInicio();
     if (!AbrirDiario())
         MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
-                             "Intente arrancar la aplicación nuevamente o",
-                             "reiniciar Windows."}));
+                             "Intente arrancar la aplicación nuevamente o", "reiniciar Windows."}));
     ventana->show();
     return true;
 }

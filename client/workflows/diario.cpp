@@ -3,12 +3,11 @@
 #include "diario.h"
 
 #include "main_window/form_arranque.h"
+#include "sesion.h"
 #include "support/convenciones.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
 #include "support/registro.h"
-
-#include "sesion.h"
 
 #include <cmath>
 #include <cstdlib>

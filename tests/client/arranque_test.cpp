@@ -3,7 +3,6 @@
 // missing logo, the session log, a second instance and the CPI mode; and,
 // in a child process, a machine whose mirasol.dll is missing or incomplete.
 #include "maquina_cliente.h"
-
 #include "mensajes.h"
 #include "platform/machine.h"
 #include "support/mensajes.h"
@@ -11,7 +10,6 @@
 
 #include <QProcess>
 #include <QScreen>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,8 +75,8 @@ public:
     }
     void libreria(mirasol::Mensaje m, uint32_t estilo, int respuesta = ui::IDOK) {
         bool esError = (estilo & 0xF0) == ui::MB_ICONHAND;
-        cajas.esperar(cp1252(esError ? "Mirasol: error" : "Mirasol: atención"),
-                      mirasol::texto(m), estilo, respuesta);
+        cajas.esperar(cp1252(esError ? "Mirasol: error" : "Mirasol: atención"), mirasol::texto(m),
+                      estilo, respuesta);
     }
     // Starts the program; the window when it stays up.
     FormArranque* arrancar(const QStringList& argumentos = {}, int* salida = nullptr) {
@@ -278,9 +276,9 @@ protected:
         Arranque::SetUp();
         fs::path cerrojo = platform::machine::runDir() / "mirasol%2Eexe.lock";
         fs::path listo = maquina.raiz() / "retenido";
-        retenedor.start("flock", {QString::fromStdString(cerrojo.string()), "sh", "-c",
-                                  QString::fromStdString("touch '" + listo.string() +
-                                                         "'; sleep 60")});
+        retenedor.start("flock",
+                        {QString::fromStdString(cerrojo.string()), "sh", "-c",
+                         QString::fromStdString("touch '" + listo.string() + "'; sleep 60")});
         for (int i = 0; i < 500 && !fs::exists(listo); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(fs::exists(listo));
@@ -302,8 +300,8 @@ TEST_F(OtraInstancia, LaSegundaTerminaEnSilencio) {
     uint32_t lineas = 0;
     biblioteca().vbLineasDiarioSesiones(&lineas);
     EXPECT_EQ(lineas, 0u) << "no log entry";
-    EXPECT_FALSE(leerTexto(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general",
-                           "paisActualMirasol"))
+    EXPECT_FALSE(
+        leerTexto(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol"))
         << "nothing configured";
 }
 
@@ -325,9 +323,9 @@ TEST_F(Arranque, ModoCpiSinVentana) {
         EXPECT_EQ(salida, SALIDA_FALLO);
     }
     EXPECT_TRUE(cajas.cajas().empty());
-    EXPECT_EQ(leerTexto(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general",
-                        "paisActualMirasol"),
-              "34");
+    EXPECT_EQ(
+        leerTexto(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol"),
+        "34");
 }
 
 // The missing library runs in a child (this program again), since the

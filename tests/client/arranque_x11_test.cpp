@@ -5,7 +5,6 @@
 #include "dialogos_guionizados.h"
 #include "espera.h"
 #include "maquina.h"
-
 #include "platform/process.h"
 #include "platform/window.h"
 #include "support/libreria.h"
@@ -19,12 +18,11 @@ namespace ui = platform::interaction;
 
 namespace {
 
-const char* const PRIMER_ACCESO =
-    "Esta es la primera vez que accede al servicio Mirasol.\n"
-    "Deber\xE1 configurar los datos relativos al puerto de\n"
-    "comunicaciones y el m\xF3"
-    "dem mediante los dialogos que\n"
-    "aparecer\xE1n a continuaci\xF3n.";
+const char* const PRIMER_ACCESO = "Esta es la primera vez que accede al servicio Mirasol.\n"
+                                  "Deber\xE1 configurar los datos relativos al puerto de\n"
+                                  "comunicaciones y el m\xF3"
+                                  "dem mediante los dialogos que\n"
+                                  "aparecer\xE1n a continuaci\xF3n.";
 
 // The main windows of mirasol.exe on the display, with their processes.
 std::vector<win::Hwnd> ventanasMirasol() {
@@ -43,8 +41,8 @@ TEST(SegundaInstancia, TraeLaPrimeraAlFrenteYTermina) {
     // entry; done here, so that the programs start without a box.
     {
         ProveedorGuionizado cajas;
-        cajas.esperar(cp1252("Mirasol: atención"), PRIMER_ACCESO,
-                      ui::MB_ICONASTERISK | ui::MB_OK, ui::IDOK);
+        cajas.esperar(cp1252("Mirasol: atención"), PRIMER_ACCESO, ui::MB_ICONASTERISK | ui::MB_OK,
+                      ui::IDOK);
         cajas.esperarPrograma(EDITOR_ENTRADA, 0);
         ASSERT_TRUE(cliente::cargarBiblioteca());
         ASSERT_EQ(cliente::biblioteca().iniciarEx("Mirasol", 0), 0);

@@ -6,15 +6,14 @@
 
 #include "apoyo_biblioteca.h"
 #include "dialogos_guionizados.h"
-#include "maquina.h"
-
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
+#include "maquina.h"
+#include "platform/encoding.h"
 #include "platform/interaction.h"
 #include "qtadapter/adapter.h"
-#include "support/convenciones.h"
-#include "platform/encoding.h"
 #include "sesion.h"
+#include "support/convenciones.h"
 #include "support/libreria.h"
 #include "support/registro.h"
 #include "support/textos.h"
@@ -53,12 +52,11 @@ inline std::optional<int>& terminacionRegistrada() {
 namespace ui = platform::interaction;
 
 // The library's own texts that a first start shows.
-inline const char* const PRIMER_ACCESO =
-    "Esta es la primera vez que accede al servicio Mirasol.\n"
-    "Deber\xE1 configurar los datos relativos al puerto de\n"
-    "comunicaciones y el m\xF3"
-    "dem mediante los dialogos que\n"
-    "aparecer\xE1n a continuaci\xF3n.";
+inline const char* const PRIMER_ACCESO = "Esta es la primera vez que accede al servicio Mirasol.\n"
+                                         "Deber\xE1 configurar los datos relativos al puerto de\n"
+                                         "comunicaciones y el m\xF3"
+                                         "dem mediante los dialogos que\n"
+                                         "aparecer\xE1n a continuaci\xF3n.";
 
 class MaquinaCliente : public ::testing::Test {
 public:
@@ -109,8 +107,8 @@ public:
     // The first start of the library on this machine: the library's notice
     // and the entry editor, confirmed.
     void primerAcceso() {
-        cajas.esperar(cp1252("Mirasol: atención"), PRIMER_ACCESO,
-                      ui::MB_ICONASTERISK | ui::MB_OK, ui::IDOK);
+        cajas.esperar(cp1252("Mirasol: atención"), PRIMER_ACCESO, ui::MB_ICONASTERISK | ui::MB_OK,
+                      ui::IDOK);
         cajas.esperarPrograma(EDITOR_ENTRADA, 0);
     }
 
@@ -125,8 +123,7 @@ public:
 
 // Runs `accion` on the next modal dialog of class T as soon as it is open
 // (a modal dialog's own loop is running then).
-template <class T>
-void alAbrirse(std::function<void(T*)> accion) {
+template <class T> void alAbrirse(std::function<void(T*)> accion) {
     auto* reloj = new QTimer;
     reloj->setInterval(20);
     QObject::connect(reloj, &QTimer::timeout, [reloj, accion] {

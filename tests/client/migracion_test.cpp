@@ -2,9 +2,8 @@
 // its text files, the question, the conversion of 336- and 348-byte files
 // with their icons, the existing-name question, the read error, and the
 // removal of the old files.
-#include "maquina_cliente.h"
-
 #include "dialogs/migracion.h"
+#include "maquina_cliente.h"
 #include "support/rutas.h"
 
 #include <cstring>
@@ -33,7 +32,9 @@ TEST(LectorCampos, CamposDeLosFicherosAntiguos) {
         {"comillas sin cerrar", "a,\"b,c\r\nd", {"a"}, true},
         {"campo sin fin", std::string(LectorCampos::MAXIMO_CAMPO + 1, 'x'), {}, true},
         {"comillas sin fin",
-         "\"" + std::string(LectorCampos::MAXIMO_CAMPO + 1, 'x') + "\"", {}, true},
+         "\"" + std::string(LectorCampos::MAXIMO_CAMPO + 1, 'x') + "\"",
+         {},
+         true},
         {"fichero enorme", std::string(LectorCampos::MAXIMO_FICHERO + 10, ','),
          std::vector<std::string>(LectorCampos::MAXIMO_FICHERO, ""), true},
         {"vacío", "\r\n \r\n", {}, false},

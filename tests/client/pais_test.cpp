@@ -2,16 +2,15 @@
 // another country and back with the per-country copies, the country's
 // files by colour depth and with expansion, the country dialog and the menu
 // reconfiguration.
-#include "maquina_cliente.h"
-
 #include "dialogs/frm_localizacion.h"
+#include "espera.h"
+#include "maquina_cliente.h"
 #include "support/rutas.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,7 +117,8 @@ TEST_F(Pais, PrimerArranqueSinPreguntas) {
     EXPECT_EQ(contenido(bitmaps + "acerca.bmp"), contenido(bitmaps + "acerca_34.bmp"));
     EXPECT_EQ(contenido(bitmaps + "bmp.res"), "1\r\n");
     for (const char* ayuda : {"mirasol.hlp", "mirasol.cnt", "mslgr.hlp", "mslint.hlp", "atr.hlp"})
-        EXPECT_EQ(contenido(programa + ayuda), contenido(programa + "ayuda\\es\\" + ayuda)) << ayuda;
+        EXPECT_EQ(contenido(programa + ayuda), contenido(programa + "ayuda\\es\\" + ayuda))
+            << ayuda;
     EXPECT_TRUE(EsPredefinida("Demo CPI"));
     EXPECT_FALSE(EsPredefinida("Demo CPI", "351"));
     EXPECT_TRUE(AccesoInternacional());
@@ -142,31 +142,78 @@ TEST_F(Pais, TablaDeDecision) {
     const Caso casos[] = {
         {"sin cambios", "34", "34", "34", nullptr, {}, "34", "34", {}},
         {"primera vez", "", "", "351", nullptr, {}, "351", "351", {}},
-        {"cambio aceptado", "34", "34", "351",
-         [](Pais& p) { p.pregunta(PREGUNTA_CAMBIO, ui::IDYES); }, {}, "351", "351", {}},
-        {"cambio rechazado", "34", "34", "351",
-         [](Pais& p) { p.pregunta(PREGUNTA_CAMBIO, ui::IDNO); }, {}, "34", "34", {}},
+        {"cambio aceptado",
+         "34",
+         "34",
+         "351",
+         [](Pais& p) { p.pregunta(PREGUNTA_CAMBIO, ui::IDYES); },
+         {},
+         "351",
+         "351",
+         {}},
+        {"cambio rechazado",
+         "34",
+         "34",
+         "351",
+         [](Pais& p) { p.pregunta(PREGUNTA_CAMBIO, ui::IDNO); },
+         {},
+         "34",
+         "34",
+         {}},
         {"rechazado antes", "34", "351", "351", nullptr, {}, "34", "34", {}},
-        {"no soportado, cancelado", "34", "34", "99",
-         [](Pais& p) { p.aviso(NO_SOPORTADO); }, {""}, "", "34", {}},
-        {"no soportado, elegido", "34", "34", "99",
-         [](Pais& p) { p.aviso(NO_SOPORTADO); }, {"54"}, "54", "54", {}},
+        {"no soportado, cancelado",
+         "34",
+         "34",
+         "99",
+         [](Pais& p) { p.aviso(NO_SOPORTADO); },
+         {""},
+         "",
+         "34",
+         {}},
+        {"no soportado, elegido",
+         "34",
+         "34",
+         "99",
+         [](Pais& p) { p.aviso(NO_SOPORTADO); },
+         {"54"},
+         "54",
+         "54",
+         {}},
         {"no soportado, ya visto", "34", "99", "99", nullptr, {}, "34", "34", {}},
-        {"no soportado sin país, otra vez y elegido", "", "", "99",
+        {"no soportado sin país, otra vez y elegido",
+         "",
+         "",
+         "99",
          [](Pais& p) {
              p.aviso(NO_SOPORTADO);
              p.confirmacion(HACE_FALTA_PAIS, ui::IDOK);
          },
-         {"", "351"}, "351", "351", {}},
-        {"no soportado sin país, abandonado", "", "", "99",
+         {"", "351"},
+         "351",
+         "351",
+         {}},
+        {"no soportado sin país, abandonado",
+         "",
+         "",
+         "99",
          [](Pais& p) {
              p.aviso(NO_SOPORTADO);
              p.confirmacion(HACE_FALTA_PAIS, ui::IDCANCEL);
              p.error(NINGUN_PAIS);
          },
-         {""}, "", "", 0},
-        {"sin configuración regional", "34", "34", nullptr,
-         [](Pais& p) { p.error(SIN_REGIONAL); }, {}, "", "34", 0},
+         {""},
+         "",
+         "",
+         0},
+        {"sin configuración regional",
+         "34",
+         "34",
+         nullptr,
+         [](Pais& p) { p.error(SIN_REGIONAL); },
+         {},
+         "",
+         "34",
+         0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
@@ -223,7 +270,8 @@ TEST_F(Pais, CambioGuardaYRecuperaLasCopias) {
     ASSERT_TRUE(ventana->AnadirIcono("Mia", "cpi.ico"));
     escribirTexto(HKEY_CURRENT_USER, USUARIO + "LineaMultiservicio\\LlamadaEspera", "Desactivar",
                   "#43#");
-    escribirTexto(HKEY_CURRENT_USER, USUARIO + "preferencias\\navegador", "Aplicacion", "C:\\a.exe");
+    escribirTexto(HKEY_CURRENT_USER, USUARIO + "preferencias\\navegador", "Aplicacion",
+                  "C:\\a.exe");
     escribirTexto(HKEY_CURRENT_USER, USUARIO + "Tiempo conexion", "marca", "60");
     escribirTexto(HKEY_CURRENT_USER, USUARIO + "navegadores\\Navegador demo", "ruta", "C:\\n.exe");
 
@@ -272,11 +320,28 @@ TEST_F(Pais, CambioGuardaYRecuperaLasCopias) {
     EXPECT_EQ(valor(USUARIO + "preferencias\\navegador", "Aplicacion"), "C:\\a.exe");
     EXPECT_EQ(valor(USUARIO + "Tiempo conexion", "marca"), "60");
     EXPECT_EQ(valor(USUARIO + "navegadores\\Navegador demo", "ruta"), "C:\\n.exe");
-    EXPECT_TRUE(existeClave(HKEY_CURRENT_USER,
-                            USUARIO + "copia\\351\\conexiones\\Directorio Mirasol"));
+    EXPECT_TRUE(
+        existeClave(HKEY_CURRENT_USER, USUARIO + "copia\\351\\conexiones\\Directorio Mirasol"));
     EXPECT_EQ(valor(USUARIO + "Ultramar\\Reino Unido", "NumeroTelefono"), "0800555044");
     EXPECT_EQ(contenido(programa + "mslint.hlp"), contenido(programa + "ayuda\\es\\mslint.hlp"));
     capturarCajas(cajas.cajas(), QStringLiteral("pais-cambio"));
+}
+
+// The main window's clock notices a regional change at its next tick.
+TEST_F(Pais, ElRelojNotaElCambioRegional) {
+    crearVentana();
+    ASSERT_TRUE(ActualizarConfiguracion());
+    fijarRegional("351");
+    pregunta(PREGUNTA_CAMBIO, ui::IDNO);
+    ventana->TimerReloj->start();
+    EXPECT_TRUE(esperarCondicion(
+        [&] {
+            QApplication::processEvents();
+            return cajas.pendientes() == 0;
+        },
+        7000));
+    ventana->TimerReloj->stop();
+    EXPECT_EQ(valor(GENERAL, "paisActualMirasol"), "34");
 }
 
 // 8 bits or fewer take the 16-colour set; a deeper display at the next
