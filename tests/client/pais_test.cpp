@@ -5,6 +5,7 @@
 #include "dialogs/frm_localizacion.h"
 #include "espera.h"
 #include "maquina_cliente.h"
+#include "support/espera.h"
 #include "support/rutas.h"
 
 #include <QListWidget>
@@ -278,7 +279,17 @@ TEST_F(Pais, CambioGuardaYRecuperaLasCopias) {
     fijarRegional("351");
     pregunta(PREGUNTA_CAMBIO, ui::IDYES);
     pregunta(reconfigurado("Portugal"), ui::IDNO);
+    QString textoEspera;
+    QTimer::singleShot(500, [&] {
+        if (FrmEspera* espera = EsperaAbierta()) {
+            textoEspera = espera->etiqueta()->text();
+            espera->grab().save(carpetaCapturas() + "/pais-espera.png");
+        }
+    });
     ASSERT_TRUE(ActualizarPais(true));
+    EXPECT_EQ(textoEspera,
+              QStringLiteral("Recuperando la configuración para trabajar en Portugal."));
+    EXPECT_EQ(EsperaAbierta(), nullptr);
     EXPECT_EQ(valor(GENERAL, "paisActualMirasol"), "351");
     EXPECT_FALSE(conexion("Mia"));
     EXPECT_FALSE(conexion("Demo CPI"));
