@@ -48,7 +48,8 @@ TEST(SegundaInstancia, TraeLaPrimeraAlFrenteYTermina) {
         ASSERT_EQ(cliente::biblioteca().iniciarEx("Mirasol", 0), 0);
         senalesPorDefecto();
     }
-    QString exe = QString::fromStdString(prueba::programa("mirasol.exe").string());
+    // The program as the machine has it installed.
+    QString exe = QString::fromStdString(rutaAnfitrion("C:\\castamar\\mirasol.exe"));
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.remove("QT_QPA_PLATFORM");
 
