@@ -8,11 +8,16 @@
 // every wait of the thread is cut short by that request, a dial in progress
 // by hanging its connection up; the thread is then joined and touches
 // nothing afterwards.
-#include "connections.h"
-#include "dialling.h"
+#include "marcado.h"
+
+#include "acceso_remoto.h"
+#include "conexiones.h"
+#include "dns.h"
+#include "marco.h"
 #include "platform/clock.h"
 #include "platform/ras.h"
 #include "platform/window.h"
+#include "traduccion.h"
 
 #include <atomic>
 #include <chrono>
