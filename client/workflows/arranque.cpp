@@ -10,6 +10,8 @@
 #include "support/mensajes.h"
 #include "support/rutas.h"
 #include "support/textos.h"
+#include "workflows/conexion.h"
+#include "workflows/diario.h"
 
 #include <QApplication>
 
@@ -33,6 +35,8 @@ bool IniciarPrograma(const QStringList& argumentos, int* codigo) {
     FijarFicheroAyuda(DirectorioPrograma() + "mslgr.hlp");
     ventana->CargarLogotipo();
     ventana->PrepararInicio();
+    new FlujoConexion(*ventana); // owned by the window
+    AbrirDiario();
     ventana->show();
     return true;
 }
