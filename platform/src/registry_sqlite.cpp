@@ -10,6 +10,10 @@
 //   key_values(key, name, folded, type, data)
 //       rowid order is creation order; replacing a value updates its row in
 //       place and so keeps its position.
+//   keys_by_parent, key_values_by_key
+//       Indexes on (parent, id) and (key, rowid): a listing step seeks its
+//       row instead of sorting every row of the key. A store made before they
+//       existed gets them when it is first opened for use.
 // Names are Windows-1252 bytes kept as BLOBs with their spelling of creation;
 // `folded` is encoding::fold of the name, the form that lookups compare and
 // that is unique under one parent.
@@ -22,10 +26,26 @@
 // would pay an fsync on every write for it, and a machine folder promises no
 // more than its host file system does.
 //
+// Damage: opening reads the header and the schema only, so that it costs the
+// same for any size of store; a store that is not ours (empty, foreign, with
+// a broken header) is refused there. Damage further in shows as BADDB from
+// the calls that reach it; checkStore reads everything.
+//
 // Concurrency: processes wait for each other through SQLite's busy timeout.
 // Writes that read before they write take the write lock first (BEGIN
 // IMMEDIATE), so that no transaction can be refused halfway. Inside a
-// process one mutex guards the connection and the handle table.
+// process one recursive mutex guards the connection and the handle table;
+// it is recursive so that the calls made inside `atomically` can take it
+// again.
+//
+// Listings: a handle remembers, per kind of listing, the last index it
+// answered and the row behind it. Asking the next index continues after that
+// row (and asking the same index again starts at it), so that listing N items
+// costs O(N) in all. The rule needs no invalidation, within this process or
+// across processes: an item that exists throughout a listing is answered
+// exactly once and in creation order, whatever is written meanwhile; an item
+// added or deleted during the listing may or may not be answered. Any other
+// index counts from the first item.
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -40,6 +60,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform::registry {
 namespace {
@@ -54,6 +75,14 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 // Answered by getReady when the store's file does not exist and the call only
 // reads: the caller answers as for an empty registry.
 constexpr Status STORE_MISSING = static_cast<Status>(-1);
+
+// Added to stores made before the listing indexes existed.
+const char* const LISTING_INDEXES = R"(
+BEGIN IMMEDIATE;
+CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent);
+CREATE INDEX IF NOT EXISTS key_values_by_key ON key_values(key);
+COMMIT;
+)";
 
 const char* const SCHEMA = R"(
 BEGIN;
@@ -70,6 +99,8 @@ CREATE TABLE key_values(
     type INTEGER NOT NULL,
     data BLOB NOT NULL,
     UNIQUE(key, folded));
+CREATE INDEX keys_by_parent ON keys(parent);
+CREATE INDEX key_values_by_key ON key_values(key);
 INSERT INTO keys(id, parent, name, folded) VALUES
     (1, NULL, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),
     (2, NULL, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB)),
@@ -86,13 +117,19 @@ enum Statement {
     GET_VALUE,          // ?1 key, ?2 folded -> type, data
     SET_VALUE,          // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
     DELETE_VALUE,       // ?1 key, ?2 folded
-    ENUM_KEY,           // ?1 parent, ?2 index -> name
-    ENUM_VALUE,         // ?1 key, ?2 index -> name, type, data
+    ENUM_KEY,           // ?1 parent, ?2 index -> id, name
+    ENUM_KEY_AFTER,     // ?1 parent, ?2 id: the next subkey after it -> id, name
+    ENUM_VALUE,         // ?1 key, ?2 index -> rowid, name, type, data
+    ENUM_VALUE_AFTER,   // ?1 key, ?2 rowid: the next value after it -> rowid, name, type, data
+    KEY_DEPTH,          // ?1 id -> the number of keys between it and its root
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
     BEGIN_WRITE,
     COMMIT,
     ROLLBACK,
+    SAVEPOINT, // a write call inside `atomically`
+    RELEASE,
+    ROLLBACK_SAVEPOINT,
     STATEMENT_COUNT
 };
 
@@ -109,24 +146,48 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?1) "
     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM key_values WHERE key = ?1 AND folded = ?2",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
-    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
+    "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT id, name FROM keys WHERE parent = ?1 AND id > ?2 ORDER BY id LIMIT 1",
+    "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid LIMIT 1 "
+    "OFFSET ?2",
+    "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 AND rowid > ?2 "
+    "ORDER BY rowid LIMIT 1",
+    "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
+    "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id "
+    "WHERE keys.parent IS NOT NULL) SELECT max(depth) FROM up",
     MIRASOL_SUBTREE "DELETE FROM key_values WHERE key IN tree",
     MIRASOL_SUBTREE "DELETE FROM keys WHERE id IN tree",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT part",
+    "RELEASE part",
+    "ROLLBACK TO part",
 };
 
 #undef MIRASOL_SUBTREE
 
+enum Listing { SUBKEYS, VALUES, LISTING_COUNT };
+
+// Where a listing of a handle stands: the last index answered and the id
+// (subkeys) or rowid (values) of its row.
+struct Cursor {
+    bool valid = false;
+    uint32_t index = 0;
+    int64_t row = 0;
+};
+
 struct Store {
-    std::mutex lock;
+    std::recursive_mutex lock;
     sqlite3* db = nullptr;
     pid_t openedBy = 0;
     std::array<sqlite3_stmt*, STATEMENT_COUNT> statements{};
     std::unordered_map<Key, int64_t> handles; // open handle -> key id
+    std::unordered_map<Key, std::array<Cursor, LISTING_COUNT>> cursors;
     Key lastHandle = 0;
+    // Inside `atomically`: the handles it opened, closed if it rolls back.
+    bool atomic = false;
+    std::unordered_set<Key> atomicHandles;
 };
 
 // Never destroyed: the library's dial thread may still call in while the
@@ -186,8 +247,8 @@ private:
     sqlite3_stmt* s_;
 };
 
-// The folded form of a name, on the stack for every name of ordinary length
-// (Windows limits key and value names to 255 characters).
+// The folded form of a name, on the stack for every key name and every value
+// name of ordinary length.
 class Folded {
 public:
     explicit Folded(std::string_view name) {
@@ -227,7 +288,20 @@ bool hasComponents(std::string_view path) {
     return path.find_first_not_of('\\') != path.npos;
 }
 
+// The number of components of a path within the limits, or -1 when a name
+// is too long or there are more components than any key may have below it.
+int pathDepth(std::string_view path) {
+    int depth = 0;
+    std::string_view component;
+    while (nextComponent(path, &component)) {
+        if (component.size() > MAX_KEY_NAME || ++depth > static_cast<int>(MAX_KEY_DEPTH))
+            return -1;
+    }
+    return depth;
+}
+
 void closeConnection(Store& s) {
+    s.cursors.clear();
     for (auto*& statement : s.statements) {
         sqlite3_finalize(statement);
         statement = nullptr;
@@ -239,6 +313,8 @@ void closeConnection(Store& s) {
 void closeAtExit() {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    if (s.atomic)
+        return; // exit() called from inside `atomically`: nothing is committed
     // A child forked without exec inherits the connection; closing it there
     // would checkpoint under the parent's feet.
     if (s.db && s.openedBy == ::getpid())
@@ -287,14 +363,20 @@ Status configure(Store& s) {
     if (int rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         rc != SQLITE_OK)
         return failure(rc, false);
-    // A damaged file (cut short, overwritten) may still answer the queries
-    // that miss the damage; check it whole once, so that it is refused as a
-    // whole rather than call by call.
-    std::string check;
-    if (int rc = singleRow(db, "PRAGMA quick_check", &check, nullptr); rc != SQLITE_OK)
+    int64_t indexes = 0;
+    if (int rc = singleRow(db,
+                           "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
+                           "('keys_by_parent', 'key_values_by_key')",
+                           nullptr, &indexes);
+        rc != SQLITE_OK)
         return failure(rc, false);
-    if (check != "ok")
-        return BADDB;
+    if (indexes != 2) {
+        if (int rc = sqlite3_exec(db, LISTING_INDEXES, nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return failure(rc, true);
+        }
+    }
     for (int i = 0; i < STATEMENT_COUNT; ++i) {
         int rc = sqlite3_prepare_v3(db, SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &s.statements[i],
                                     nullptr);
@@ -393,9 +475,10 @@ template <typename Body> Status withStore(Body&& body) {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
     Status st = body(s);
-    if (st == BADDB || st == CANTOPEN)
-        if (s.db)
-            closeConnection(s);
+    // Inside `atomically` the connection holds its transaction: it is
+    // dropped when that ends.
+    if ((st == BADDB || st == CANTOPEN) && s.db && !s.atomic)
+        closeConnection(s);
     return st;
 }
 
@@ -448,30 +531,37 @@ Key newHandle(Store& s, int64_t id) {
         s.lastHandle = s.lastHandle + 1 >= CLASSES_ROOT ? 1 : s.lastHandle + 1;
     } while (s.handles.count(s.lastHandle));
     s.handles.emplace(s.lastHandle, id);
+    if (s.atomic)
+        s.atomicHandles.insert(s.lastHandle);
     return s.lastHandle;
 }
 
-// A write transaction that rolls back unless committed.
+// A write transaction that rolls back unless committed; inside `atomically`,
+// a savepoint of its transaction.
 class Transaction {
 public:
-    explicit Transaction(Store& s) : s_(s) {}
+    explicit Transaction(Store& s) : s_(s), nested_(s.atomic) {}
     ~Transaction() {
-        if (open_) {
-            Use rollback(s_, ROLLBACK);
-            rollback.step();
+        if (!open_)
+            return;
+        Use rollback(s_, nested_ ? ROLLBACK_SAVEPOINT : ROLLBACK);
+        rollback.step();
+        if (nested_) {
+            Use release(s_, RELEASE);
+            release.step();
         }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     Status begin() {
-        Use use(s_, BEGIN_WRITE);
+        Use use(s_, nested_ ? SAVEPOINT : BEGIN_WRITE);
         int rc = use.step();
         open_ = rc == SQLITE_DONE;
         return open_ ? OK : failure(rc, true);
     }
     Status commit() {
-        Use use(s_, COMMIT);
+        Use use(s_, nested_ ? RELEASE : COMMIT);
         int rc = use.step();
         if (rc != SQLITE_DONE)
             return failure(rc, true);
@@ -481,8 +571,20 @@ public:
 
 private:
     Store& s_;
+    bool nested_;
     bool open_ = false;
 };
+
+// The depth of key `id`: 0 for a root.
+Status keyDepth(Store& s, int64_t id, int64_t* depth) {
+    Use use(s, KEY_DEPTH);
+    use.bind(1, id);
+    int rc = use.step();
+    if (rc != SQLITE_ROW)
+        return failure(rc, false);
+    *depth = use.integer(0);
+    return OK;
+}
 
 Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bool* existed) {
     Transaction transaction(s);
@@ -490,6 +592,11 @@ Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bo
         return st;
     if (Status st = missing(s, base, OK); st != OK)
         return st;
+    int64_t depth = 0;
+    if (Status st = keyDepth(s, base, &depth); st != OK)
+        return st;
+    if (depth + pathDepth(path) > MAX_KEY_DEPTH)
+        return INVALID_PARAMETER;
     *id = base;
     *existed = true;
     std::string_view component;
@@ -514,6 +621,8 @@ Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bo
 
 Status readValue(Store& s, Key root, std::string_view path, std::string_view name, uint32_t* type,
                  std::string* data) {
+    if (pathDepth(path) < 0 || name.size() > MAX_VALUE_NAME)
+        return INVALID_PARAMETER;
     int64_t id = 0;
     Status st = getReadyToRead(s, root, NOT_FOUND, &id);
     if (st != OK || (st = resolve(s, id, path, &id)) != OK)
@@ -538,6 +647,8 @@ Status openKey(Key parent, std::string_view path, Key* out) {
     if (!out)
         return INVALID_PARAMETER;
     *out = 0;
+    if (pathDepth(path) < 0)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
         Status st = getReady(s, parent, false, &id);
@@ -557,6 +668,8 @@ Status createKey(Key parent, std::string_view path, Key* out, bool* existed) {
     if (!out)
         return INVALID_PARAMETER;
     *out = 0;
+    if (pathDepth(path) < 0)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t base = 0;
         Status st = getReady(s, parent, true, &base);
@@ -583,11 +696,13 @@ Status closeKey(Key key) {
         return OK;
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    s.cursors.erase(key);
+    s.atomicHandles.erase(key);
     return s.handles.erase(key) ? OK : INVALID_HANDLE;
 }
 
 Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, uint32_t* size) {
-    if (data && !size)
+    if ((data && !size) || name.size() > MAX_VALUE_NAME)
         return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
@@ -620,7 +735,7 @@ Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, ui
 }
 
 Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size) {
-    if (!data && size)
+    if ((!data && size) || name.size() > MAX_VALUE_NAME)
         return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
@@ -640,6 +755,8 @@ Status setValue(Key key, std::string_view name, uint32_t type, const void* data,
 }
 
 Status deleteValue(Key key, std::string_view name) {
+    if (name.size() > MAX_VALUE_NAME)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
@@ -655,6 +772,8 @@ Status deleteValue(Key key, std::string_view name) {
 }
 
 Status deleteKey(Key parent, std::string_view path) {
+    if (pathDepth(path) < 0)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t base = 0;
         Status st = getReady(s, parent, false, &base);
@@ -682,21 +801,31 @@ Status deleteKey(Key parent, std::string_view path) {
 
 namespace {
 
-// Row `index` of a listing in creation order (ENUM_KEY, ENUM_VALUE), handed
-// to `take`.
-template <typename Take> Status enumerate(Key key, Statement which, uint32_t index, Take&& take) {
+// Row `index` of a listing in creation order, handed to `take` with the
+// row's id in column 0 (see "Listings" at the top of the file).
+template <typename Take> Status enumerate(Key key, Listing which, uint32_t index, Take&& take) {
     return withStore([&](Store& s) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, key, NO_MORE_ITEMS, &id); st != OK)
             return st;
-        Use use(s, which);
+        Cursor& cursor = s.cursors[key][which];
+        bool resume =
+            cursor.valid && index != 0 && (index == cursor.index || index - 1 == cursor.index);
+        Use use(s, which == SUBKEYS ? (resume ? ENUM_KEY_AFTER : ENUM_KEY)
+                                    : (resume ? ENUM_VALUE_AFTER : ENUM_VALUE));
         use.bind(1, id);
-        use.bind(2, static_cast<int64_t>(index));
+        if (resume)
+            use.bind(2, index == cursor.index ? cursor.row - 1 : cursor.row);
+        else
+            use.bind(2, static_cast<int64_t>(index));
         int rc = use.step();
-        if (rc == SQLITE_DONE)
-            return missing(s, id, NO_MORE_ITEMS);
-        if (rc != SQLITE_ROW)
+        if (rc != SQLITE_ROW) {
+            cursor.valid = false;
+            if (rc == SQLITE_DONE)
+                return missing(s, id, NO_MORE_ITEMS);
             return failure(rc, false);
+        }
+        cursor = Cursor{true, index, use.integer(0)};
         take(use);
         return OK;
     });
@@ -707,19 +836,19 @@ template <typename Take> Status enumerate(Key key, Statement which, uint32_t ind
 Status enumKey(Key key, uint32_t index, std::string* name) {
     if (!name)
         return INVALID_PARAMETER;
-    return enumerate(key, ENUM_KEY, index, [&](Use& row) { name->assign(row.bytes(0)); });
+    return enumerate(key, SUBKEYS, index, [&](Use& row) { name->assign(row.bytes(1)); });
 }
 
 Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
                  std::vector<uint8_t>* data) {
     if (!name)
         return INVALID_PARAMETER;
-    return enumerate(key, ENUM_VALUE, index, [&](Use& row) {
-        name->assign(row.bytes(0));
+    return enumerate(key, VALUES, index, [&](Use& row) {
+        name->assign(row.bytes(1));
         if (type)
-            *type = static_cast<uint32_t>(row.integer(1));
+            *type = static_cast<uint32_t>(row.integer(2));
         if (data) {
-            std::string_view stored = row.bytes(2);
+            std::string_view stored = row.bytes(3);
             data->assign(stored.begin(), stored.end());
         }
     });
@@ -772,9 +901,82 @@ Status writeDword(Key root, std::string_view path, std::string_view name, uint32
     return writeAt(root, path, name, REG_DWORD, &value, sizeof value);
 }
 
+Status atomically(const std::function<Status()>& body) {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    if (s.atomic)
+        return body();
+    if (!s.db)
+        if (Status st = openConnection(s, true); st != OK)
+            return st;
+    Status st = OK;
+    {
+        Use begin(s, BEGIN_WRITE);
+        if (int rc = begin.step(); rc != SQLITE_DONE)
+            st = failure(rc, true);
+    }
+    if (st != OK) {
+        if (st == BADDB || st == CANTOPEN)
+            closeConnection(s);
+        return st;
+    }
+    s.atomic = true;
+    s.atomicHandles.clear();
+    st = body();
+    s.atomic = false;
+    if (st == OK) {
+        Use commit(s, COMMIT);
+        if (int rc = commit.step(); rc != SQLITE_DONE)
+            st = failure(rc, true);
+    }
+    if (st != OK) {
+        if (!sqlite3_get_autocommit(s.db)) {
+            Use rollback(s, ROLLBACK);
+            rollback.step();
+        }
+        // What they were opened on may not exist any more, and its id may
+        // be given to another key.
+        for (Key handle : s.atomicHandles) {
+            s.handles.erase(handle);
+            s.cursors.erase(handle);
+        }
+        for (auto& [handle, cursors] : s.cursors)
+            cursors = {};
+    }
+    s.atomicHandles.clear();
+    if (st == BADDB || st == CANTOPEN)
+        closeConnection(s);
+    return st;
+}
+
+Status checkStore(std::string* report) {
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        if (Status st = getReady(s, LOCAL_MACHINE, false, &id); st != OK)
+            return st == STORE_MISSING ? NOT_FOUND : st;
+        sqlite3_stmt* check = nullptr;
+        int rc = sqlite3_prepare_v2(s.db, "PRAGMA integrity_check", -1, &check, nullptr);
+        std::string found;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+            auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            found += line ? line : "";
+            found += '\n';
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(check);
+        if (rc != SQLITE_DONE)
+            return failure(rc, false);
+        if (report)
+            *report = found;
+        return found == "ok\n" ? OK : BADDB;
+    });
+}
+
 void closeStore() {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    if (s.atomic)
+        return;
     if (s.db)
         closeConnection(s);
     s.handles.clear();
