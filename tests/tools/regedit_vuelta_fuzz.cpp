@@ -28,27 +28,34 @@ void require(bool ok, const char* what) {
     std::abort();
 }
 
-// A machine of its own, removed at exit.
-const fs::path& scratch() {
-    static fs::path root = [] {
+// A machine of its own for one input, removed when the input is done (the
+// fuzzer's own exit runs no handlers).
+class Scratch {
+public:
+    Scratch() {
         std::string folder = fs::temp_directory_path() / "mirasol-fuzz-XXXXXX";
         require(::mkdtemp(folder.data()) != nullptr, "mkdtemp");
-        std::atexit([] {
-            reg::closeStore();
-            std::error_code ignored;
-            fs::remove_all(root, ignored);
-        });
-        return fs::path(folder);
-    }();
-    return root;
-}
+        root_ = folder;
+        empty();
+    }
+    ~Scratch() {
+        reg::closeStore();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
 
-void emptyStore() {
-    reg::closeStore();
-    platform::machine::setRoot(scratch());
-    for (const char* suffix : {"", "-wal", "-shm"})
-        fs::remove(platform::machine::registryFile().string() + suffix);
-}
+    void empty() {
+        reg::closeStore();
+        platform::machine::setRoot(root_);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(platform::machine::registryFile().string() + suffix);
+    }
+
+private:
+    fs::path root_;
+};
 
 bool import(const std::string& text, std::vector<regedit::Problem>* problems) {
     return regedit::applyChanges(regedit::parse(text, problems), problems);
@@ -69,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16)
         return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
-    emptyStore();
+    Scratch scratch;
     std::vector<regedit::Problem> problems;
     bool applied = import(text, &problems);
     require(applied == problems.empty(), "answer and problems disagree");
@@ -78,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(first == EMPTY_EXPORT, "a refused import wrote something");
         return 0;
     }
-    emptyStore();
+    scratch.empty();
     problems.clear();
     require(import(first, &problems), "an export does not import");
     require(exportAll() == first, "export, import and export differ");
