@@ -41,15 +41,22 @@
 // Listings: a handle remembers, per kind of listing, the last index it
 // answered and the row behind it. Asking the next index continues after that
 // row (and asking the same index again starts at it), so that listing N items
-// costs O(N) in all. The rule needs no invalidation, within this process or
-// across processes: an item that exists throughout a listing is answered
-// exactly once and in creation order, whatever is written meanwhile; an item
-// added or deleted during the listing may or may not be answered. Any other
-// index counts from the first item.
+// costs O(N) in all: an item that exists throughout a listing is answered
+// exactly once and in creation order, whatever is written meanwhile. Any
+// other index counts from the first item.
+//   Each query costs a read transaction (locks and checks of the files, a
+// few microseconds), so a listing reads its next rows ahead, a few at first
+// and more as it goes on. Rows read ahead are answered only while this
+// process has written nothing to the store since (its own writes are always
+// seen) and for at most READ_AHEAD_MS; index 0 always reads afresh. So what
+// other processes write while a listing runs may or may not be seen by it,
+// as for any two things done at once: an item added, deleted or changed
+// during the listing may be answered as it was before, or as it is after.
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -58,6 +65,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -71,6 +79,12 @@ constexpr int SCHEMA_VERSION = 1;
 // hold the lock for well under a millisecond; this only runs out when a
 // process is stuck holding it.
 constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// How long rows read ahead by a listing may stand for the store, in ms, and
+// how many are read at most (fewer when their bytes pass READ_AHEAD_BYTES).
+constexpr int READ_AHEAD_MS = 50;
+constexpr int64_t READ_AHEAD_ROWS = 256;
+constexpr size_t READ_AHEAD_BYTES = 64 * 1024;
 
 // Answered by getReady when the store's file does not exist and the call only
 // reads: the caller answers as for an empty registry.
@@ -111,16 +125,17 @@ COMMIT;
 )";
 
 enum Statement {
-    FIND_KEY,           // ?1 parent, ?2 folded -> id
-    KEY_EXISTS,         // ?1 id
-    INSERT_KEY,         // ?1 parent, ?2 name, ?3 folded
-    GET_VALUE,          // ?1 key, ?2 folded -> type, data
-    SET_VALUE,          // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
-    DELETE_VALUE,       // ?1 key, ?2 folded
-    ENUM_KEY,           // ?1 parent, ?2 index -> id, name
-    ENUM_KEY_AFTER,     // ?1 parent, ?2 id: the next subkey after it -> id, name
-    ENUM_VALUE,         // ?1 key, ?2 index -> rowid, name, type, data
-    ENUM_VALUE_AFTER,   // ?1 key, ?2 rowid: the next value after it -> rowid, name, type, data
+    FIND_KEY,     // ?1 parent, ?2 folded -> id
+    KEY_EXISTS,   // ?1 id
+    INSERT_KEY,   // ?1 parent, ?2 name, ?3 folded
+    GET_VALUE,    // ?1 key, ?2 folded -> type, data
+    SET_VALUE,    // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
+    DELETE_VALUE, // ?1 key, ?2 folded
+    // Listings: ?3 rows from the one at ?2 (an index), or after ?2 (an id).
+    ENUM_KEY,           // ?1 parent -> id, name
+    ENUM_KEY_AFTER,     // ?1 parent -> id, name
+    ENUM_VALUE,         // ?1 key -> rowid, name, type, data
+    ENUM_VALUE_AFTER,   // ?1 key -> rowid, name, type, data
     KEY_DEPTH,          // ?1 id -> the number of keys between it and its root
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
@@ -146,12 +161,12 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?1) "
     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM key_values WHERE key = ?1 AND folded = ?2",
-    "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
-    "SELECT id, name FROM keys WHERE parent = ?1 AND id > ?2 ORDER BY id LIMIT 1",
-    "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid LIMIT 1 "
+    "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY id LIMIT ?3 OFFSET ?2",
+    "SELECT id, name FROM keys WHERE parent = ?1 AND id > ?2 ORDER BY id LIMIT ?3",
+    "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid LIMIT ?3 "
     "OFFSET ?2",
     "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 AND rowid > ?2 "
-    "ORDER BY rowid LIMIT 1",
+    "ORDER BY rowid LIMIT ?3",
     "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
     "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id "
     "WHERE keys.parent IS NOT NULL) SELECT max(depth) FROM up",
@@ -169,13 +184,35 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
 
 enum Listing { SUBKEYS, VALUES, LISTING_COUNT };
 
-// Where a listing of a handle stands: the last index answered and the id
-// (subkeys) or rowid (values) of its row.
+// One row of a listing: the id (subkeys) or rowid (values), and the rest.
+struct Row {
+    int64_t id = 0;
+    std::string name;
+    uint32_t type = 0;
+    std::string data;
+};
+
+// Where a listing of a handle stands: the last index answered and its row,
+// which is ahead[next - 1]; the rows after it, up to `count`, were read
+// ahead. Rows past `count` are kept only for their buffers.
 struct Cursor {
     bool valid = false;
     uint32_t index = 0;
-    int64_t row = 0;
+    std::vector<Row> ahead;
+    size_t count = 0;
+    size_t next = 0;
+    int64_t readAfter = 0; // sqlite3_total_changes64 when they were read
+    int64_t readAt = 0;    // coarseMs() when they were read
+    int64_t wanted = 0;    // how many rows the last read asked for
 };
+
+// A monotonic clock in ms, of a few ms' resolution and cheap enough to read
+// at every call.
+int64_t coarseMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct Store {
     std::recursive_mutex lock;
@@ -801,32 +838,72 @@ Status deleteKey(Key parent, std::string_view path) {
 
 namespace {
 
-// Row `index` of a listing in creation order, handed to `take` with the
-// row's id in column 0 (see "Listings" at the top of the file).
+// Reads rows of a listing into `cursor`: from index `from`, or when `resume`
+// after the row whose id is `from`.
+Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from, Cursor* cursor) {
+    cursor->wanted = std::clamp<int64_t>(cursor->wanted * 2, 4, READ_AHEAD_ROWS);
+    Use use(s, which == SUBKEYS ? (resume ? ENUM_KEY_AFTER : ENUM_KEY)
+                                : (resume ? ENUM_VALUE_AFTER : ENUM_VALUE));
+    use.bind(1, id);
+    use.bind(2, from);
+    use.bind(3, cursor->wanted);
+    cursor->count = 0;
+    cursor->next = 0;
+    cursor->readAfter = sqlite3_total_changes64(s.db);
+    cursor->readAt = coarseMs();
+    size_t bytes = 0;
+    int rc = SQLITE_DONE;
+    while (bytes < READ_AHEAD_BYTES && (rc = use.step()) == SQLITE_ROW) {
+        if (cursor->count == cursor->ahead.size())
+            cursor->ahead.emplace_back();
+        Row& row = cursor->ahead[cursor->count++];
+        row.id = use.integer(0);
+        row.name.assign(use.bytes(1));
+        if (which == VALUES) {
+            row.type = static_cast<uint32_t>(use.integer(2));
+            row.data.assign(use.bytes(3));
+        }
+        bytes += row.name.size() + row.data.size();
+    }
+    if (bytes >= READ_AHEAD_BYTES || rc == SQLITE_DONE)
+        return OK;
+    cursor->count = 0;
+    return failure(rc, false);
+}
+
+// Row `index` of a listing in creation order, handed to `take` (see
+// "Listings" at the top of the file).
 template <typename Take> Status enumerate(Key key, Listing which, uint32_t index, Take&& take) {
     return withStore([&](Store& s) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, key, NO_MORE_ITEMS, &id); st != OK)
             return st;
         Cursor& cursor = s.cursors[key][which];
-        bool resume =
-            cursor.valid && index != 0 && (index == cursor.index || index - 1 == cursor.index);
-        Use use(s, which == SUBKEYS ? (resume ? ENUM_KEY_AFTER : ENUM_KEY)
-                                    : (resume ? ENUM_VALUE_AFTER : ENUM_VALUE));
-        use.bind(1, id);
-        if (resume)
-            use.bind(2, index == cursor.index ? cursor.row - 1 : cursor.row);
-        else
-            use.bind(2, static_cast<int64_t>(index));
-        int rc = use.step();
-        if (rc != SQLITE_ROW) {
-            cursor.valid = false;
-            if (rc == SQLITE_DONE)
-                return missing(s, id, NO_MORE_ITEMS);
-            return failure(rc, false);
+        bool again = cursor.valid && index != 0 && index == cursor.index;
+        bool next = cursor.valid && index != 0 && index - 1 == cursor.index;
+        bool fresh = cursor.readAfter == sqlite3_total_changes64(s.db) &&
+                     coarseMs() - cursor.readAt < READ_AHEAD_MS;
+        Status st = OK;
+        if ((again || next) && fresh && cursor.next - again < cursor.count) {
+            cursor.next -= again;
+        } else if (again || next) {
+            // The row after the last one answered, or that row again.
+            int64_t last = cursor.ahead[cursor.next - 1].id;
+            st = readAhead(s, which, id, true, again ? last - 1 : last, &cursor);
+        } else {
+            cursor.wanted = 0;
+            st = readAhead(s, which, id, false, index, &cursor);
         }
-        cursor = Cursor{true, index, use.integer(0)};
-        take(use);
+        if (st == OK && cursor.next == cursor.count)
+            st = missing(s, id, NO_MORE_ITEMS);
+        if (st != OK) {
+            cursor.valid = false;
+            cursor.count = 0;
+            return st;
+        }
+        cursor.valid = true;
+        cursor.index = index;
+        take(cursor.ahead[cursor.next++]);
         return OK;
     });
 }
@@ -836,21 +913,19 @@ template <typename Take> Status enumerate(Key key, Listing which, uint32_t index
 Status enumKey(Key key, uint32_t index, std::string* name) {
     if (!name)
         return INVALID_PARAMETER;
-    return enumerate(key, SUBKEYS, index, [&](Use& row) { name->assign(row.bytes(1)); });
+    return enumerate(key, SUBKEYS, index, [&](const Row& row) { name->assign(row.name); });
 }
 
 Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
                  std::vector<uint8_t>* data) {
     if (!name)
         return INVALID_PARAMETER;
-    return enumerate(key, VALUES, index, [&](Use& row) {
-        name->assign(row.bytes(1));
+    return enumerate(key, VALUES, index, [&](const Row& row) {
+        name->assign(row.name);
         if (type)
-            *type = static_cast<uint32_t>(row.integer(2));
-        if (data) {
-            std::string_view stored = row.bytes(3);
-            data->assign(stored.begin(), stored.end());
-        }
+            *type = row.type;
+        if (data)
+            data->assign(row.data.begin(), row.data.end());
     });
 }
 

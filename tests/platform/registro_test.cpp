@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -131,47 +132,84 @@ TEST_F(Registro, EnumeraEnOrdenDeCreacion) {
     EXPECT_EQ(subclaves(raiz), (std::vector<std::string>{"Alfa", "medio", "BETA", "ZETA"}));
 }
 
-// A listing by consecutive indexes continues after the last item it gave,
-// whoever writes the key meanwhile: another handle, or another connection to
-// the store (as another process would).
+// A listing by consecutive indexes continues after the last item it gave:
+// every item that exists throughout it is answered once, in order, whoever
+// writes the key meanwhile. What this process writes is always seen; what
+// another connection to the store (as another process) writes may be seen or
+// not.
 TEST_F(Registro, EnumeraBienMientrasSeEscribeLaClave) {
     reg::Key clave = crear(reg::LOCAL_MACHINE, "Lista");
-    for (int i = 0; i < 10; ++i)
-        poner(clave, "v" + std::to_string(i), "x");
-    reg::Key otra = crear(reg::LOCAL_MACHINE, "Lista");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
+    std::vector<std::string> todos;
+    for (int i = 0; i < 600; ++i) {
+        todos.push_back("v" + std::to_string(i));
+        poner(clave, todos.back(), std::string(i, 'x'));
+    }
+    EXPECT_EQ(valores(clave), todos); // in batches that grow as it goes
 
+    reg::Key otra = crear(reg::LOCAL_MACHINE, "Lista");
     std::vector<std::string> vistos;
     std::string nombre;
-    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre) == reg::OK; ++i) {
+    std::vector<uint8_t> datos;
+    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre, nullptr, &datos) == reg::OK; ++i) {
         vistos.push_back(nombre);
+        if (nombre == "v5") {
+            EXPECT_EQ(std::string(datos.begin(), datos.end()), "replaced in place");
+        }
         if (i != 3)
             continue;
         ASSERT_EQ(reg::deleteValue(otra, "v1"), reg::OK); // already given
         ASSERT_EQ(reg::deleteValue(otra, "v6"), reg::OK); // not reached yet
         poner(otra, "v5", "replaced in place");
-        poner(otra, "v10", "x");
-        ASSERT_EQ(sqlite3_exec(db, "DELETE FROM key_values WHERE folded = CAST('V7' AS BLOB)",
+        poner(otra, "v600", "x");
+    }
+    std::vector<std::string> esperados = todos;
+    esperados.erase(esperados.begin() + 6);
+    esperados.push_back("v600");
+    EXPECT_EQ(vistos, esperados);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    vistos.clear();
+    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre) == reg::OK; ++i) {
+        vistos.push_back(nombre);
+        if (i != 3)
+            continue;
+        ASSERT_EQ(sqlite3_exec(db,
+                               "DELETE FROM key_values WHERE folded = CAST('V7' AS BLOB);"
+                               "INSERT INTO key_values(key, name, folded, type, data) "
+                               "SELECT key, CAST('otro' AS BLOB), CAST('OTRO' AS BLOB), 3, x'' "
+                               "FROM key_values WHERE folded = CAST('V0' AS BLOB)",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
     }
-    EXPECT_EQ(vistos,
-              (std::vector<std::string>{"v0", "v1", "v2", "v3", "v4", "v5", "v8", "v9", "v10"}));
     sqlite3_close(db);
+    for (const char* cambiado : {"v7", "otro"}) {
+        auto n = std::count(vistos.begin(), vistos.end(), cambiado);
+        EXPECT_LE(n, 1) << cambiado;
+        vistos.erase(std::remove(vistos.begin(), vistos.end(), cambiado), vistos.end());
+    }
+    for (const char* ido : {"v1", "v7"})
+        esperados.erase(std::find(esperados.begin(), esperados.end(), ido));
+    EXPECT_EQ(vistos, esperados);
 
     // Deleting as it goes: the same index again gives the item that followed.
     for (uint32_t i = 0; reg::enumValue(clave, i, &nombre) == reg::OK;) {
-        if (nombre == "v2" || nombre == "v3" || nombre == "v10")
+        if (nombre.size() == 3 && nombre[1] == '2')
             ASSERT_EQ(reg::deleteValue(clave, nombre), reg::OK);
         else
             ++i;
     }
-    EXPECT_EQ(valores(clave), (std::vector<std::string>{"v0", "v4", "v5", "v8", "v9"}));
+    auto quedan = valores(clave);
+    EXPECT_EQ(quedan.size(), esperados.size() + 1 - 10); // "otro" is there now
+    EXPECT_EQ(std::count_if(quedan.begin(), quedan.end(),
+                            [](const std::string& n) { return n.size() == 3 && n[1] == '2'; }),
+              0);
     // Index 0 again and again while deleting empties the key.
-    while (reg::enumKey(reg::LOCAL_MACHINE, 0, &nombre) == reg::OK && nombre == "Lista")
-        ASSERT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, nombre), reg::OK);
+    while (reg::enumValue(clave, 0, &nombre) == reg::OK)
+        ASSERT_EQ(reg::deleteValue(clave, nombre), reg::OK);
+    EXPECT_EQ(valores(clave), std::vector<std::string>{});
+    ASSERT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, "Lista"), reg::OK);
     EXPECT_EQ(reg::enumValue(clave, 0, &nombre), reg::KEY_DELETED);
     // An index out of turn counts from the start.
     reg::Key orden = crear(reg::CURRENT_USER, "Orden");

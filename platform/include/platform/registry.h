@@ -88,9 +88,10 @@ Status deleteKey(Key parent, std::string_view path);
 
 // Subkey and value by index, in creation order; NO_MORE_ITEMS past the end.
 // Asking the indexes of one handle in turn (0, 1, 2, ...) costs the same at
-// every index, and while others write to the key it still answers every item
-// that exists throughout the listing exactly once; items added or deleted
-// meanwhile may or may not be answered.
+// every index, and while the key is written it still answers every item that
+// exists throughout the listing exactly once. What this process writes meanwhile
+// is seen by the rest of the listing; an item that another process adds,
+// deletes or changes meanwhile may be answered as it was or as it is.
 Status enumKey(Key key, uint32_t index, std::string* name);
 Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
                  std::vector<uint8_t>* data = nullptr);
