@@ -2,6 +2,7 @@
 // a whole session (first use of a provider with its own name server, the
 // redial, the page in the demo browser, the session-log lines), the end on
 // request, failures and usage, each with its exit code.
+#include "espera.h"
 #include "maquina.h"
 #include "platform/encoding.h"
 #include "platform/registry.h"
@@ -149,10 +150,8 @@ TEST_F(Marcar, DesconexionPedida) {
               0);
     posix_spawn_file_actions_destroy(&redirecciones);
 
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (leerTodo(registro).find("Estado: Conectado (") == std::string::npos &&
-           std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    prueba::esperarCondicion(
+        [&] { return leerTodo(registro).find("Estado: Conectado (") != std::string::npos; }, 60000);
     EXPECT_EQ(marcar({"desconectar"}), 0) << salida;
     int estado = -1;
     ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
@@ -194,6 +193,8 @@ TEST_F(Marcar, OrdenesYSuUso) {
           "1.2.3"},
          1,
          "no válida"},
+        {{"definir", CONEXION, "--dns", "192.0.2.9"}, 1, "no se puede cambiar"},
+        {{"mostrar", CONEXION}, 0, "DNS:       "},
         {{"listar"}, 0, "Demo CPI\tCPI cpi\tusuario demo\tteléfono 900555010"},
         {{"mostrar", "Nadie"}, 7, "No se puede leer la conexión Nadie."},
         {{"borrar", "Nadie"}, 7, "No se ha podido borrar"},
@@ -205,6 +206,23 @@ TEST_F(Marcar, OrdenesYSuUso) {
         EXPECT_EQ(marcar(c.argumentos), c.codigo) << salida;
         EXPECT_NE(salida.find(c.texto), std::string::npos) << salida;
     }
+}
+
+// The longest telephone text a record holds (a 512-character leading block
+// and a 128-character number) comes back whole and overruns nothing; the
+// sanitizer builds check the buffers.
+TEST_F(Marcar, TelefonoMasLargo) {
+    std::string telefono = "\x01" + std::string(510, 'b') + "\x01" + std::string(128, '7');
+    ASSERT_EQ(telefono.size(), 640u);
+    ASSERT_EQ(reg::writeString(reg::CURRENT_USER,
+                               std::string("Software\\Castamar\\Mirasol\\conexiones\\") + CONEXION,
+                               "telefono", telefono),
+              reg::OK);
+    EXPECT_EQ(marcar({"mostrar", CONEXION}), 0) << salida;
+    EXPECT_NE(salida.find("Teléfono:  " + std::string(128, '7') + "\n"), std::string::npos)
+        << salida;
+    EXPECT_EQ(marcar({"listar"}), 0) << salida;
+    EXPECT_NE(salida.find("teléfono " + std::string(128, '7')), std::string::npos) << salida;
 }
 
 } // namespace

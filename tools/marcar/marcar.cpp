@@ -4,6 +4,7 @@
 #include "marcar.h"
 
 #include "biblioteca.h"
+#include "sesion.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -36,6 +37,9 @@ namespace marcar {
 
 using sesion::Biblioteca;
 using sesion::cargarBiblioteca;
+using sesion::Preferencias;
+using sesion::leerConexion;
+using sesion::proveedorDe;
 
 namespace {
 
@@ -52,18 +56,12 @@ const char* const TITULO = "Mirasol";
 const char* const INSTANCIA = "mirasol-marcar";
 const char* const FICHERO_PID = "mirasol-marcar.pid";
 
-// The user interface's timers (machine milliseconds).
-constexpr uint32_t SONDEO_MS = 1000;
-// desconectar is called once a second until the line is free; after this
-// many calls the dialler gives up.
-constexpr int INTENTOS_DESCONEXION = 120;
+// desconectar is asked until the line is free; after this long (machine
+// milliseconds) the dialler gives up.
+constexpr uint32_t LIMITE_DESCONEXION_MS = 120000;
 // How long "desconectar" waits for the connected dialler to end (real s).
 constexpr int ESPERA_FIN_SEGUNDOS = 180;
 
-// Session-log actions.
-const char* const INICIO = "Inicio de conexi\xF3n";
-const char* const DESCONEXION = "Desconexi\xF3n";
-const char* const RECONEXION = "Reconexi\xF3n / Cambio de DNS";
 
 std::atomic<int> senalRecibida{0};
 
@@ -73,17 +71,6 @@ void alRecibirSenal(int senal) {
 
 // ---- texts
 
-// A text without the blanks around it (up to its terminator, for the
-// buffers that the library fills).
-std::string recortar(const std::string& buffer) {
-    return std::string(platform::encoding::trimWhiteSpace(buffer.c_str()));
-}
-
-// A buffer of blanks that the library fills without terminator.
-std::string bufferBlancos(size_t tamano = MIRASOL_BUFFER_BLANCOS) {
-    return std::string(tamano, ' ') + '\0';
-}
-
 std::string conLineas(const std::string& texto) {
     std::string t = toUtf8(texto);
     for (char& c : t)
@@ -92,70 +79,12 @@ std::string conLineas(const std::string& texto) {
     return t;
 }
 
-// ---- the user's configuration (HKCU Software\Castamar\Mirasol\...)
-
-uint32_t leerEntero(const std::string& subclave, const std::string& valor, uint32_t defecto) {
-    uint32_t n = 0;
-    if (!reg::readDword(reg::CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\" + subclave, valor, &n))
-        return defecto;
-    return n;
-}
-
-std::string leerTexto(reg::Key raiz, const std::string& ruta, const std::string& valor,
-                      const std::string& defecto = {}) {
+// A message of the connection on one console line.
+std::string enUnaLinea(const sesion::Mensaje& m) {
     std::string t;
-    if (!reg::readString(raiz, ruta, valor, &t))
-        return defecto;
-    return t;
-}
-
-struct Preferencias {
-    uint32_t arranqueCpi = 1; // start the provider's own application or page
-    uint32_t cierre = 1;      // disconnect when the started program ends
-    uint32_t desconexion = 1; // end the started program when disconnecting
-    std::string aplicacion;   // the user's own application (Windows-1252)
-    uint32_t segundos = 90;   // time allowed for a call to connect
-    uint32_t limiteDiario = 32;
-
-    static Preferencias leer() {
-        Preferencias p;
-        p.arranqueCpi = leerEntero("preferencias\\navegador", "OpcionArranqueCpi", 1);
-        p.cierre = leerEntero("preferencias\\navegador", "OpcionCierre", 1);
-        p.desconexion = leerEntero("preferencias\\navegador", "OpcionDesconexion", 1);
-        p.aplicacion =
-            leerTexto(reg::CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\preferencias\\navegador",
-                      "Aplicacion");
-        p.segundos = leerEntero("Tiempo conexion", "segundos", 90);
-        if (p.segundos < 30 || p.segundos > 150)
-            p.segundos = 90;
-        std::string diario = std::string(CLAVE_MIRASOL) + "\\preferencias\\diario";
-        uint32_t limitar = leerEntero("preferencias\\diario", "OpcionTama\xF1o", 1);
-        std::string tamano = leerTexto(reg::CURRENT_USER, diario, "Tama\xF1o", "32");
-        p.limiteDiario =
-            limitar ? static_cast<uint32_t>(std::lround(std::atof(tamano.c_str()))) : 0;
-        return p;
-    }
-};
-
-// The per-country user lists of the current country (directory and
-// download users), words separated by blanks.
-bool enLista(const char* lista, const std::string& identidad) {
-    std::string pais =
-        leerTexto(reg::CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\general", "paisActualMirasol");
-    if (pais.empty())
-        return false;
-    std::string palabras = leerTexto(
-        reg::LOCAL_MACHINE, std::string(CLAVE_MIRASOL) + "\\Paises\\" + pais + "\\general", lista);
-    size_t i = 0;
-    while (i < palabras.size()) {
-        size_t fin = palabras.find(' ', i);
-        if (fin == std::string::npos)
-            fin = palabras.size();
-        if (palabras.compare(i, fin - i, identidad) == 0)
-            return true;
-        i = fin + 1;
-    }
-    return false;
+    for (const auto& l : m.lineas)
+        t += (t.empty() ? "" : " ") + l;
+    return toUtf8(t);
 }
 
 // ---- the library's boxes on the console
@@ -247,8 +176,11 @@ Marca conexiones de la red Mirasol con la librería mirasol.dll de la máquina
   listar                       las conexiones definidas
   mostrar NOMBRE               los datos de una conexión (la clave no se muestra)
   definir NOMBRE --telefono T --identidad I --clave C [--dns A]
-                               crea una conexión o cambia sus datos (--clave -
-                               lee la clave de la entrada estándar)
+                               crea una conexión o cambia su teléfono,
+                               identidad o clave (--clave - lee la clave de la
+                               entrada estándar); --dns solo vale para una
+                               conexión nueva: el servidor de nombres de una
+                               conexión existente lo fija el proveedor
   borrar NOMBRE                borra una conexión
   conectar NOMBRE [--esperar-segundos N] [--mantener S] [--aplicacion ORDEN]
                                marca, sigue la conexión, arranca la página o la
@@ -280,24 +212,6 @@ Códigos de salida:
 )";
 
 // ---- connection records
-
-struct DatosConexion {
-    std::string telefono, identidad, clave; // Windows-1252
-};
-
-std::optional<DatosConexion> leerConexion(const Biblioteca& b, const std::string& nombre) {
-    std::string telefono = bufferBlancos(MIRASOL_BUFFER_TELEFONO), identidad = bufferBlancos(),
-                clave = bufferBlancos();
-    if (b.obtenerConexion(nombre.c_str(), telefono.data(), identidad.data(), clave.data()) != 1)
-        return std::nullopt;
-    return DatosConexion{recortar(telefono), recortar(identidad), recortar(clave)};
-}
-
-// The provider: the part of the identity after its first "@", or all of it.
-std::string proveedorDe(const std::string& identidad) {
-    size_t arroba = identidad.find('@');
-    return arroba == std::string::npos ? identidad : identidad.substr(arroba + 1);
-}
 
 // The number as the user sees it: a block for international access (up to
 // the last code 1) is not shown.
@@ -376,11 +290,19 @@ int definir(const Biblioteca& b, const Orden& o, const std::string& nombre, std:
         // that others can see.
         std::string linea;
         std::getline(std::cin, linea);
-        clave = fromUtf8(recortar(linea));
+        clave = fromUtf8(sesion::recortar(linea));
     }
     bool existe = b.conexionExistente(nombre.c_str()) == 1;
     if (!existe && (!telefono || !identidad || !clave)) {
         salida << "Una conexión nueva necesita --telefono, --identidad y --clave.\n";
+        return USO;
+    }
+    // The library never changes the name server of an existing record (the
+    // network's server sets it when the provider needs another): say so
+    // instead of reporting a change that does not happen.
+    if (existe && dns) {
+        salida << "El servidor de nombres de una conexión existente no se puede cambiar (lo "
+                  "fija el proveedor al conectar); bórrela y defínala de nuevo con --dns.\n";
         return USO;
     }
     uint32_t direccion = 0;
@@ -422,26 +344,6 @@ void abrirDiario(const Biblioteca& b, uint32_t limite, std::ostream& salida) {
                << "); la conexión no se anotará.\n";
 }
 
-// The line as the user interface composes it: date "dd-mmm-yyyy", time
-// "hh:mm:ss", action, information, separated by zero bytes.
-std::string lineaDiario(const std::string& accion, const std::string& informacion) {
-    std::time_t ahora = std::time(nullptr);
-    std::tm t{};
-    ::localtime_r(&ahora, &t);
-    char fecha[32], hora[16];
-    std::snprintf(fecha, sizeof fecha, "%02d-%s-%04d", t.tm_mday,
-                  platform::locale::abbreviatedMonth(t.tm_mon + 1).c_str(), t.tm_year + 1900);
-    std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-    std::string linea = fecha;
-    linea += '\0';
-    linea += hora;
-    linea += '\0';
-    linea += accion;
-    linea += '\0';
-    linea += informacion;
-    return linea;
-}
-
 int diario(const Biblioteca& b, std::ostream& salida) {
     uint32_t lineas = 0;
     if (b.vbLineasDiarioSesiones(&lineas) != 0) {
@@ -458,316 +360,170 @@ int diario(const Biblioteca& b, std::ostream& salida) {
         return FALLO_REGISTRO;
     }
     b.vbLineasDiarioSesiones(&lineas);
-    char registro[128];
+    // The lines are gathered and written in large pieces: the console's
+    // stream flushes every insertion.
+    std::string texto;
+    texto.reserve(1 << 16);
+    char registro[MIRASOL_LINEA_DIARIO];
     for (uint32_t i = 1; i <= lineas; ++i) {
         if (b.vbLeerDiarioSesiones(i, registro) != 0)
             continue;
-        std::string campos[4];
+        // Date, time, action and information, separated by zero bytes.
         size_t campo = 0;
         for (size_t j = 0; j < sizeof registro && campo < 4; ++j) {
-            if (registro[j] == '\0')
-                ++campo;
-            else
-                campos[campo] += registro[j];
+            char c = registro[j];
+            if (c == '\0') {
+                if (++campo < 4)
+                    texto += "  ";
+            } else if (static_cast<unsigned char>(c) < 0x80) {
+                texto += c;
+            } else {
+                texto += toUtf8(std::string_view(&c, 1));
+            }
         }
-        salida << toUtf8(campos[0]) << "  " << toUtf8(campos[1]) << "  " << toUtf8(campos[2])
-               << "  " << toUtf8(campos[3]) << '\n';
+        texto += '\n';
+        if (texto.size() >= (1 << 16) - 512) {
+            salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+            texto.clear();
+        }
     }
+    salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
     b.vbCerrarDiarioSesiones();
     return HECHO;
 }
 
 // ---- a connection, followed as the user interface follows it
 
-class Sesion {
+// How often the console asks the library while a connection lasts (real
+// milliseconds): the count-down and the connection time are measured on the
+// machine's clock, so a short poll only makes the console answer sooner.
+constexpr int SONDEO_REAL_MS = 20;
+
+class Sesion : public sesion::Observador {
 public:
     Sesion(const Biblioteca& b, const Orden& o, std::string nombre, std::ostream& salida)
-        : b_(b), salida_(salida), nombre_(std::move(nombre)), prefs_(Preferencias::leer()) {
+        : b_(b), salida_(salida), nombre_(std::move(nombre)), si_(o.si), conexion_(b, *this) {
         if (auto s = o.opciones.find("--esperar-segundos"); s != o.opciones.end())
-            prefs_.segundos = static_cast<uint32_t>(std::stoul(s->second));
+            conexion_.preferencias().segundos = static_cast<uint32_t>(std::stoul(s->second));
         if (auto s = o.opciones.find("--mantener"); s != o.opciones.end())
             mantener_ = std::stoul(s->second);
-        if (auto a = o.opciones.find("--aplicacion"); a != o.opciones.end()) {
-            prefs_.aplicacion = fromUtf8(a->second);
-            prefs_.arranqueCpi = 0;
-        }
-        anotar_ = !o.opciones.count("--sin-diario");
+        if (auto a = o.opciones.find("--aplicacion"); a != o.opciones.end())
+            conexion_.fijarAplicacion(fromUtf8(a->second));
+        conexion_.anotarEnDiario(!o.opciones.count("--sin-diario"));
     }
 
     int ejecutar();
 
 private:
-    enum class Estado { NO_CONECTADO, CONECTANDO, CONECTADO, DESCONECTANDO };
-
     const Biblioteca& b_;
     std::ostream& salida_;
     std::string nombre_;
-    Preferencias prefs_;
+    bool si_;
+    sesion::Conexion conexion_;
     std::optional<unsigned long> mantener_;
-    bool anotar_ = true;
+    bool mensajeMostrado_ = false;
     // Enter on the input ends the connection, until the input ends.
     bool vigilarEntrada_ = true;
 
-    Estado estado_ = Estado::NO_CONECTADO;
-    bool establecida_ = false;
-    std::string identidad_, proveedor_;
-    MirasolTarea tarea_ = 0;
-    uint32_t pendiente_ = 0;      // seconds left to establish the call
-    unsigned long conectado_ = 0; // seconds connected
-
-    void anotar(const char* accion) {
-        if (!anotar_)
-            return;
-        std::string linea = lineaDiario(accion, nombre_);
-        b_.vbEscribirDiarioSesiones(linea.data(), static_cast<uint32_t>(linea.size()));
-    }
-    void mostrarEstado(Estado e, const std::string& detalle = {}) {
-        estado_ = e;
+    void estadoCambiado(sesion::Estado e) override {
         static const char* const NOMBRES[] = {"No conectado", "Conectando", "Conectado",
                                               "Desconectando"};
-        salida_ << "Estado: " << NOMBRES[static_cast<int>(e)];
-        if (!detalle.empty())
-            salida_ << " (" << detalle << ")";
+        salida_ << "Estado: " << NOMBRES[static_cast<int>(e) - 1];
+        if (e == sesion::Estado::CONECTANDO)
+            salida_ << " (tiempo pendiente " << conexion_.preferencias().segundos << " s)";
+        if (e == sesion::Estado::CONECTADO)
+            salida_ << (conexion_.tarea() ? " (página o aplicación del proveedor arrancada)"
+                                          : " (sin aplicación)");
         salida_ << std::endl;
     }
-    void iniciarTiempo() {
-        pendiente_ = prefs_.segundos;
-        mostrarEstado(Estado::CONECTANDO, "tiempo pendiente " + std::to_string(pendiente_) + " s");
+    void error(const sesion::Mensaje& m) override {
+        mensajeMostrado_ = true;
+        salida_ << enUnaLinea(m) << std::endl;
     }
-    bool esperar(uint32_t ms);
-    bool conexionEstablecida();
-    int desconectar(int resultado);
-    bool arrancarPagina(bool directorio);
+    bool pregunta(const sesion::Mensaje& m) override {
+        mensajeMostrado_ = true;
+        salida_ << enUnaLinea(m) << " (respuesta: " << (si_ ? "sí" : "no") << ")" << std::endl;
+        return si_;
+    }
+    void informe(const std::string& texto) override { salida_ << toUtf8(texto) << std::endl; }
+
+    bool esperar(int ms);
+    int resultado(bool conectadoAlPedir) const;
 };
 
-// Waits `ms` machine milliseconds; false when the user asked to end (a
+// Waits `ms` real milliseconds; false when the user asked to end (a
 // signal, or Enter on the input).
-bool Sesion::esperar(uint32_t ms) {
-    uint32_t limite = platform::clock::tickCount() + ms;
-    for (;;) {
-        if (senalRecibida)
-            return false;
-        int32_t restante = static_cast<int32_t>(limite - platform::clock::tickCount());
-        if (restante <= 0)
-            return true;
-        int real = static_cast<int>(std::ceil(restante / platform::clock::scale()));
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int n = ::poll(&p, vigilarEntrada_ ? 1 : 0, real);
-        if (n > 0) {
-            char c;
-            ssize_t leido = ::read(STDIN_FILENO, &c, 1);
-            if (leido == 1 && c == '\n')
-                return false;
-            if (leido <= 0)
-                vigilarEntrada_ = false; // the input ended: nobody will press Enter
-        } else if (n < 0 && errno != EINTR) {
-            vigilarEntrada_ = false;
-        }
-    }
-}
-
-// A directory or download user opens the network's own page.
-bool Sesion::arrancarPagina(bool directorio) {
-    std::string comando = bufferBlancos();
-    bool obtenido;
-    if (directorio && prefs_.arranqueCpi != 1) {
-        comando = prefs_.aplicacion;
-        obtenido = true;
-    } else {
-        obtenido = (directorio ? b_.vbObtenerComandoDirectorio(comando.data())
-                               : b_.vbObtenerComandoTelecarga(comando.data())) == 1;
-        comando = recortar(comando.c_str());
-    }
-    if (!obtenido)
+bool Sesion::esperar(int ms) {
+    if (senalRecibida)
         return false;
-    std::string instalacion = bufferBlancos();
-    b_.vbObtenerDirectorioMirasol(instalacion.data());
-    instalacion = recortar(instalacion);
-    if (instalacion.empty())
-        instalacion = ".";
-    if (instalacion.back() != '\\')
-        instalacion += '\\';
-    // The page's relative links are taken from the current directory.
-    char anterior[4096];
-    bool volver = ::getcwd(anterior, sizeof anterior) != nullptr;
-    if (auto host = platform::files::toHost(instalacion + (directorio ? "html" : "")))
-        volver = ::chdir(host->c_str()) == 0 && volver;
-    tarea_ = b_.CrearTarea(comando.c_str());
-    if (volver && ::chdir(anterior) != 0)
-        salida_ << "No se puede volver al directorio " << anterior << '\n';
-    return tarea_ != 0;
-}
-
-// The first report of state 2: the provider's start. False when the
-// connection is to end.
-bool Sesion::conexionEstablecida() {
-    establecida_ = true;
-    if (tarea_ && !b_.EsTareaExistente(tarea_))
-        tarea_ = 0;
-    char ip[16] = "";
-    b_.vbObtenerMiDireccionIP(ip);
-    salida_ << "Conexión establecida, dirección IP " << ip << std::endl;
-
-    bool directorio = enLista("UsuarioDirectorio", identidad_);
-    bool telecarga = enLista("UsuarioTelecarga", identidad_);
-    bool arrancar = prefs_.arranqueCpi == 1 || !prefs_.aplicacion.empty() || telecarga;
-    if (arrancar && tarea_ == 0) {
-        if (directorio || telecarga) {
-            salida_ << "Abriendo " << (directorio ? "el directorio" : "la telecarga")
-                    << " de Mirasol" << std::endl;
-            arrancarPagina(directorio);
-        } else if (prefs_.arranqueCpi == 1) {
-            salida_ << "Arrancando el proveedor " << toUtf8(proveedor_) << std::endl;
-            tarea_ = b_.EjecutarAplicacion(proveedor_.c_str());
-        } else if (b_.EjecutarDns(proveedor_.c_str()) == 1) {
-            salida_ << "Arrancando " << toUtf8(prefs_.aplicacion) << std::endl;
-            tarea_ = b_.CrearTarea(prefs_.aplicacion.c_str());
-        }
-        if (tarea_ == 0) {
-            std::string error;
-            if (telecarga)
-                error = "Error accediendo a la telecarga de Mirasol.";
-            else if (prefs_.arranqueCpi != 1)
-                error = "Error ejecutando la aplicación " + toUtf8(prefs_.aplicacion) + ".";
-            else if (directorio)
-                error = "Error accediendo al directorio de Mirasol.";
-            else if (b_.ObtenerErrorEjecucion() != 2)
-                error = "Error ejecutando la aplicación del proveedor " + toUtf8(proveedor_) + ".";
-            if (error.empty()) {
-                // The provider's name server was new: the library dials again.
-                salida_ << "El proveedor necesita otro servidor de nombres: se vuelve a marcar"
-                        << std::endl;
-                return true;
-            }
-            salida_ << error << std::endl;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int n = ::poll(&p, vigilarEntrada_ ? 1 : 0, ms);
+    if (senalRecibida)
+        return false;
+    if (n > 0) {
+        char c;
+        ssize_t leido = ::read(STDIN_FILENO, &c, 1);
+        if (leido == 1 && c == '\n')
             return false;
-        }
+        if (leido <= 0)
+            vigilarEntrada_ = false; // the input ended: nobody will press Enter
+    } else if (n < 0 && errno != EINTR) {
+        vigilarEntrada_ = false;
     }
-    conectado_ = 0;
-    mostrarEstado(Estado::CONECTADO,
-                  tarea_ ? "página o aplicación del proveedor arrancada" : "sin aplicación");
     return true;
 }
 
-int Sesion::desconectar(int resultado) {
-    if (tarea_) {
-        if (prefs_.desconexion == 1 || enLista("UsuarioTelecarga", identidad_))
-            b_.TerminarTarea(tarea_);
-        else
-            b_.LiberarDescriptorTarea(tarea_);
-        tarea_ = 0;
+int Sesion::resultado(bool conectadoAlPedir) const {
+    switch (conexion_.motivo()) {
+    case sesion::Motivo::PEDIDA:
+        return conectadoAlPedir ? HECHO : SIN_CONEXION;
+    case sesion::Motivo::APLICACION_TERMINADA:
+        return HECHO;
+    case sesion::Motivo::FALLO_ARRANQUE:
+        return SIN_PROVEEDOR;
+    case sesion::Motivo::CONEXION_PERDIDA:
+        return CONEXION_PERDIDA;
+    default:
+        return SIN_CONEXION;
     }
-    if (estado_ != Estado::NO_CONECTADO) {
-        anotar(DESCONEXION);
-        mostrarEstado(Estado::DESCONECTANDO);
-        int intentos = 0;
-        while (b_.desconectar() != 1) {
-            if (++intentos >= INTENTOS_DESCONEXION) {
-                salida_ << "No se ha podido liberar la línea." << std::endl;
-                return SIN_DESCONEXION;
-            }
-            platform::clock::sleepMs(SONDEO_MS);
-        }
-        b_.vbRestaurarIniciacionModem();
-        mostrarEstado(Estado::NO_CONECTADO);
-    }
-    return resultado;
 }
 
 int Sesion::ejecutar() {
-    auto d = leerConexion(b_, nombre_);
-    if (!d) {
-        anotar(DESCONEXION);
-        salida_ << "Error estableciendo la conexión " << toUtf8(nombre_) << "." << std::endl;
+    auto d = sesion::leerConexion(b_, nombre_);
+    if (d)
+        salida_ << "Marcando " << toUtf8(nombre_) << " (" << toUtf8(numeroVisible(d->telefono))
+                << ", usuario " << toUtf8(d->identidad) << ")" << std::endl;
+    if (!conexion_.conectar(nombre_))
         return SIN_CONEXION;
-    }
-    identidad_ = d->identidad;
-    proveedor_ = proveedorDe(identidad_);
-    salida_ << "Marcando " << toUtf8(nombre_) << " (" << toUtf8(numeroVisible(d->telefono))
-            << ", usuario " << toUtf8(identidad_) << ")" << std::endl;
-    if (b_.conectar(nombre_.c_str()) != 1) {
-        anotar(DESCONEXION);
-        salida_ << "Error estableciendo la conexión " << toUtf8(nombre_) << "." << std::endl;
-        return SIN_CONEXION;
-    }
-    anotar(INICIO);
-    iniciarTiempo();
 
-    for (;;) {
-        if (!esperar(SONDEO_MS)) {
+    bool conectadoAlPedir = false;
+    while (!conexion_.desconectando() && conexion_.estado() != sesion::Estado::NO_CONECTADO) {
+        if (!esperar(SONDEO_REAL_MS)) {
             salida_ << "Desconexión pedida por el usuario." << std::endl;
-            return desconectar(estado_ == Estado::CONECTADO ? HECHO : SIN_CONEXION);
-        }
-        int16_t codigo = b_.conexionEstablecida();
-        if (!establecida_) {
-            switch (codigo) {
-            case CONEXION_ESTABLECIDA:
-                if (!conexionEstablecida())
-                    return desconectar(SIN_PROVEEDOR);
-                break;
-            case CONEXION_EN_CURSO:
-                if (pendiente_ > 0)
-                    --pendiente_;
-                if (pendiente_ == 0) {
-                    int r = desconectar(SIN_CONEXION);
-                    salida_ << "Ha transcurrido el tiempo establecido sin conseguir la conexión. "
-                               "La llamada a Mirasol se desconectará."
-                            << std::endl;
-                    return r;
-                }
-                break;
-            case CONEXION_ERROR_PROTOCOLO:
-                salida_ << "Se ha producido un error mientras se intentaba conectar con Mirasol. "
-                           "Puede deberse a que el protocolo TCP/IP no esté correctamente "
-                           "instalado o configurado para el funcionamiento de Mirasol."
-                        << std::endl;
-                return desconectar(SIN_CONEXION);
-            case CONEXION_ERROR_ATR:
-                salida_ << "El acceso telefónico a redes no está instalado e Mirasol lo requiere "
-                           "para su funcionamiento."
-                        << std::endl;
-                return desconectar(SIN_CONEXION);
-            case CONEXION_ERROR_RECONEXION:
-                anotar(RECONEXION);
-                iniciarTiempo();
-                break;
-            default:
-                salida_ << "Error estableciendo la conexión " << toUtf8(nombre_) << "."
-                        << std::endl;
-                return desconectar(SIN_CONEXION);
-            }
-            continue;
-        }
-        switch (codigo) {
-        case CONEXION_EN_CURSO:
-        case CONEXION_ERROR_RECONEXION:
-            // 1: the redial after a change of name server; 6: the system
-            // re-establishes a dropped line.
-            anotar(RECONEXION);
-            establecida_ = false;
-            iniciarTiempo();
+            conectadoAlPedir = conexion_.estado() == sesion::Estado::CONECTADO;
+            conexion_.desconectar();
             break;
-        case CONEXION_ESTABLECIDA:
-            if (estado_ != Estado::CONECTADO)
-                break;
-            ++conectado_;
-            if (tarea_ && !b_.EsTareaExistente(tarea_)) {
-                tarea_ = 0;
-                if (prefs_.cierre == 1 || enLista("UsuarioTelecarga", identidad_)) {
-                    salida_ << "La aplicación arrancada ha terminado." << std::endl;
-                    return desconectar(HECHO);
-                }
-            }
-            if (mantener_ && conectado_ >= *mantener_)
-                return desconectar(HECHO);
-            break;
-        default: {
-            int r = desconectar(CONEXION_PERDIDA);
-            salida_ << "Se ha perdido la conexión." << std::endl;
-            return r;
         }
+        conexion_.sondear();
+        if (mantener_ && conexion_.estado() == sesion::Estado::CONECTADO &&
+            conexion_.segundos() >= *mantener_) {
+            conectadoAlPedir = true;
+            conexion_.desconectar();
         }
     }
+    if (conexion_.motivo() == sesion::Motivo::FALLO_CONEXION && !mensajeMostrado_)
+        error(sesion::mensaje(sesion::Clave::ERROR_CONEXION, nombre_));
+    // desconectar is asked again until the line is free; the library's
+    // hang-up completes in the background.
+    uint32_t limite = platform::clock::tickCount() + LIMITE_DESCONEXION_MS;
+    while (!conexion_.pasoDesconexion()) {
+        if (static_cast<int32_t>(platform::clock::tickCount() - limite) >= 0) {
+            salida_ << "No se ha podido liberar la línea." << std::endl;
+            return SIN_DESCONEXION;
+        }
+        ::usleep(SONDEO_REAL_MS * 1000);
+    }
+    return resultado(conectadoAlPedir);
 }
 
 // ---- one connection per machine, and its end on request
@@ -805,9 +561,8 @@ int conectar(const Biblioteca& b, const Orden& o, const std::string& nombre, std
     if (motivo) {
         salida << motivo << " (código de inicio " << inicio << ")\n";
     } else {
-        Preferencias p = Preferencias::leer();
         if (!o.opciones.count("--sin-diario"))
-            abrirDiario(b, p.limiteDiario, salida);
+            abrirDiario(b, Preferencias::leer().limiteDiario, salida);
         Sesion s(b, o, fromUtf8(nombre), salida);
         resultado = s.ejecutar();
         b.vbCerrarDiarioSesiones();
@@ -830,12 +585,12 @@ int desconectarOtro(std::ostream& salida) {
         return SIN_DESCONEXION;
     }
     salida << "Desconectando la conexión en curso (proceso " << pid << ")\n";
-    for (int i = 0; i < ESPERA_FIN_SEGUNDOS * 10; ++i) {
+    for (int i = 0; i < ESPERA_FIN_SEGUNDOS * 100; ++i) {
         bool sigue = false;
         auto libre = platform::process::SingleInstance::acquire(INSTANCIA, &sigue);
         if (libre)
             return HECHO;
-        ::usleep(100000);
+        ::usleep(10000);
     }
     salida << "La conexión en curso no termina.\n";
     return SIN_DESCONEXION;
