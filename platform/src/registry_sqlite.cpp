@@ -136,7 +136,7 @@ enum Statement {
     ENUM_KEY_AFTER,     // ?1 parent -> id, name
     ENUM_VALUE,         // ?1 key -> rowid, name, type, data
     ENUM_VALUE_AFTER,   // ?1 key -> rowid, name, type, data
-    KEY_DEPTH,          // ?1 id -> the number of keys between it and its root
+    KEY_DEPTH,          // ?1 id -> its depth below its root (or 513 if deeper)
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
     BEGIN_WRITE,
@@ -149,7 +149,7 @@ enum Statement {
 };
 
 #define MIRASOL_SUBTREE                                                                            \
-    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "                                             \
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION "                                                 \
     "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
 
 constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
@@ -169,7 +169,7 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "ORDER BY rowid LIMIT ?3",
     "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
     "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id "
-    "WHERE keys.parent IS NOT NULL) SELECT max(depth) FROM up",
+    "WHERE keys.parent IS NOT NULL AND up.depth <= 512) SELECT max(depth) FROM up",
     MIRASOL_SUBTREE "DELETE FROM key_values WHERE key IN tree",
     MIRASOL_SUBTREE "DELETE FROM keys WHERE id IN tree",
     "BEGIN IMMEDIATE",
@@ -181,6 +181,11 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
 };
 
 #undef MIRASOL_SUBTREE
+
+// The walks up and down the tree stop in a damaged store whose parents form a
+// loop: KEY_DEPTH at one level past the limit, the subtree (UNION, not UNION
+// ALL) when it meets a key again.
+static_assert(MAX_KEY_DEPTH == 512, "KEY_DEPTH stops at 512");
 
 enum Listing { SUBKEYS, VALUES, LISTING_COUNT };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -326,6 +327,26 @@ TEST(Regedit, LimitesAlImportar) {
     }
     EXPECT_EQ(subclaves(reg::LOCAL_MACHINE, ""),
               (std::vector<std::string>{std::string(100, 'a'), std::string(255, 'a')}));
+
+    // A key past the limit, in a store made before there was one, is left
+    // out of an export and said.
+    reg::closeStore();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO keys(parent, name, folded) SELECT max(id), "
+                           "CAST('honda' AS BLOB), CAST('HONDA' AS BLOB) FROM keys "
+                           "WHERE parent IN (SELECT id FROM keys WHERE length(name) = 100)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string texto;
+    std::vector<regedit::Problem> problemas;
+    ASSERT_EQ(regedit::exportText("", &texto, &problemas), reg::OK);
+    ASSERT_EQ(problemas.size(), 1u);
+    EXPECT_NE(problemas[0].message.find("512 niveles"), std::string::npos);
+    EXPECT_EQ(texto.find("honda"), std::string::npos);
+    ASSERT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, std::string(100, 'a')), reg::OK);
     std::string primera = exportar();
     prueba::MaquinaTemporal vacia;
     EXPECT_TRUE(importar(primera).empty());

@@ -255,10 +255,12 @@ reg::Status appendSection(Key key, const std::string& path, bool section, std::s
     return reg::OK;
 }
 
-// The sections of `key` and of every key below it, parents first and
-// siblings in creation order. The walk keeps its own stack, so that no depth
-// of the tree can exhaust the program's.
-reg::Status appendTree(Key key, const std::string& path, bool section, std::string& out,
+// The sections of `key` (at `depth` below its root) and of every key below
+// it, parents first and siblings in creation order. The walk keeps its own
+// stack, so that no depth of the tree can exhaust the program's; keys deeper
+// than the registry's limit (in a store made before there was one) are
+// reported and left out, as an import would refuse them.
+reg::Status appendTree(Key key, int depth, const std::string& path, bool section, std::string& out,
                        std::vector<Problem>* problems) {
     struct Level {
         Key key;
@@ -289,6 +291,12 @@ reg::Status appendTree(Key key, const std::string& path, bool section, std::stri
                                         "] lleva un salto de línea y no se puede escribir"});
             continue;
         }
+        if (depth + static_cast<int>(levels.size()) > reg::MAX_KEY_DEPTH) {
+            problems->push_back({0, "la clave [" + platform::encoding::toUtf8(level.path) +
+                                        "] tiene subclaves a más de 512 niveles, que no se "
+                                        "escriben"});
+            continue;
+        }
         Key subkey = 0;
         st = reg::openKey(level.key, name, &subkey);
         if (st == reg::OK)
@@ -301,6 +309,13 @@ reg::Status appendTree(Key key, const std::string& path, bool section, std::stri
     for (size_t i = 1; i < levels.size(); ++i)
         reg::closeKey(levels[i].key);
     return st;
+}
+
+int depthOf(std::string_view subkey) {
+    int depth = 0;
+    for (size_t i = 0; i < subkey.size(); ++i)
+        depth += subkey[i] != '\\' && (i == 0 || subkey[i - 1] == '\\');
+    return depth;
 }
 
 // The stored spelling of a key path: the section name of an export.
@@ -509,7 +524,7 @@ reg::Status exportText(std::string_view path, std::string* text, std::vector<Pro
     *text = std::string("REGEDIT4") + EOL + EOL;
     if (path.empty()) {
         for (const Root& root : ROOTS)
-            if (reg::Status st = appendTree(root.key, root.name, false, *text, problems);
+            if (reg::Status st = appendTree(root.key, 0, root.name, false, *text, problems);
                 st != reg::OK)
                 return st;
         return reg::OK;
@@ -523,7 +538,8 @@ reg::Status exportText(std::string_view path, std::string* text, std::vector<Pro
     Key key = 0;
     reg::Status st = reg::openKey(keyPath->root, keyPath->subkey, &key);
     if (st == reg::OK)
-        st = appendTree(key, spelled, !keyPath->subkey.empty(), *text, problems);
+        st = appendTree(key, depthOf(keyPath->subkey), spelled, !keyPath->subkey.empty(), *text,
+                        problems);
     reg::closeKey(key);
     return st;
 }
