@@ -83,8 +83,8 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 // How long rows read ahead by a listing may stand for the store, in ms, and
 // how many are read at most (fewer when their bytes pass READ_AHEAD_BYTES).
 constexpr int READ_AHEAD_MS = 50;
-constexpr int64_t READ_AHEAD_ROWS = 256;
-constexpr size_t READ_AHEAD_BYTES = 64 * 1024;
+constexpr int64_t READ_AHEAD_ROWS = 1024;
+constexpr size_t READ_AHEAD_BYTES = 256 * 1024;
 
 // Answered by getReady when the store's file does not exist and the call only
 // reads: the caller answers as for an empty registry.
