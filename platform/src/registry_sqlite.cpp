@@ -902,8 +902,7 @@ template <typename Take> Status enumerate(Key key, Listing which, uint32_t index
         if (st == OK && cursor.next == cursor.count)
             st = missing(s, id, NO_MORE_ITEMS);
         if (st != OK) {
-            cursor.valid = false;
-            cursor.count = 0;
+            cursor = Cursor{}; // its buffers too: a listing at its end holds no memory
             return st;
         }
         cursor.valid = true;
