@@ -556,6 +556,7 @@ TEST_F(Registro, AlmacenDanadoDaUnErrorClaro) {
              fs::resize_file(fichero, 60);
          },
          reg::BADDB},
+        {"cero bytes", [&] { std::ofstream(fichero, std::ios::binary); }, reg::BADDB},
         {"otra base de datos",
          [&] {
              sqlite3* db = nullptr;
