@@ -5,6 +5,8 @@
 #   inicio16.bmp   bitmap 108: the splash picture, 300x180, 16 colours (4 bits)
 #   inicio256.bmp  bitmap 109: the same in 256 colours (8 bits, colour table)
 #   lanzador.ico   icon group 103: 16x16 and 32x32
+# and the same icon for the host's desktop entry (mirasol-instalar
+# --escritorio): installation/escritorio/mirasol-16.png, -32.png, -48.png.
 # The row of progress squares (x 28 to 203, y 130 to 140) stays plain grey.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -46,6 +48,8 @@ dibujo() {
         -stroke white -draw 'line 26,142 205,142' -draw 'line 205,128 205,142' \
         -stroke none -fill '#c0c0c0' -draw 'rectangle 27,129 204,141' \
         -fill '#808080' -font DejaVu-Sans -pointsize 9 -draw "text 222,139 'Versión 2.20'" \
+        -stroke '#808080' -draw 'line 6,158 293,158' -stroke white -draw 'line 6,159 293,159' \
+        -stroke none -fill black -draw "text 12,172 'Castamar'" \
         "$out"
 }
 
@@ -65,3 +69,7 @@ icono() {
 icono 16 "$tmp/i16.png"
 icono 32 "$tmp/i32.png"
 "$im" "$tmp/i16.png" "$tmp/i32.png" lanzador.ico
+mkdir -p ../../installation/escritorio
+for n in 16 32 48; do
+    icono $n PNG32:../../installation/escritorio/mirasol-$n.png
+done
