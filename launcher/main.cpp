@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.20.0.0"));
     qtadapter::install();
-    // qtadapter::applyClassicLook(); // look
+    qtadapter::applyClassicLook();
     QApplication::setWindowIcon(QIcon(lanzador::rutaRecurso(lanzador::RECURSO_ICONO)));
     lanzador::Lanzador lanzador;
     std::optional<int> fin = lanzador.iniciar();
