@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -103,6 +104,23 @@ TEST(Lanzador, EndsOnTheTickAfterTheMainProgramEnded) {
     l.tic();
     EXPECT_EQ(l.codigoFinal(), 0);
     EXPECT_EQ(prueba::MaquinaLanzador::inicio(), 0u);
+}
+
+TEST(Lanzador, StartsAMainProgramWhosePathHasBlanks) {
+    aplicacionQt();
+    prueba::MaquinaLanzador maquina;
+    std::filesystem::path carpeta = maquina.raiz() / "c" / "Archivos de programa" / "Mirasol";
+    std::filesystem::create_directories(carpeta);
+    std::filesystem::copy_file(maquina.instalacion() / "mirasol.exe", carpeta / "mirasol.exe");
+    prueba::ProveedorGuionizado cajas; // no box: it starts
+    ::setenv("MIRASOL_SUPLENTE", "salir", 1);
+    Lanzador l({.rutaPropia = "C:\\Archivos de programa\\Mirasol\\_mirasol.exe",
+                .profundidad = 24,
+                .temporizador = false});
+    ASSERT_EQ(l.iniciar(), std::nullopt);
+    l.tic();
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return maquina.arranques().size() == 1; }));
+    l.terminar(0);
 }
 
 } // namespace
