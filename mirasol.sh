@@ -12,7 +12,7 @@ build=${MIRASOL_BUILD:-$top/build}
 packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev qt6-base-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth x11-utils xdotool openbox imagemagick mscompress)
+          xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -50,9 +50,21 @@ demo)
     ;;
 test)
     install_missing
+    # CI checks the sources' format too (after the install, which brings
+    # clang-format): MIRASOL_FORMATO=todo checks every source, =REV those
+    # changed since the revision REV.
+    formato=0
+    case "${MIRASOL_FORMATO:-}" in
+    "") ;;
+    todo) "$top/tools/formato.sh" --comprobar || formato=1 ;;
+    *) "$top/tools/formato.sh" --comprobar --desde "$MIRASOL_FORMATO" || formato=1 ;;
+    esac
     build
     cd "$build"
-    exec ctest --output-on-failure -j "$(nproc)" --timeout 600
+    pruebas=0
+    ctest --output-on-failure -j "$(nproc)" --timeout 600 || pruebas=$?
+    [ "$formato" -eq 0 ] || exit 1
+    exit "$pruebas"
     ;;
 *)
     echo "usage: $0 demo|test" >&2

@@ -83,11 +83,13 @@ void BM_LeerLinea(benchmark::State& estado) {
     vbCerrarDiarioSesiones();
 }
 
-BENCHMARK(BM_EscribirLinea)->Repetitions(REPETICIONES);
-BENCHMARK(BM_DosPwriteBase)->Repetitions(REPETICIONES);
+BENCHMARK(BM_EscribirLinea);
+BENCHMARK(BM_DosPwriteBase);
 // 126 KB: 1008 records, 1007 lines; 10000 KB: 80000 records, 79999 lines.
-BENCHMARK(BM_LeerLinea)->Arg(126)->Arg(10000)->Repetitions(REPETICIONES);
+BENCHMARK(BM_LeerLinea)->Arg(126)->Arg(10000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return banco::ejecutar(argc, argv, REPETICIONES);
+}

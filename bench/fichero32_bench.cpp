@@ -89,9 +89,11 @@ void BM_GrepBase(benchmark::State& estado) {
     estado.SetBytesProcessed(int64_t(estado.iterations()) * TAMANO);
 }
 
-BENCHMARK(BM_Fichero32Bits)->Unit(benchmark::kMillisecond)->Repetitions(REPETICIONES);
-BENCHMARK(BM_GrepBase)->Unit(benchmark::kMillisecond)->Repetitions(REPETICIONES);
+BENCHMARK(BM_Fichero32Bits)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrepBase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return banco::ejecutar(argc, argv, REPETICIONES);
+}

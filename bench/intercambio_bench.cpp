@@ -1,9 +1,9 @@
 // One provider exchange (consultarProveedor: connect, request, both reply
 // blocks, the two work files written) against a bare TCP connect, send and
 // receive of the same bytes, both with the same in-process loopback server,
-// in the same run. Compare the medians.
+// in the same run, their repetitions interleaved. Compare the medians.
 #include "maquina_bench.h"
-#include "providers.h"
+#include "proveedores.h"
 #include "servidor_proveedor.h"
 
 #include <arpa/inet.h>
@@ -78,9 +78,11 @@ void BM_TcpDesnudoBase(benchmark::State& estado) {
     }
 }
 
-BENCHMARK(BM_Intercambio)->Repetitions(REPETICIONES);
-BENCHMARK(BM_TcpDesnudoBase)->Repetitions(REPETICIONES);
+BENCHMARK(BM_Intercambio);
+BENCHMARK(BM_TcpDesnudoBase);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return banco::ejecutar(argc, argv, REPETICIONES);
+}

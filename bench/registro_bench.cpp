@@ -146,18 +146,19 @@ void BM_EscrituraRegistro(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LecturaSqliteDirecta)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LecturaRegistro)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EscrituraSqliteDirecta)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EscrituraRegistro)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LecturaSqliteDirecta)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LecturaRegistro)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EscrituraSqliteDirecta)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EscrituraRegistro)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Interleaved unless the command line says otherwise.
+    // Interleaved, and REPETITIONS repetitions, unless the command line says otherwise.
     std::vector<char*> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(REPETITIONS);
+    arguments.insert(arguments.begin() + 1, {interleave, repetitions.data()});
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -75,16 +75,18 @@ void rutaExacta(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(statDelAnfitrion)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(rutaConOtrasMayusculas)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(rutaExacta)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(statDelAnfitrion)->ReportAggregatesOnly(true);
+BENCHMARK(rutaConOtrasMayusculas)->ReportAggregatesOnly(true);
+BENCHMARK(rutaExacta)->ReportAggregatesOnly(true);
 
-// Repetitions of the three run interleaved, so that a change of the machine's
-// load during the run weighs on the baseline as on the lookups.
+// Nine repetitions of the three run interleaved, so that a change of the
+// machine's load during the run weighs on the baseline as on the lookups;
+// both are defaults that the command line overrides.
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     std::string interleaved = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleaved.data());
+    std::string repetitions = "--benchmark_repetitions=9";
+    args.insert(args.begin() + 1, {interleaved.data(), repetitions.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -41,70 +41,163 @@ function(mirasol_program)
     endif()
 endfunction()
 
+include(GoogleTest)
+
 # mirasol_add_test(NAME name SOURCES ... [LIBS ...] [GUI] [X11] [WM] [SERIAL]
 #                  [TIMEOUT s] [ENV VAR=value ...] [LABELS ...])
 # GUI: a Qt test; runs with the offscreen platform unless X11 is given.
-# X11: starts its own X server (tests/support/con-x.sh), with and without a
-#      window manager as the test asks; skipped when GUI tests are off.
-# WM: with X11, runs the test a second time (as <name>_openbox) under the
+# X11: runs on an X server of its own (tests/support/con-x.sh), with and
+#      without a window manager as the test asks; skipped when GUI tests are off.
+# WM: with X11, runs the cases a second time (as <name>_openbox.*) under the
 #     window manager openbox.
 # SERIAL: must not run beside other tests (ctest RUN_SERIAL).
+# TIMEOUT is each case's bound (300 s unless given).
+#
+# Every case of the program becomes a ctest test of its own, <name>.<Suite>.<Case>,
+# listed when ctest starts (so building runs nothing). The program's main
+# (tests/support/principal.cpp) gets the environment below compiled in, used
+# where it is unset, so that the program also runs by hand:
+#   build/tests/<name> [--gtest_filter=...]
 function(mirasol_add_test)
     cmake_parse_arguments(T "GUI;X11;WM;SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     if((T_GUI OR T_X11) AND NOT MIRASOL_GUI_TESTS)
         return()
     endif()
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE mirasol_testsupport GTest::gtest GTest::gtest_main
-                                            ${T_LIBS})
+    add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/principal.cpp)
+    target_link_libraries(${T_NAME} PRIVATE mirasol_testsupport GTest::gtest ${T_LIBS})
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                ${CMAKE_BINARY_DIR}/tests)
-    set(env "MIRASOL_BIN=${CMAKE_BINARY_DIR}/bin" "MIRASOL_FUENTES=${CMAKE_SOURCE_DIR}"
-            "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/tests/runtime" ${T_ENV})
+    set(env "MIRASOL_BIN=${CMAKE_BINARY_DIR}/bin" "MIRASOL_FUENTES=${CMAKE_SOURCE_DIR}" ${T_ENV})
     if(T_GUI AND NOT T_X11)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    mirasol_test_environment(${T_NAME} X11 ${T_X11} ENV ${env})
+
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set(modificaciones)
+    if(NOT T_X11)
+        # The program drops them itself too; here ctest -V shows it.
+        set(modificaciones "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
     endif()
     if(MIRASOL_SANITIZE)
         list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
     endif()
-    if(T_X11)
-        add_test(NAME ${T_NAME}
-                 COMMAND ${CMAKE_SOURCE_DIR}/tests/support/con-x.sh $<TARGET_FILE:${T_NAME}>)
-    else()
-        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    endif()
-    if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 300)
-    endif()
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
-                                              LABELS "${T_LABELS}")
-    if(T_SERIAL)
-        set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
-    endif()
+    mirasol_discover_cases(${T_NAME} ${T_NAME} "${env}" "${modificaciones}" ${T_TIMEOUT}
+                           "${T_LABELS}" ${T_SERIAL})
     if(T_X11 AND T_WM)
-        add_test(NAME ${T_NAME}_openbox
-                 COMMAND ${CMAKE_SOURCE_DIR}/tests/support/con-x.sh $<TARGET_FILE:${T_NAME}>)
-        set_tests_properties(${T_NAME}_openbox PROPERTIES
-                             ENVIRONMENT "${env};MIRASOL_GESTOR=openbox" TIMEOUT ${T_TIMEOUT}
-                             LABELS "${T_LABELS}")
-        if(T_SERIAL)
-            set_tests_properties(${T_NAME}_openbox PROPERTIES RUN_SERIAL TRUE)
-        endif()
+        mirasol_discover_cases(${T_NAME} ${T_NAME}_openbox "${env};MIRASOL_GESTOR=openbox"
+                               "${modificaciones}" ${T_TIMEOUT} "${T_LABELS}" ${T_SERIAL})
     endif()
 endfunction()
 
-# mirasol_add_fuzzer(NAME target SOURCES ... [LIBS ...] [INCLUDES ...])
-# A libFuzzer target in build/tests, built only where the compiler has
-# libFuzzer (Clang): build/tests/<target> -max_total_time=60 CORPUS_DIR
-function(mirasol_add_fuzzer)
-    cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;INCLUDES" ${ARGN})
-    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        return()
+# mirasol_test_environment(target X11 on|off ENV VAR=value ...)
+# Writes the header that the test main of `target` includes: the defaults of
+# its variables, whether it needs an X server, and where con-x.sh is.
+function(mirasol_test_environment target)
+    cmake_parse_arguments(E "" "X11" "ENV" ${ARGN})
+    set(variables "")
+    foreach(v IN LISTS E_ENV)
+        string(APPEND variables "    R\"mirasol(${v})mirasol\",\n")
+    endforeach()
+    set(x11 0)
+    if(E_X11)
+        set(x11 1)
     endif()
-    add_executable(${F_NAME} ${F_SOURCES})
-    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    set(saneada 0)
+    set(supresiones "")
+    if(MIRASOL_SANITIZE)
+        set(saneada 1)
+        file(READ ${CMAKE_SOURCE_DIR}/tests/support/lsan.supp supresiones)
+    endif()
+    set(carpeta ${CMAKE_BINARY_DIR}/tests/entorno/${target})
+    file(GENERATE OUTPUT ${carpeta}/entorno_prueba.h CONTENT
+"// Generated by mirasol_add_test (cmake/MirasolHelpers.cmake) for ${target}.
+#pragma once
+#define PRUEBA_X11 ${x11}
+#define MIRASOL_PRUEBA_SANEADA ${saneada}
+inline const char* const PRUEBA_CON_X = R\"mirasol(${CMAKE_SOURCE_DIR}/tests/support/con-x.sh)mirasol\";
+inline const char* const PRUEBA_SUPRESIONES_LSAN = R\"mirasol(${supresiones})mirasol\";
+// The environment ctest gives the test; each value is used where it is unset.
+inline const char* const PRUEBA_VARIABLES[] = {
+${variables}    nullptr};
+")
+    target_include_directories(${target} PRIVATE ${carpeta})
+endfunction()
+
+# mirasol_discover_cases(target prefix env modifications timeout labels serial)
+# Registers each case of `target` as the ctest test <prefix>.<Suite>.<Case>.
+# The properties are set by a script of ours that ctest reads after the list
+# of cases: gtest_discover_tests cannot pass a property whose value is a list
+# (ENVIRONMENT, LABELS) through to the cases.
+function(mirasol_discover_cases target prefix env modificaciones timeout etiquetas serie)
+    gtest_discover_tests(${target} TEST_PREFIX "${prefix}." TEST_LIST ${prefix}_CASOS
+                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    set(propiedades "ENVIRONMENT [==[${env}]==] TIMEOUT ${timeout}")
+    if(modificaciones)
+        string(APPEND propiedades " ENVIRONMENT_MODIFICATION [==[${modificaciones}]==]")
+    endif()
+    if(etiquetas)
+        string(APPEND propiedades " LABELS [==[${etiquetas}]==]")
+    endif()
+    if(serie)
+        string(APPEND propiedades " RUN_SERIAL TRUE")
+    endif()
+    set(guion ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_propiedades.cmake)
+    file(GENERATE OUTPUT ${guion} CONTENT
+"if(${prefix}_CASOS)
+  set_tests_properties(\${${prefix}_CASOS} PROPERTIES ${propiedades})
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${guion})
+endfunction()
+
+# mirasol_add_fuzzer(NAME target SOURCES ... [LIBS ...] [INCLUDES ...]
+#                    [CORPUS dir] [MAX_LEN bytes])
+# A fuzz target (LLVMFuzzerTestOneInput) in build/tests, and the ctest test
+# fuzz_<target> that runs it for a few seconds over its seed inputs, by
+# default tests/<folder>/corpus/<target>/:
+# - with Clang it is a libFuzzer program (new inputs go to the build folder,
+#   never into the tree); for a longer run:
+#     build/tests/<target> -max_total_time=60 NEW_DIR SEED_DIR
+# - with other compilers it is built with the driver of
+#   tests/support/conductor_fuzz.cpp: every seed, then a fixed sequence of
+#   mutations of them (at most MIRASOL_FUZZ_MUTACIONES, within
+#   MIRASOL_FUZZ_SEGUNDOS):
+#     build/tests/<target> --mutaciones N --segundos S SEED_DIR
+set(MIRASOL_FUZZ_SEGUNDOS 3 CACHE STRING "Seconds each fuzz test runs for")
+set(MIRASOL_FUZZ_MUTACIONES 200000 CACHE STRING "Mutations each fuzz test tries at most (GCC)")
+function(mirasol_add_fuzzer)
+    cmake_parse_arguments(F "" "NAME;CORPUS;MAX_LEN" "SOURCES;LIBS;INCLUDES" ${ARGN})
+    if(NOT F_CORPUS)
+        set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
+    endif()
+    set(semillas ${F_CORPUS})
+    if(NOT IS_DIRECTORY ${F_CORPUS})
+        message(WARNING "${F_NAME}: no seed inputs in ${F_CORPUS}")
+        set(semillas)
+    endif()
+    if(NOT F_MAX_LEN)
+        set(F_MAX_LEN 4096)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_executable(${F_NAME} ${F_SOURCES})
+        target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+        set(nuevas ${CMAKE_CURRENT_BINARY_DIR}/corpus_${F_NAME})
+        file(MAKE_DIRECTORY ${nuevas})
+        set(orden $<TARGET_FILE:${F_NAME}> -seed=1 -max_len=${F_MAX_LEN}
+                  -max_total_time=${MIRASOL_FUZZ_SEGUNDOS} ${nuevas} ${semillas})
+    else()
+        add_executable(${F_NAME} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/conductor_fuzz.cpp)
+        set(orden $<TARGET_FILE:${F_NAME}> --mutaciones ${MIRASOL_FUZZ_MUTACIONES}
+                  --segundos ${MIRASOL_FUZZ_SEGUNDOS} --largo-maximo ${F_MAX_LEN} ${semillas})
+    endif()
     target_include_directories(${F_NAME} PRIVATE ${F_INCLUDES})
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
     set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME fuzz_${F_NAME} COMMAND ${orden})
+    set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 120 LABELS fuzz
+                         ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
 endfunction()

@@ -406,9 +406,21 @@ Hostil Central::hostil(const std::string& nombre) const {
 }
 
 void Central::registrar(std::string linea) {
-    if (registro_.size() >= MAX_REGISTRO)
-        registro_.pop_front();
+    static const std::string puntos = "\u2026";
+    if (linea.size() > MAX_LINEA_REGISTRO) {
+        size_t corte = MAX_LINEA_REGISTRO - puntos.size();
+        // Not inside a UTF-8 sequence: back to the start of its character.
+        while (corte > 0 && (static_cast<unsigned char>(linea[corte]) & 0xC0) == 0x80)
+            --corte;
+        // A new string: a shortened one would keep the whole line's buffer.
+        linea = linea.substr(0, corte) + puntos;
+    }
+    bytesRegistro_ += linea.size() + 1;
     registro_.push_back(std::move(linea));
+    while (registro_.size() > MAX_REGISTRO || bytesRegistro_ > MAX_BYTES_REGISTRO) {
+        bytesRegistro_ -= registro_.front().size() + 1;
+        registro_.pop_front();
+    }
 }
 
 const char* textoResultado(Resultado r) {

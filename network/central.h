@@ -49,7 +49,11 @@ struct EstadoLinea {
     std::string ip;      // address handed out, empty when none
 };
 
-inline constexpr size_t MAX_REGISTRO = 10000; // log lines kept (oldest dropped)
+// The log keeps its last lines within both bounds (the oldest are dropped);
+// a longer line is kept shortened, ending in "…".
+inline constexpr size_t MAX_REGISTRO = 10000;         // lines
+inline constexpr size_t MAX_BYTES_REGISTRO = 1 << 20; // bytes, a line end each
+inline constexpr size_t MAX_LINEA_REGISTRO = 1024;    // bytes of one line
 
 class Central {
 public:
@@ -91,7 +95,10 @@ public:
 
     void registrar(std::string linea);
     const std::deque<std::string>& registro() const { return registro_; }
-    void vaciarRegistro() { registro_.clear(); }
+    void vaciarRegistro() {
+        registro_.clear();
+        bytesRegistro_ = 0;
+    }
 
 private:
     Configuracion conf_;
@@ -103,6 +110,7 @@ private:
     Hostil hostilGeneral_ = Hostil::NINGUNO;
     std::vector<bool> ocupadas_; // pool, by offset from poolDesde
     std::deque<std::string> registro_;
+    size_t bytesRegistro_ = 0; // of registro_, a line end each
 };
 
 const char* textoResultado(Resultado r);

@@ -94,6 +94,7 @@ struct Analizador {
             {"espera_ip", &Configuracion::esperaIp},
             {"espera_peticion", &Configuracion::esperaPeticion},
             {"espera_mudo", &Configuracion::esperaMudo},
+            {"espera_control", &Configuracion::esperaControl},
         };
         for (auto& [nombre, campo] : esperas)
             if (k == nombre)

@@ -78,6 +78,7 @@ struct Configuracion {
     int64_t esperaIp = 0;           // from ACEPTADO to the IP line
     int64_t esperaPeticion = 30000; // provider server: the whole request
     int64_t esperaMudo = 600000;    // provider server: a silent answer is closed after this
+    int64_t esperaControl = 30000;  // control socket: idle bound, in real time (0: none)
     std::string control;            // control socket; empty: <machine>/run/red.sock
 
     // [acceso]: country calling code -> national access number

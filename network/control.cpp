@@ -1,6 +1,9 @@
 // The control socket.
 #include "control.h"
 
+#include "platform/clock.h"
+#include "sockets.h"
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -8,8 +11,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include "sockets.h"
 
 namespace red {
 
@@ -51,6 +52,7 @@ bool Control::abrir(const std::filesystem::path& ruta, std::string* error) {
     }
     ruta_ = ruta;
     bucle_.vigilar(escucha_, POLLIN, [this](short) { aceptar(); });
+    aceptando_ = true;
     return true;
 }
 
@@ -69,20 +71,42 @@ bool Control::hayOtro(const std::filesystem::path& ruta) {
 }
 
 void Control::aceptar() {
-    aceptarPendientes(
-        escucha_, [this] { return clientes_.size() < MAX_CLIENTES_CONTROL; },
-        [this](int fd) {
-            auto c = std::make_unique<Cliente>();
-            c->fd = fd;
-            Cliente& ref = *c;
-            clientes_.emplace(fd, std::move(c));
-            bucle_.vigilar(fd, POLLIN, [this, &ref](short ev) { alEvento(ref, ev); });
-        });
+    while (clientes_.size() < MAX_CLIENTES_CONTROL) {
+        int fd = ::accept4(escucha_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        auto c = std::make_unique<Cliente>();
+        c->fd = fd;
+        Cliente& ref = *c;
+        clientes_.emplace(fd, std::move(c));
+        bucle_.vigilar(fd, POLLIN, [this, &ref](short ev) { alEvento(ref, ev); });
+        rearmar(ref);
+    }
+    // Every place taken: the next ones wait in the listening queue, in
+    // order, until a place frees (at the latest when the idle bound drops
+    // a silent client).
+    bucle_.cambiarEventos(escucha_, 0);
+    aceptando_ = false;
+}
+
+void Control::rearmar(Cliente& c) {
+    bucle_.cancelar(c.limite);
+    if (esperaMs_ <= 0)
+        return;
+    // The bound is real time: the scale speeds up the network, not the
+    // programs that drive it.
+    auto ms = static_cast<int64_t>(static_cast<double>(esperaMs_) * platform::clock::scale());
+    c.limite = bucle_.programar(ms, [this, &c] {
+        c.limite = 0;
+        cerrar(c);
+    });
 }
 
 void Control::alEvento(Cliente& c, short eventos) {
-    if (eventos & POLLOUT) {
-        enviar(c);
+    if (!c.salida.empty()) {
+        if (eventos & (POLLOUT | POLLERR | POLLHUP))
+            if (enviar(c))
+                atender(c);
         return;
     }
     char datos[4096];
@@ -94,10 +118,24 @@ void Control::alEvento(Cliente& c, short eventos) {
         return;
     }
     c.entrada.append(datos, static_cast<size_t>(n));
-    for (;;) {
+    atender(c);
+}
+
+// Answers the requests read so far, one at a time: the next only once the
+// answer before it has gone out.
+bool Control::atender(Cliente& c) {
+    while (c.salida.empty()) {
         auto fin = c.entrada.find('\n');
-        if (fin == std::string::npos || fin > MAX_ORDEN)
-            break;
+        if (fin == std::string::npos && c.entrada.size() <= MAX_ORDEN)
+            return true;
+        if (fin == std::string::npos || fin > MAX_ORDEN) {
+            // A peer that sends no line end within the bound gets its answer
+            // and is dropped.
+            c.salida = "ERROR orden de más de " + std::to_string(MAX_ORDEN) + " bytes\n\n";
+            enviarPendiente(c.fd, c.salida);
+            cerrar(c);
+            return false;
+        }
         std::string orden = c.entrada.substr(0, fin);
         c.entrada.erase(0, fin + 1);
         if (!orden.empty() && orden.back() == '\r')
@@ -105,46 +143,43 @@ void Control::alEvento(Cliente& c, short eventos) {
         for (auto& l : interprete_(orden))
             c.salida += l + "\n";
         c.salida += "\n";
+        rearmar(c);
+        if (!enviar(c))
+            return false;
     }
-    if (c.entrada.size() > MAX_ORDEN) {
-        // A peer that sends no line end within the bound gets its answer and
-        // is dropped.
-        c.salida += "ERROR orden de más de " + std::to_string(MAX_ORDEN) + " bytes\n\n";
-        c.entrada.clear();
-        int fd = c.fd;
-        enviar(c); // may close it
-        auto it = clientes_.find(fd);
-        if (it != clientes_.end())
-            cerrar(*it->second);
-        return;
-    }
-    enviar(c);
+    return true;
 }
 
-void Control::enviar(Cliente& c) {
+bool Control::enviar(Cliente& c) {
+    size_t antes = c.salida.size();
     switch (enviarPendiente(c.fd, c.salida)) {
     case Envio::COMPLETO:
         bucle_.cambiarEventos(c.fd, POLLIN);
-        return;
+        rearmar(c);
+        return true;
     case Envio::PENDIENTE:
-        // A peer that asks and never reads is dropped.
-        if (c.salida.size() > MAX_RESPUESTA_PENDIENTE) {
-            cerrar(c);
-            return;
-        }
-        bucle_.cambiarEventos(c.fd, POLLIN | POLLOUT);
-        return;
+        // A reader that keeps reading keeps its place, however long the answer.
+        if (c.salida.size() < antes)
+            rearmar(c);
+        bucle_.cambiarEventos(c.fd, POLLOUT);
+        return true;
     case Envio::ROTO:
         cerrar(c);
-        return;
+        return false;
     }
+    return true;
 }
 
 void Control::cerrar(Cliente& c) {
     int fd = c.fd;
+    bucle_.cancelar(c.limite);
     bucle_.olvidar(fd);
     ::close(fd);
     clientes_.erase(fd);
+    if (!aceptando_ && escucha_ >= 0) {
+        bucle_.cambiarEventos(escucha_, POLLIN);
+        aceptando_ = true;
+    }
 }
 
 } // namespace red

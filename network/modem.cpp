@@ -33,6 +33,34 @@ char mayuscula(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
+// Where "AT" (any letter case) begins in `linea`, npos when it does not.
+size_t buscarAt(const std::string& linea) {
+    for (size_t i = 0; i + 1 < linea.size(); ++i)
+        if (mayuscula(linea[i]) == 'A' && mayuscula(linea[i + 1]) == 'T')
+            return i;
+    return std::string::npos;
+}
+
+bool empiezaPorAt(const std::string& linea) {
+    return linea.size() >= 2 && mayuscula(linea[0]) == 'A' && mayuscula(linea[1]) == 'T';
+}
+
+// Blanks between the parts of a command are ignored, as modems do
+// ("AT S7 = 30").
+void saltarBlancos(const std::string& ordenes, size_t& i) {
+    while (i < ordenes.size() && ordenes[i] == ' ')
+        ++i;
+}
+
+// An extended command ends at the line's end, a ';' (skipped) or the next
+// command.
+bool terminarExtendida(const std::string& ordenes, size_t& i) {
+    saltarBlancos(ordenes, i);
+    if (i < ordenes.size() && ordenes[i] == ';')
+        ++i;
+    return true;
+}
+
 } // namespace
 
 Modem::Modem(Bucle& bucle, Central& red, std::string puerto, int velocidad, Escritor escribir)
@@ -131,7 +159,8 @@ void Modem::recibirOrdenes(std::string_view datos) {
         if (c == '/' && linea_.size() == 1 && mayuscula(linea_[0]) == 'A') {
             soltarEco();
             linea_.clear();
-            ejecutarLinea(ultima_);
+            // Nothing typed yet since the port opened: a bare "AT".
+            ejecutarLinea(ultima_.empty() ? std::string("AT") : ultima_);
             continue;
         }
         if (linea_.size() >= MAX_LINEA_ORDENES) {
@@ -139,6 +168,11 @@ void Modem::recibirOrdenes(std::string_view datos) {
             continue;
         }
         linea_ += c;
+        // What comes before "AT" is never executed, so it is not kept and
+        // does not count toward the line's length: only a last 'A' may
+        // still begin it. A kept line thus always starts with "AT".
+        if (linea_.size() >= 2 && !empiezaPorAt(linea_))
+            linea_.erase(0, linea_.size() - 1);
     }
     soltarEco();
 }
@@ -146,12 +180,7 @@ void Modem::recibirOrdenes(std::string_view datos) {
 void Modem::ejecutarLinea(const std::string& linea) {
     // Like the hardware, hunt for "AT" and ignore what comes before it; a
     // line without it gets no answer.
-    size_t at = std::string::npos;
-    for (size_t i = 0; i + 1 < linea.size(); ++i)
-        if (mayuscula(linea[i]) == 'A' && mayuscula(linea[i + 1]) == 'T') {
-            at = i;
-            break;
-        }
+    size_t at = buscarAt(linea);
     if (at == std::string::npos)
         return;
     ultima_ = linea.substr(at);
@@ -171,6 +200,7 @@ void Modem::ejecutarLinea(const std::string& linea) {
 
 bool Modem::leerNumero(const std::string& ordenes, size_t& i, int maximo, int* valor) {
     int n = 0, cifras = 0;
+    saltarBlancos(ordenes, i);
     while (i < ordenes.size() && std::isdigit(static_cast<unsigned char>(ordenes[i]))) {
         if (++cifras > 3)
             return false;
@@ -250,7 +280,10 @@ bool Modem::ejecutarOrden(const std::string& ordenes, size_t& i, bool* fin) {
         informacion(red_.configuracion().identificacion);
         return true;
     case 'S': {
-        if (!leerNumero(ordenes, i, NUM_REGISTROS - 1, &n) || i >= ordenes.size())
+        if (!leerNumero(ordenes, i, NUM_REGISTROS - 1, &n))
+            return false;
+        saltarBlancos(ordenes, i);
+        if (i >= ordenes.size())
             return false;
         int registro = n;
         if (ordenes[i] == '?') {
@@ -277,7 +310,10 @@ bool Modem::ejecutarOrden(const std::string& ordenes, size_t& i, bool* fin) {
     case 'W':
     case 'Y':
         return leerNumero(ordenes, i, 2, &n);
+    case '+':
+        return ordenExtendida(ordenes, i);
     case '&':
+        saltarBlancos(ordenes, i);
         if (i >= ordenes.size())
             return false;
         c = mayuscula(ordenes[i++]);
@@ -293,6 +329,7 @@ bool Modem::ejecutarOrden(const std::string& ordenes, size_t& i, bool* fin) {
         return leerNumero(ordenes, i, 9, &n);
     case '\\':
     case '%':
+        saltarBlancos(ordenes, i);
         if (i >= ordenes.size() || !std::isalpha(static_cast<unsigned char>(ordenes[i])))
             return false;
         ++i;
@@ -300,6 +337,45 @@ bool Modem::ejecutarOrden(const std::string& ordenes, size_t& i, bool* fin) {
     default:
         return false;
     }
+}
+
+// The V.250 commands that configuration tools send ("+FCLASS=0" in their
+// initialisation, "+GMI" to identify the modem); ordenes[i] follows the '+'.
+// The modem is a data modem: of the service classes only 0 (data) is taken.
+bool Modem::ordenExtendida(const std::string& ordenes, size_t& i) {
+    std::string nombre;
+    while (i < ordenes.size() && std::isalpha(static_cast<unsigned char>(ordenes[i])))
+        nombre += mayuscula(ordenes[i++]);
+    saltarBlancos(ordenes, i);
+    bool consulta = i < ordenes.size() && ordenes[i] == '?';
+    bool asignacion = i < ordenes.size() && ordenes[i] == '=';
+    bool prueba = asignacion && i + 1 < ordenes.size() && ordenes[i + 1] == '?';
+    if (consulta || prueba)
+        i += consulta ? 1 : 2;
+    else if (asignacion)
+        ++i;
+    const std::string& id = red_.configuracion().identificacion;
+    if (nombre == "FCLASS") {
+        int n = 0;
+        if (consulta || prueba) {
+            informacion(prueba ? "(0)" : "0");
+            return terminarExtendida(ordenes, i);
+        }
+        return asignacion && leerNumero(ordenes, i, 0, &n) && terminarExtendida(ordenes, i);
+    }
+    if (nombre != "GMI" && nombre != "GMM" && nombre != "GMR")
+        return false;
+    if (prueba)
+        return terminarExtendida(ordenes, i);
+    if (consulta || asignacion)
+        return false;
+    if (nombre == "GMI")
+        informacion(id.substr(0, id.find(' ')));
+    else if (nombre == "GMM")
+        informacion(id);
+    else
+        informacion(REVISION);
+    return terminarExtendida(ordenes, i);
 }
 
 void Modem::marcar(const std::string& numero) {

@@ -2,6 +2,10 @@
 // S-registers, result codes), dialling through the exchange, the data mode
 // with its "+++" escape, and hang-up when the port closes.
 //
+// Blanks inside a command line are ignored, as modems do; of the V.250
+// extended commands the identification (+GMI, +GMM, +GMR) and the data
+// service class (+FCLASS=0) are known, for configuration tools.
+//
 // Default settings: E1 V1 Q0 X4, tone dialling, S2=43 S3=13 S4=10 S5=8
 // S6=2 S7=50 S8=2 S11=95 S12=50. A closed port (DTR dropped) hangs up and
 // brings these defaults back, as does Z and &F.
@@ -21,6 +25,7 @@ namespace red {
 
 inline constexpr size_t MAX_LINEA_ORDENES = 256; // "AT" included
 inline constexpr int NUM_REGISTROS = 100;
+inline constexpr const char* REVISION = "1.00"; // the firmware revision, for +GMR
 
 class Modem : public CanalLinea {
 public:
@@ -78,6 +83,7 @@ private:
     void ejecutarLinea(const std::string& linea);
     bool ejecutarOrden(const std::string& ordenes, size_t& i, bool* fin);
     bool leerNumero(const std::string& ordenes, size_t& i, int maximo, int* valor);
+    bool ordenExtendida(const std::string& ordenes, size_t& i);
     void marcar(const std::string& numero);
     void completarMarcado();
     void abortarMarcado();

@@ -91,7 +91,8 @@ public:
         if (!vigilarSenales())
             return fallar("no se pueden vigilar las señales");
         control_ = std::make_unique<Control>(
-            bucle_, [this](const std::string& orden) { return interpretar(orden); });
+            bucle_, [this](const std::string& orden) { return interpretar(orden); },
+            conf.esperaControl);
         if (!control_->abrir(ruta, &error))
             return fallar(error);
         std::fprintf(stderr, "mirasol-red: listo: %zu módem(s), servidor %s, control %s\n",

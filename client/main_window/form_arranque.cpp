@@ -167,6 +167,7 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
             soltarFicheros();
     });
 
+    directorioImagenes_ = DirectorioPrograma();
     ImagenesSemaforo = cliente::ImagenesSemaforo();
     ImagenesHerramientas = cliente::ImagenesHerramientas();
 
@@ -728,7 +729,31 @@ bool FormArranque::CargarLogotipo() {
     return cargado;
 }
 
+void FormArranque::cargarImagenes() {
+    if (directorioImagenes_ == DirectorioPrograma())
+        return;
+    directorioImagenes_ = DirectorioPrograma();
+    ImagenesSemaforo = cliente::ImagenesSemaforo();
+    ImagenesHerramientas = cliente::ImagenesHerramientas();
+    ImagenesArena.clear();
+    const int iconos[] = {0, -1, 1, 2, -1, 3, -1, 4}; // the buttons' pictures, in order
+    for (QToolBar* b : BarraHerramientas) {
+        if (!b)
+            continue;
+        const QList<QAction*> acciones = b->actions();
+        for (int i = 0; i < acciones.size() && i < 8; ++i)
+            if (iconos[i] >= 0)
+                acciones[i]->setIcon(QIcon(ImagenesHerramientas.at(iconos[i])));
+    }
+    Papelera->setPixmap(ImagenPapelera());
+    ImagenIconoPorDefecto->setPixmap(ImagenPorDefecto());
+    int mostrado = estado_;
+    estado_ = 0;
+    MostrarEstado(mostrado);
+}
+
 void FormArranque::PrepararInicio() {
+    cargarImagenes();
     // The width holds the logo with its margins, and the idle status strip
     // whole (tool bar, trash can, hourglass, state bar)...
     QSize logo = ContenedorLogotipo->pixmap().size();

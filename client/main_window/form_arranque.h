@@ -162,6 +162,9 @@ protected:
 private:
     friend class SuperficieIconos;
 
+    // The window's pictures from the installation (again when the
+    // installation directory became known after the window was made).
+    void cargarImagenes();
     void crearMenus();
     QToolBar* crearBarra(int variante);
     void crearPanelEstado();
@@ -236,6 +239,7 @@ private:
     bool diagnostico_ = false;
     QSize minimo_;
     QSize dispuesto_; // the size of the last layout
+    std::string directorioImagenes_; // where the pictures were read from
     // Time display.
     int modoContador_ = 0;
     int64_t horas_ = 0, minutos_ = 0, segundos_ = 0;

@@ -14,6 +14,7 @@ namespace cliente {
 namespace {
 
 std::optional<QPixmap> defecto;
+std::string directorioDefecto; // where the default picture was looked for
 
 QString formatoDe(const std::string& ruta) {
     size_t punto = ruta.rfind('.');
@@ -93,7 +94,8 @@ bool CargarImagen(const std::string& ruta, QPixmap* imagen) {
 }
 
 const QPixmap& ImagenPorDefecto() {
-    if (!defecto) {
+    if (!defecto || directorioDefecto != DirectorioPrograma()) {
+        directorioDefecto = DirectorioPrograma();
         QPixmap p;
         if (!LeerImagen(DirectorioPrograma() + "interfaz\\defecto.ico", &p))
             p = dibujada(32, QColor(0xC0, 0xC0, 0xC0));

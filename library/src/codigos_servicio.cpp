@@ -2,9 +2,12 @@
 // modem of the library's phonebook entry, with the modem told to wait only
 // a second for a carrier, held until the network releases it (at most 20 s)
 // and dropped; and the kind of device the entry uses.
-#include "connections.h"
-#include "dialling.h"
+#include "codigos_servicio.h"
+
+#include "acceso_remoto.h"
+#include "marco.h"
 #include "platform/clock.h"
+#include "traduccion.h"
 
 #include <atomic>
 #include <cstring>

@@ -2,8 +2,9 @@
 // Software\Castamar\Mirasol\conexiones\<name> with the values "telefono"
 // (REG_SZ), "identidad" (REG_SZ), "clave" (REG_BINARY, scrambled) and "dns"
 // (REG_DWORD); and the connection files of the earlier version.
-#include "connections.h"
-#include "dialling.h"
+#include "conexiones.h"
+
+#include "marcado.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -22,6 +23,11 @@ constexpr size_t MAXIMA_RUTA = 1023;
 constexpr size_t BUFFER_TELEFONO = 648;
 constexpr size_t BUFFER_TEXTO = 260;
 constexpr uint32_t BUFFER_CLAVE = 1024;
+// obtenerConexion copies the fields into the caller's buffers of the sizes
+// that mirasol.h publishes.
+static_assert(MAXIMO_BLOQUE + MAXIMO_NUMERO <= MIRASOL_BUFFER_TELEFONO);
+static_assert(MAXIMO_IDENTIDAD <= MIRASOL_BUFFER_IDENTIDAD &&
+              MAXIMO_CLAVE <= MIRASOL_BUFFER_IDENTIDAD);
 constexpr char BLOQUE = '\x01';
 
 // The connection files of the earlier version.

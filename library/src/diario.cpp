@@ -5,13 +5,14 @@
 // record count reaches it, each new line replaces the oldest.
 //
 // While open, the file is shared for reading only (others may read it, no
-// one else may write it). The header is kept in memory, so that reading a
-// line is one positioned read and writing one is two positioned writes.
-#include "frame.h"
+// one else may write it). The header is kept in memory, so that writing a
+// line is two positioned writes; lines are read a block of records at a time.
+#include "marco.h"
 #include "platform/files.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace mirasol {
 
@@ -22,8 +23,12 @@ namespace {
 constexpr uint32_t REGISTRO = 128;
 // Eight records make one kilobyte.
 constexpr uint32_t REGISTROS_POR_KBYTE = 1024 / REGISTRO;
-// The greatest limit whose capacity fits the header's 32-bit field.
-constexpr uint32_t LIMITE_MAXIMO = UINT32_MAX / REGISTROS_POR_KBYTE;
+// A file of the machine's file system holds at most 4 GiB - 1 bytes, so no
+// log can have more records than this, whatever its header says or however
+// large a sparse file claims to be; the 32-bit count can then never wrap.
+constexpr uint32_t MAX_REGISTROS = UINT32_MAX / REGISTRO;
+// Records read at once by a line read (32 KiB).
+constexpr uint32_t REGISTROS_BLOQUE = 256;
 
 enum Resultado : int32_t {
     HECHO = 0,
@@ -41,6 +46,14 @@ struct Diario {
     uint32_t capacidad = 0; // 0: no limit
     uint32_t lectura = 0;   // next line of the sequential reading
 
+    // A block of consecutive records read at once, so that reading the log
+    // line after line costs one read per block. It is valid only for the
+    // ring it was read from: any write, opening or compaction forgets it.
+    std::vector<uint8_t> bloque;
+    uint32_t bloquePrimero = 0, bloqueCuantos = 0; // records of the file it holds
+    uint32_t bloqueRegistros = 0, bloqueSiguiente = 0;
+
+    void olvidarBloque() { bloqueCuantos = 0; }
     bool abierto() const { return fichero.isOpen(); }
     bool lleno() const { return capacidad != 0 && registros >= capacidad; }
 };
@@ -61,9 +74,8 @@ const std::string& rutaDiario() {
 }
 
 uint32_t capacidadDe(uint32_t limiteKbytes) {
-    if (limiteKbytes > LIMITE_MAXIMO)
-        limiteKbytes = LIMITE_MAXIMO;
-    return limiteKbytes * REGISTROS_POR_KBYTE;
+    uint64_t capacidad = uint64_t(limiteKbytes) * REGISTROS_POR_KBYTE;
+    return static_cast<uint32_t>(capacidad < MAX_REGISTROS ? capacidad : MAX_REGISTROS);
 }
 
 // ⌈registros × 128 / 1024⌉
@@ -91,10 +103,11 @@ bool escribirCabecera(const Diario& d) {
 }
 
 // A header that this library cannot have written (no header record, a
-// position outside the ring, more records than the capacity or than the
-// file holds) is unreadable: trusting it would put lines anywhere.
+// position outside the ring, more records than the capacity, than the file
+// holds or than any file can hold) is unreadable: trusting it would put lines
+// anywhere.
 bool cabeceraCoherente(const Diario& d) {
-    if (d.registros == 0 || d.siguiente == 0)
+    if (d.registros == 0 || d.registros > MAX_REGISTROS || d.siguiente == 0)
         return false;
     if (d.capacidad != 0 && (d.registros > d.capacidad || d.siguiente >= d.capacidad))
         return false;
@@ -112,9 +125,11 @@ bool leerCabecera(Diario& d) {
     return cabeceraCoherente(d);
 }
 
+// `error` (may be null) receives the system's reason when the file does not open.
 int32_t abrirFichero(Diario& d, const std::string& ruta, files::Disposition modo,
-                     uint32_t limiteKbytes) {
-    d.fichero = files::open(ruta, files::READ_WRITE, files::SHARE_READ, modo);
+                     uint32_t limiteKbytes, uint32_t* error = nullptr) {
+    d.olvidarBloque();
+    d.fichero = files::open(ruta, files::READ_WRITE, files::SHARE_READ, modo, error);
     if (!d.fichero.isOpen())
         return NO_SE_ABRE;
     bool nuevo = modo == files::Disposition::CreateNew ||
@@ -152,11 +167,25 @@ int32_t leerLinea(Diario& d, uint32_t linea, void* buffer) {
         return NO_HAY_LINEA;
     if (!d.abierto())
         return ENTRADA_SALIDA;
-    uint8_t registro[REGISTRO];
-    uint64_t posicion = uint64_t(registroDeLinea(d, linea)) * REGISTRO;
-    if (d.fichero.readAt(registro, REGISTRO, posicion) != REGISTRO)
-        return ENTRADA_SALIDA;
-    std::memcpy(buffer, registro, REGISTRO);
+    uint32_t r = registroDeLinea(d, linea);
+    bool enBloque = d.bloqueCuantos != 0 && d.bloqueRegistros == d.registros &&
+                    d.bloqueSiguiente == d.siguiente && r >= d.bloquePrimero &&
+                    r - d.bloquePrimero < d.bloqueCuantos;
+    if (!enBloque) {
+        // The records from this one to the end of the file, a block at most.
+        uint32_t cuantos = d.registros - r < REGISTROS_BLOQUE ? d.registros - r : REGISTROS_BLOQUE;
+        d.bloque.resize(size_t(REGISTROS_BLOQUE) * REGISTRO);
+        size_t bytes = size_t(cuantos) * REGISTRO;
+        d.olvidarBloque();
+        if (d.fichero.readAt(d.bloque.data(), bytes, uint64_t(r) * REGISTRO) !=
+            static_cast<int64_t>(bytes))
+            return ENTRADA_SALIDA;
+        d.bloquePrimero = r;
+        d.bloqueCuantos = cuantos;
+        d.bloqueRegistros = d.registros;
+        d.bloqueSiguiente = d.siguiente;
+    }
+    std::memcpy(buffer, d.bloque.data() + size_t(r - d.bloquePrimero) * REGISTRO, REGISTRO);
     d.lectura = linea + 1;
     return HECHO;
 }
@@ -171,11 +200,15 @@ int32_t escribirLinea(Diario& d, const void* bytes, uint32_t cuenta) {
     uint32_t destino = d.registros;
     uint32_t registros = d.registros + 1;
     uint32_t siguiente = d.siguiente;
+    // As a full disk would: the file cannot grow any more.
+    if (!d.lleno() && d.registros >= MAX_REGISTROS)
+        return ENTRADA_SALIDA;
     if (d.lleno()) {
         destino = d.siguiente;
         registros = d.registros;
         siguiente = d.siguiente + 1 >= d.capacidad ? 1 : d.siguiente + 1;
     }
+    d.olvidarBloque();
     if (d.fichero.writeAt(registro, REGISTRO, uint64_t(destino) * REGISTRO) != REGISTRO)
         return ENTRADA_SALIDA;
     d.registros = registros;
@@ -262,6 +295,7 @@ MIRASOL_API int32_t vbCerrarDiarioSesiones(void) {
     Diario& d = diario();
     if (!d.abierto())
         return HECHO;
+    d.olvidarBloque();
     return d.fichero.close() ? HECHO : ENTRADA_SALIDA;
 }
 
@@ -285,9 +319,14 @@ MIRASOL_API int32_t vbLineasDiarioSesiones(uint32_t* lineas) {
         return HECHO;
     }
     Diario consulta;
-    int32_t r = abrirFichero(consulta, rutaDiario(), files::Disposition::OpenExisting, 0);
+    uint32_t error = 0;
+    int32_t r = abrirFichero(consulta, rutaDiario(), files::Disposition::OpenExisting, 0, &error);
     if (r == CABECERA)
         return CABECERA;
+    // Only a missing log is an empty one; one that is there and does not
+    // open (a folder in its place, another writer) cannot be read.
+    if (r == NO_SE_ABRE && error != files::ERR_FILE_NOT_FOUND && error != files::ERR_PATH_NOT_FOUND)
+        return NO_SE_ABRE;
     uint32_t n = 0;
     if (r == HECHO) {
         n = consulta.registros - 1;

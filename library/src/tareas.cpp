@@ -1,10 +1,12 @@
 // Task control: programs the library starts, known to the caller by 32-bit
 // descriptors that number the entries of the library's task table.
-#include "frame.h"
+#include "tareas.h"
+
+#include "fallos.h"
+#include "marco.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/window.h"
-#include "providers.h"
 
 #include <cstring>
 #include <mutex>
@@ -34,8 +36,11 @@ struct Tabla {
     MirasolTarea siguiente = 1;
 };
 
+// The modal task's descriptor, 0 for none.
+MirasolTarea tareaModalActual = 0;
+
 // Made at first use, destroyed only by liberarTablaTareas (see
-// descargarBiblioteca in frame.h).
+// descargarBiblioteca in arranque.h).
 Tabla* tablaTareas = nullptr;
 
 Tabla& tabla() {
@@ -77,11 +82,26 @@ MirasolTarea registrarTarea(std::unique_ptr<proc::Process> p) {
 void liberarTablaTareas() {
     delete tablaTareas;
     tablaTareas = nullptr;
+    tareaModalActual = 0;
 }
 
 uint32_t procesoTarea(MirasolTarea tarea) {
     proc::Process* p = proceso(tarea);
     return p ? p->id() : 0;
+}
+
+void fijarTareaModal(MirasolTarea tarea) {
+    tareaModalActual = tarea;
+    avisarGuardianTareaModal(procesoTarea(tarea));
+}
+
+void quitarTareaModal() {
+    tareaModalActual = 0;
+    avisarGuardianTareaModal(0);
+}
+
+MirasolTarea tareaModal() {
+    return tareaModalActual;
 }
 
 } // namespace mirasol

@@ -3,8 +3,12 @@
 // and the check that one exists (with the dialling-properties dialog), the
 // translation of a stored number into a dialable string for the current
 // location, and the country code of the user's regional settings.
-#include "connections.h"
-#include "dialling.h"
+#include "traduccion.h"
+
+#include "acceso_remoto.h"
+#include "codigos_servicio.h"
+#include "conexiones.h"
+#include "marco.h"
 #include "platform/locale.h"
 
 #include <algorithm>
@@ -24,7 +28,6 @@ constexpr const char* NOMBRE_APLICACION = "Mirasol";
 constexpr const char* PAIS_POR_DEFECTO = "34";
 constexpr uint32_t VERSION_MAS_ALTA = 0xFFFFFFFF;
 // vbObtenerCodigoPais: the caller's buffer holds 10 characters with the NUL.
-constexpr size_t CAPACIDAD_CODIGO_PAIS = 10;
 
 // The translation output, kept from one translation to the next and grown
 // when one needs more room (plain storage: never destroyed).
@@ -206,8 +209,8 @@ MIRASOL_API void vbObtenerCodigoPais(char* codigo) {
     if (!codigo)
         return;
     auto pais = platform::locale::countryCode();
-    // What does not fit the caller's 10 characters is not had at all.
-    if (!pais || pais->size() >= CAPACIDAD_CODIGO_PAIS) {
+    // What does not fit the caller's buffer is not had at all.
+    if (!pais || pais->size() >= MIRASOL_BUFFER_CODIGO_PAIS) {
         codigo[0] = '\0';
         return;
     }

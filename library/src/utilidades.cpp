@@ -2,8 +2,8 @@
 // executable, whether a file looks like a 32-bit Windows program, and the
 // reversible text scramble (two salt bytes, then each byte mixed with the
 // key table and the salt, escaped so that no zero byte appears).
-#include "connections.h"
-#include "frame.h"
+#include "conexiones.h"
+#include "marco.h"
 #include "platform/files.h"
 
 #include <cerrno>
@@ -113,8 +113,8 @@ MIRASOL_API int16_t vbObtenerVersionFichero(const char* ruta, uint32_t* alta, ui
     if (baja)
         *baja = vb;
     if (texto)
-        std::sprintf(texto, "%d%c%d%c%d%c%d", int(va >> 16), '.', int(va & 0xFFFF), '.',
-                     int(vb >> 16), '.', int(vb & 0xFFFF));
+        std::snprintf(texto, MIRASOL_BUFFER_VERSION, "%d%c%d%c%d%c%d", int(va >> 16), '.',
+                      int(va & 0xFFFF), '.', int(vb >> 16), '.', int(vb & 0xFFFF));
     if (es32Bits)
         *es32Bits = (leerPalabra(fija + SISTEMA_DESTINO) & VOS_WINDOWS32) != 0;
     return 1;

@@ -3,6 +3,7 @@
 // panel.
 #include "maquina_instalada.h"
 #include "platform/registry.h"
+#include "tareas.h"
 
 #include <filesystem>
 #include <fstream>

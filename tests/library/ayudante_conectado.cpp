@@ -2,6 +2,7 @@
 // $MIRASOL_MAQUINA, the connection "Prueba") with the modem's extra settings
 // changed, writes "conectado" once the connection is up, and stays so until
 // it is killed. Exit codes other than by a signal say which step failed.
+#include "espera.h"
 #include "mirasol.h"
 
 #include <chrono>
@@ -16,12 +17,9 @@ int main() {
         return 3;
     if (conectar("Prueba") != 1)
         return 4;
-    auto limite = steady_clock::now() + seconds(30);
-    while (conexionEstablecida() != CONEXION_ESTABLECIDA) {
-        if (steady_clock::now() > limite)
-            return 5;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
+    if (!prueba::esperarCondicion([] { return conexionEstablecida() == CONEXION_ESTABLECIDA; },
+                                  30000))
+        return 5;
     std::puts("conectado");
     std::fflush(stdout);
     std::this_thread::sleep_for(minutes(2));

@@ -1,5 +1,6 @@
 #include "conexion_simulada.h"
 
+#include "espera.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 
@@ -81,13 +82,7 @@ int16_t ConexionSimulada::arrancar() {
 }
 
 bool ConexionSimulada::esperarEstado(int16_t estado, int msReales) {
-    auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(msReales);
-    while (conexionEstablecida() != estado) {
-        if (std::chrono::steady_clock::now() > limite)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return esperarCondicion([&] { return conexionEstablecida() == estado; }, msReales);
 }
 
 bool ConexionSimulada::desconectarDelTodo() {

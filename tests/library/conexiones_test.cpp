@@ -1,7 +1,7 @@
 // Connection records: what is stored, what comes back, the boxes of each
 // failure, and the connection files of the earlier version.
 #include "apoyo_biblioteca.h"
-#include "connections.h"
+#include "conexiones.h"
 #include "dialogos_guionizados.h"
 #include "maquina.h"
 #include "mirasol.h"

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -56,8 +57,16 @@ protected:
 
     fs::path fichero() const { return maquina.raiz() / "c/castamar/diario.msl"; }
     std::string bytes() const { return prueba::leerFichero(fichero()); }
+    // The first bytes only: some tests make files of many gigabytes (sparse).
+    std::string inicio(size_t n) const {
+        std::ifstream entrada(fichero(), std::ios::binary);
+        std::string b(n, '\0');
+        entrada.read(b.data(), static_cast<std::streamsize>(n));
+        b.resize(static_cast<size_t>(entrada.gcount()));
+        return b;
+    }
     Cabecera cabecera() const {
-        std::string b = bytes();
+        std::string b = inicio(128);
         if (b.size() < 128)
             return {};
         return {numero(b, 0), numero(b, 4), numero(b, 8), numero(b, 12)};
@@ -140,6 +149,23 @@ TEST_F(Diario, UnAnilloLlenoSustituyeLaLineaMasAntigua) {
         EXPECT_EQ(leer(i), registro("linea " + std::to_string(i + 3))) << "line " << i;
     EXPECT_EQ(leer(0), "(sin linea)");
     EXPECT_EQ(leer(8), "(sin linea)");
+}
+
+// Lines are read a block of records at a time: a line written or replaced
+// after a read, and a ring that wrapped past the block, read as the file holds them.
+TEST_F(Diario, UnaLineaEscritaTrasLeerSeLeeComoEsta) {
+    ASSERT_EQ(vbAbrirDiarioSesiones(64), 0); // capacity 512: a full ring wraps past a block
+    escribirLineas(1, 300);
+    EXPECT_EQ(leer(300), registro("linea 300"));
+    escribir("linea 301");
+    EXPECT_EQ(leer(301), registro("linea 301"));
+    escribirLineas(302, 600); // the ring is full: line 1 is now "linea 90"
+    ASSERT_EQ(lineas(), 511u);
+    for (uint32_t i = 1; i <= 511; ++i)
+        ASSERT_EQ(leer(i), registro("linea " + std::to_string(i + 89))) << "line " << i;
+    escribir("linea 601"); // replaces the oldest, which was just read
+    EXPECT_EQ(leer(1), registro("linea 91"));
+    EXPECT_EQ(leer(511), registro("linea 601"));
 }
 
 TEST_F(Diario, LaLecturaSecuencialSigueALaUltimaLeida) {
@@ -264,6 +290,8 @@ TEST_F(Diario, UnaCabeceraIncoherenteNoSeAcepta) {
         {"position beyond the ring", {2, 8, 8, 1}},
         {"more records than the capacity", {9, 1, 8, 1}},
         {"more records than the file", {0x10000000, 1, 0, 1}},
+        // A sparse file is large enough for it, but no file of the machine is.
+        {"more records than any file", {0xFFFFFFFF, 1, 0, 1}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -274,11 +302,50 @@ TEST_F(Diario, UnaCabeceraIncoherenteNoSeAcepta) {
             for (int i = 0; i < 4; ++i)
                 b[campo * 4 + i] = static_cast<char>(campos[campo] >> (8 * i));
         prueba::escribirFichero(fichero(), b);
+        if (c.cabecera.registros > 0xFFFFFFFFu / 128)
+            fs::resize_file(fichero(), uint64_t(c.cabecera.registros) * 128);
         EXPECT_EQ(vbAbrirDiarioSesiones(1), 2);
         uint32_t n = 0;
         EXPECT_EQ(vbLineasDiarioSesiones(&n), 2);
-        EXPECT_EQ(bytes(), b);
+        EXPECT_EQ(inicio(256), b);
     }
+}
+
+// The largest log a file can hold (4 GiB - 1 bytes, as a sparse file): the
+// next line fails like a full disk, and the count does not wrap to 0.
+TEST_F(Diario, ElNumeroDeRegistrosNoDaLaVuelta) {
+    const uint32_t maximo = 0xFFFFFFFFu / 128;
+    std::string b(128, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>(maximo >> (8 * i));
+    b[4] = 1;
+    prueba::escribirFichero(fichero(), b);
+    fs::resize_file(fichero(), uint64_t(maximo) * 128);
+    ASSERT_EQ(vbAbrirDiarioSesiones(0), 0);
+    EXPECT_EQ(lineas(), maximo - 1);
+    EXPECT_EQ(vbEscribirDiarioSesiones("x", 1), 3);
+    EXPECT_EQ(lineas(), maximo - 1);
+    EXPECT_EQ(fs::file_size(fichero()), uint64_t(maximo) * 128);
+    ASSERT_EQ(vbCerrarDiarioSesiones(), 0);
+    EXPECT_EQ((Cabecera{maximo, 1, 0, 0}), cabecera());
+    // The greatest limit is as large as a file can be, no larger.
+    ASSERT_EQ(vbVaciarDiarioSesiones(), 0);
+    ASSERT_EQ(vbAbrirDiarioSesiones(0xFFFFFFFF), 0);
+    EXPECT_EQ(cabecera().capacidad, maximo);
+}
+
+// Only a missing log is empty; one that is there and cannot be opened is an
+// error, not a log without lines.
+TEST_F(Diario, UnDiarioQueNoSeAbreNoEstaVacio) {
+    uint32_t n = 12345;
+    EXPECT_EQ(vbLineasDiarioSesiones(&n), 0);
+    EXPECT_EQ(n, 0u);
+    fs::create_directory(fichero());
+    n = 12345;
+    EXPECT_EQ(vbLineasDiarioSesiones(&n), 1);
+    EXPECT_EQ(vbKbytesDiarioSesiones(&n), 1);
+    EXPECT_EQ(n, 12345u);
+    EXPECT_EQ(vbAbrirDiarioSesiones(32), 1);
 }
 
 } // namespace

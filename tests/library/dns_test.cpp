@@ -1,6 +1,6 @@
 // The machine's name-server list around a connection: saved, put behind the
 // connection's server, and put back.
-#include "dialling.h"
+#include "dns.h"
 #include "maquina_instalada.h"
 
 using namespace mirasol;

@@ -1,6 +1,6 @@
 // Fuzz target of the start-document reader: any bytes the network's server
 // may send as a start document.
-#include "providers.h"
+#include "proveedores.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // first use of a provider that needs its own name server (the message, the
 // name server stored, the redial, then the page), and a provider that starts
 // its own application.
+#include "espera.h"
 #include "maquina_instalada.h"
 #include "navegadores_apoyo.h"
 #include "red.h"
@@ -43,17 +44,10 @@ protected:
 
     // Polls as the user interface does (faster), at most a minute.
     bool esperarEstado(int16_t estado) {
-        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < limite) {
-            if (conexionEstablecida() == estado)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return prueba::esperarCondicion([&] { return conexionEstablecida() == estado; }, 60000);
     }
     void colgar() {
-        for (int i = 0; i < 3000 && desconectar() != 1; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        prueba::esperarCondicion([] { return desconectar() == 1; }, 30000);
     }
     fs::path grabacion() const { return maquina.raiz() / "grabacion.txt"; }
     std::string esperarGrabacion() const { return prueba::esperarGrabacion(grabacion()); }

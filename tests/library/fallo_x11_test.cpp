@@ -1,6 +1,7 @@
 // The fault box on a display: the guardian shows it with the box program,
 // the faulting process waits for it to be closed and then ends with code 0.
 #include "apoyo_biblioteca.h"
+#include "espera.h"
 #include "maquina.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -46,9 +47,7 @@ TEST(FalloEnPantalla, LaCajaEsperaAlUsuarioYLuegoTerminaConCodigo0) {
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
 
     std::optional<win::Hwnd> caja;
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(caja = ventanaTitulada("Prueba: error")) && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    prueba::esperarCondicion([&] { return bool(caja = ventanaTitulada("Prueba: error")); }, 30000);
     ASSERT_TRUE(caja) << "no box on the display";
     // The faulting process waits while the box is open.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -56,11 +55,8 @@ TEST(FalloEnPantalla, LaCajaEsperaAlUsuarioYLuegoTerminaConCodigo0) {
     EXPECT_EQ(::waitpid(pid, &estado, WNOHANG), 0);
 
     win::post(*caja, win::WM_CLOSE, 0, 0);
-    limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     pid_t fin = 0;
-    while ((fin = ::waitpid(pid, &estado, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    prueba::esperarCondicion([&] { return (fin = ::waitpid(pid, &estado, WNOHANG)) != 0; }, 30000);
     if (fin == 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &estado, 0);

@@ -3,11 +3,11 @@
 // dial-up functions released after each test.
 #pragma once
 
+#include "acceso_remoto.h"
 #include "apoyo_biblioteca.h"
-#include "connections.h"
 #include "dialogos_guionizados.h"
-#include "frame.h"
 #include "maquina.h"
+#include "marco.h"
 #include "mirasol.h"
 #include "platform/interaction.h"
 #include "platform/ras.h"

@@ -2,11 +2,12 @@
 // splash window's closing and the main-window hook with dropped files.
 #include "apoyo_biblioteca.h"
 #include "dialogos_guionizados.h"
-#include "frame.h"
 #include "maquina.h"
+#include "marco.h"
 #include "mirasol.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
+#include "tareas.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The modem's extra settings: extended after saving them, and put back.
-#include "dialling.h"
+#include "acceso_remoto.h"
 #include "maquina_instalada.h"
+#include "modem.h"
 
 using namespace mirasol;
 using namespace prueba;

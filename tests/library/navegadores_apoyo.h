@@ -6,8 +6,9 @@
 
 #include "apoyo_biblioteca.h"
 #include "dialogos_guionizados.h"
-#include "frame.h"
+#include "espera.h"
 #include "maquina.h"
+#include "marco.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
@@ -99,9 +100,7 @@ inline void usarGrabador(bool enRegistro = false) {
 // What the recording browser wrote into `grabacion`, once it has (at most
 // 20 s).
 inline std::string esperarGrabacion(const std::filesystem::path& grabacion) {
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(grabacion) && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    esperarCondicion([&] { return std::filesystem::exists(grabacion); }, 20000);
     return leerFichero(grabacion);
 }
 

@@ -2,6 +2,7 @@
 // network running in it at a loopback address of its own.
 #pragma once
 
+#include "espera.h"
 #include "maquina.h"
 #include "red.h"
 
@@ -35,12 +36,8 @@ inline std::string estadoLinea(RedSimulada& red) {
 
 // Waits (bounded) until COM1 is in `estado` ("reposo", "conectado", ...).
 inline bool esperarEstado(RedSimulada& red, const std::string& estado) {
-    for (int i = 0; i < 500; ++i) {
-        if (estadoLinea(red).find("estado=" + estado + " ") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return prueba::esperarCondicion(
+        [&] { return estadoLinea(red).find("estado=" + estado + " ") != std::string::npos; }, 5000);
 }
 
 // Milliseconds of the simulator's machine time since `inicio`.

@@ -65,6 +65,37 @@ TEST(ModemHayes, OrdenesRegistrosYCodigosDeResultado) {
         comprobar(linea, paso.escrito, paso.esperado);
 }
 
+// What standard configuration tools send and expect: blanks between the
+// parts of a command, the V.250 service class and identification commands.
+TEST(ModemHayes, OrdenesDeLasHerramientasDeConfiguracion) {
+    RedDePrueba p;
+    LineaSerie linea(p.red.puerto());
+    struct Paso {
+        std::string escrito, esperado;
+    } pasos[] = {
+        // "A/" before any line repeats a bare "AT".
+        {"A/", "A/\r\nOK\r\n"},
+        {"ATE0\r", "ATE0\r\r\nOK\r\n"},
+        {"AT S7 = 30 S8 =3\r", "\r\nOK\r\n"},
+        {"AT S7 ? S 8?\r", "\r\n030\r\n\r\n003\r\n\r\nOK\r\n"},
+        {"ATQ0 V1 E0 S0=0 &C1 &D2 +FCLASS=0\r", "\r\nOK\r\n"},
+        {"AT+FCLASS?\r", "\r\n0\r\n\r\nOK\r\n"},
+        {"AT+FCLASS=?\r", "\r\n(0)\r\n\r\nOK\r\n"},
+        {"AT+FCLASS=1\r", "\r\nERROR\r\n"},
+        {"AT+FCLASS\r", "\r\nERROR\r\n"},
+        {"AT+GMI\r", "\r\nTELVOX\r\n\r\nOK\r\n"},
+        {"at+gmm\r", "\r\nTELVOX 336 FAX MODEM\r\n\r\nOK\r\n"},
+        {"AT+GMR\r", "\r\n1.00\r\n\r\nOK\r\n"},
+        {"AT+GMI=?\r", "\r\nOK\r\n"},
+        {"AT+FCLASS=0;+GMR\r", "\r\n1.00\r\n\r\nOK\r\n"},
+        {"AT+GMI=1\r", "\r\nERROR\r\n"},
+        {"AT+XYZ\r", "\r\nERROR\r\n"},
+        {"ATI0I3\r", "\r\nTELVOX 336 FAX MODEM\r\n\r\nTELVOX 336 FAX MODEM\r\n\r\nOK\r\n"},
+    };
+    for (auto& paso : pasos)
+        comprobar(linea, paso.escrito, paso.esperado);
+}
+
 TEST(ModemHayes, LineaDeOrdenesAcotada) {
     RedDePrueba p;
     LineaSerie linea(p.red.puerto());
@@ -76,6 +107,9 @@ TEST(ModemHayes, LineaDeOrdenesAcotada) {
     comprobar(linea, justa + "\r", "\r\nOK\r\n");
     comprobar(linea, justa + "E\r", "\r\nERROR\r\n");
     comprobar(linea, "AT" + std::string(100000, 'S') + "\rAT\r", "\r\nERROR\r\n\r\nOK\r\n");
+    // What comes before "AT" is not part of the line.
+    comprobar(linea, std::string(1000, 'x') + "A" + justa + "\r", "\r\nOK\r\n");
+    comprobar(linea, std::string(1000, 'a') + justa + "E\r", "\r\nERROR\r\n");
 }
 
 TEST(ModemHayes, EscapeConTiempoDeGuardaYVueltaALinea) {

@@ -12,6 +12,7 @@
 #include "platform/module.h"
 #include "platform/process.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -52,8 +54,7 @@ std::string report(int argc, char** argv) {
 
 // Waits to be ended, at most a minute so that nothing is left behind.
 int waitToBeEnded() {
-    for (int i = 0; i < 600; ++i)
-        ::usleep(100 * 1000);
+    std::this_thread::sleep_for(std::chrono::minutes(1));
     return 0;
 }
 

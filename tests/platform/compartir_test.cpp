@@ -1,5 +1,6 @@
 // Opening files: dispositions, Windows sharing rules in one process and
 // between processes, running programs, removing and moving open files.
+#include "espera.h"
 #include "maquina.h"
 #include "platform/files.h"
 #include "unidades.h"
@@ -271,12 +272,10 @@ TEST_F(Compartir, ProgramaEnMarcha) {
         ::_exit(127);
     }
     // Wait until the child runs the program (its exe is the copy).
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto exe = "/proc/" + std::to_string(pid) + "/exe";
     std::error_code ignorado;
-    while (fs::read_symlink(exe, ignorado) != c() / "castamar" / "espera.exe" &&
-           std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    prueba::esperarCondicion(
+        [&] { return fs::read_symlink(exe, ignorado) == c() / "castamar" / "espera.exe"; }, 10000);
 
     uint32_t error = 0;
     EXPECT_FALSE(

@@ -256,9 +256,10 @@ TEST_F(Ventanas, OperacionesSobreUnaVentanaPropia) {
     ventana = registerWindow(&falsa, porDefecto);
 }
 
-// Without a display nothing outside this process can be reached.
+// Without a display nothing outside this process can be reached; an empty
+// DISPLAY names none.
 TEST_F(Ventanas, SinSistemaDeVentanas) {
-    ASSERT_EQ(std::getenv("DISPLAY") ? std::string(std::getenv("DISPLAY")) : "", "");
+    ::setenv("DISPLAY", "", 1);
     EXPECT_FALSE(windowSystem());
     const Hwnd ajena = 0x00400001;
     EXPECT_FALSE(isWindow(ajena));

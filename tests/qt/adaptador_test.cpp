@@ -2,9 +2,12 @@
 // threads reach a running Qt loop, the pump runs Qt's loop, activation,
 // characters, drops, the quit message and the quit request go through the
 // window's procedure chain, and the Qt provider shows the system's boxes.
+#include "espera.h"
+#include "maquina.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "qtadapter/adapter.h"
+#include "unidades.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -43,18 +46,7 @@ QApplication& aplicacion() {
     return *app;
 }
 
-// Pumps until the condition holds, at most 5 s; the pump's own yield and a
-// 1 ms sleep between steps.
-bool bombearHasta(const std::function<bool()>& condicion) {
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condicion()) {
-        if (std::chrono::steady_clock::now() > limite)
-            return false;
-        pw::pumpOnce();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using prueba::bombearHasta;
 
 // Runs Qt's loop until something ends it; -1 when 5 s pass first.
 int ejecutar() {
@@ -112,6 +104,7 @@ bool visto(uint32_t mensaje, pw::WParam wParam) {
 class Adaptador : public ::testing::Test {
 protected:
     void SetUp() override {
+        prueba::crearUnidades(maquina.raiz());
         vistos.clear();
         ventana = new qtadapter::Window(&widget, true);
         anterior = pw::setProcedure(ventana->handle(), observar);
@@ -119,6 +112,8 @@ protected:
         widget.resize(200, 100);
     }
 
+    // Windows paths (the file dialog's) are the machine's.
+    prueba::MaquinaTemporal maquina;
     QApplication& app_ = aplicacion(); // before any widget
     Lienzo widget;
     qtadapter::Window* ventana = nullptr;

@@ -4,7 +4,8 @@
 #   con-x.sh <program> [arguments...]
 # Starts Xvfb on a free display (it picks the number and tells it through
 # -displayfd), and the window manager openbox as well when MIRASOL_GESTOR is
-# "openbox"; runs the program with DISPLAY set; stops both afterwards. The
+# "openbox"; runs the program with DISPLAY set (and MIRASOL_CON_X, which tells
+# a test program that it runs on its own server); stops both afterwards. The
 # program's exit status is ours.
 set -uo pipefail
 
@@ -36,6 +37,7 @@ if ! wait_for grep -q . "$dir/display"; then
     exit 1
 fi
 export DISPLAY=":$(head -n1 "$dir/display")"
+export MIRASOL_CON_X="$DISPLAY"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The number comes a moment before every client is let in.
 if ! wait_for xprop -root -display "$DISPLAY" _NET_NONE >/dev/null 2>&1; then
@@ -46,7 +48,9 @@ fi
 case "${MIRASOL_GESTOR:-}" in
 "") ;;
 openbox)
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    # Its cache and settings go to the server's folder, not the user's home.
+    HOME="$dir" XDG_CACHE_HOME="$dir" XDG_CONFIG_HOME="$dir" XDG_DATA_HOME="$dir" \
+        openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     gestor=$!
     # Ready when its start-up is over: it publishes its check window early,
     # and a window mapped before the theme is loaded (the last property it

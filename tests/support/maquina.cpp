@@ -1,5 +1,6 @@
 #include "maquina.h"
 
+#include "espera.h"
 #include "platform/machine.h"
 
 #include <cerrno>
@@ -71,22 +72,22 @@ int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida) 
     }
 
     int estado = 0;
-    auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    for (;;) {
-        pid_t r = ::waitpid(pid, &estado, WNOHANG);
-        if (r == pid)
-            break;
-        if (r < 0 && errno != EINTR) {
-            if (fichero >= 0)
-                ::close(fichero);
-            return -1;
-        }
-        if (std::chrono::steady_clock::now() > limite) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &estado, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool perdido = false;
+    bool acabado = esperarCondicion(
+        [&] {
+            pid_t r = ::waitpid(pid, &estado, WNOHANG);
+            perdido = r < 0 && errno != EINTR;
+            return r == pid || perdido;
+        },
+        2 * 60 * 1000);
+    if (perdido) {
+        if (fichero >= 0)
+            ::close(fichero);
+        return -1;
+    }
+    if (!acabado) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &estado, 0);
     }
     if (fichero >= 0) {
         salida->clear();

@@ -1,5 +1,6 @@
 #include "red.h"
 
+#include "espera.h"
 #include "maquina.h"
 #include "platform/clock.h"
 
@@ -82,8 +83,7 @@ RedSimulada::RedSimulada(const std::filesystem::path& maquina, const std::string
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    auto inicio = Reloj::now();
-    while (msDesde(inicio) < 10000) {
+    bool listo = esperarCondicion([&] {
         int estado = 0;
         if (::waitpid(pid_, &estado, WNOHANG) == pid_) {
             pid_ = -1;
@@ -92,10 +92,10 @@ RedSimulada::RedSimulada(const std::filesystem::path& maquina, const std::string
         }
         // Another simulator of the same machine would answer too.
         auto r = orden("listo");
-        if (r.size() == 2 && r[0] == "OK" && r[1] == "pid " + std::to_string(pid_))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return r.size() == 2 && r[0] == "OK" && r[1] == "pid " + std::to_string(pid_);
+    });
+    if (listo)
+        return;
     parar();
     throw std::runtime_error("mirasol-red no respondió: " + leerTodo(errores));
 }
@@ -108,17 +108,11 @@ void RedSimulada::parar() {
     if (pid_ <= 0)
         return;
     ::kill(pid_, SIGTERM);
-    auto inicio = Reloj::now();
     int estado = 0;
-    bool matado = false;
-    while (::waitpid(pid_, &estado, WNOHANG) == 0) {
-        if (msDesde(inicio) > 5000) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &estado, 0);
-            matado = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool matado = !esperarCondicion([&] { return ::waitpid(pid_, &estado, WNOHANG) != 0; }, 5000);
+    if (matado) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &estado, 0);
     }
     pid_ = -1;
     // A simulator that does not end cleanly on request (or that a sanitizer
@@ -169,15 +163,14 @@ std::vector<std::string> RedSimulada::orden(const std::string& linea) {
 }
 
 bool RedSimulada::esperarRegistro(const std::string& linea, int msReales) {
-    auto inicio = Reloj::now();
-    do {
-        auto r = orden("registro");
-        for (auto& l : r)
-            if (l == linea)
-                return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (msDesde(inicio) < msReales);
-    return false;
+    return esperarCondicion(
+        [&] {
+            for (auto& l : orden("registro"))
+                if (l == linea)
+                    return true;
+            return false;
+        },
+        msReales);
 }
 
 std::filesystem::path RedSimulada::puerto(const std::string& nombre) const {

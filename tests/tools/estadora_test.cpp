@@ -1,6 +1,7 @@
 // The connection-status window: its title and figures, and its end when the
 // process that started it is gone.
 #include "aplicacion_qt.h"
+#include "espera.h"
 #include "maquina.h"
 #include "ventana_estado.h"
 
@@ -59,8 +60,7 @@ TEST(VentanaEstado, EndsWhenTheProcessThatStartedItIsGone) {
     ASSERT_EQ(::waitpid(padre, &estadoPadre, 0), padre);
     EXPECT_EQ(WEXITSTATUS(estadoPadre), 0) << "the window did not wait for its parent";
     int estado = -1;
-    for (int i = 0; i < 500 && ::waitpid(ventana, &estado, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    prueba::esperarCondicion([&] { return ::waitpid(ventana, &estado, WNOHANG) != 0; }, 5000);
     if (estado == -1)
         ::kill(ventana, SIGKILL);
     ASSERT_NE(estado, -1) << "the window outlived its parent";

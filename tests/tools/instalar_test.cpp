@@ -1,5 +1,6 @@
 // The installer: the layout and registry of a new machine, the country trees
 // against the files they name, and what a second run keeps and refreshes.
+#include "espera.h"
 #include "maquina.h"
 #include "platform/encoding.h"
 #include "platform/machine.h"
@@ -372,11 +373,10 @@ TEST(Reinstalacion, SustituyeUnProgramaEnMarcha) {
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
     // Once the program runs from the file, writing into it fails (ETXTBSY).
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::error_code e;
-    while (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", e) != instalado &&
-           std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    prueba::esperarCondicion(
+        [&] { return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", e) == instalado; },
+        10000);
 
     fs::copy_file("/bin/true", bin / "mirasol.exe", fs::copy_options::overwrite_existing);
     EXPECT_NO_THROW(maquina.instalar({"--bin", bin.string()}));

@@ -2,6 +2,7 @@
 // a whole session (first use of a provider with its own name server, the
 // redial, the page in the demo browser, the session-log lines), the end on
 // request, failures and usage, each with its exit code.
+#include "espera.h"
 #include "maquina.h"
 #include "platform/encoding.h"
 #include "platform/registry.h"
@@ -149,10 +150,8 @@ TEST_F(Marcar, DesconexionPedida) {
               0);
     posix_spawn_file_actions_destroy(&redirecciones);
 
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (leerTodo(registro).find("Estado: Conectado (") == std::string::npos &&
-           std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    prueba::esperarCondicion(
+        [&] { return leerTodo(registro).find("Estado: Conectado (") != std::string::npos; }, 60000);
     EXPECT_EQ(marcar({"desconectar"}), 0) << salida;
     int estado = -1;
     ASSERT_EQ(::waitpid(pid, &estado, 0), pid);

@@ -362,23 +362,25 @@ int diario(const Biblioteca& b, std::ostream& salida) {
     b.vbLineasDiarioSesiones(&lineas);
     // The lines are gathered and written in large pieces: the console's
     // stream flushes every insertion.
-    std::string texto, linea;
+    std::string texto;
     texto.reserve(1 << 16);
     char registro[MIRASOL_LINEA_DIARIO];
     for (uint32_t i = 1; i <= lineas; ++i) {
         if (b.vbLeerDiarioSesiones(i, registro) != 0)
             continue;
         // Date, time, action and information, separated by zero bytes.
-        linea.clear();
         size_t campo = 0;
         for (size_t j = 0; j < sizeof registro && campo < 4; ++j) {
-            if (registro[j] != '\0') {
-                linea += registro[j];
-            } else if (++campo < 4) {
-                linea += "  ";
+            char c = registro[j];
+            if (c == '\0') {
+                if (++campo < 4)
+                    texto += "  ";
+            } else if (static_cast<unsigned char>(c) < 0x80) {
+                texto += c;
+            } else {
+                texto += toUtf8(std::string_view(&c, 1));
             }
         }
-        texto += toUtf8(linea);
         texto += '\n';
         if (texto.size() >= (1 << 16) - 512) {
             salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));

@@ -1,5 +1,5 @@
 // mirasol-reg: the machine's registry editor (commands: mirasol-reg --help).
-#include "regedit.h"
+#include "linea_ordenes.h"
 
 #include <cstdio>
 #include <string>

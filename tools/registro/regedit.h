@@ -1,5 +1,5 @@
 // REGEDIT4 text: reading it into the machine's registry and writing the
-// registry out in it, and the command line of the registry editor.
+// registry out in it (the command line is linea_ordenes.h).
 //
 // The text is Windows-1252 (or UTF-8 after a byte-order mark, converted on
 // reading) with CR LF line ends (LF alone is accepted):
@@ -77,10 +77,5 @@ void applyChanges(const std::vector<Change>& changes, std::vector<Problem>* prob
 // text cannot hold (with a line break) are reported and left out.
 platform::registry::Status exportText(std::string_view path, std::string* text,
                                       std::vector<Problem>* problems);
-
-// The registry editor's command line (arguments after the program name, as
-// the host gives them: UTF-8). Writes what it shows to `out` and its
-// messages to `err`; answers the exit status: 0 done, 1 failed, 2 misused.
-int runCommandLine(const std::vector<std::string>& arguments, std::string* out, std::string* err);
 
 } // namespace regedit

@@ -1,6 +1,8 @@
 // The registry editor's command line: import and export of REGEDIT4 files,
 // and single values read, written and deleted. Arguments and messages are the
 // host's UTF-8; names and texts go into the machine as Windows-1252.
+#include "linea_ordenes.h"
+
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "regedit.h"

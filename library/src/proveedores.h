@@ -1,23 +1,14 @@
-// Provider access: the directory and download pages, the provider exchange
-// with the network's server, the start documents, and task control.
+// Provider access: the provider exchange with the network's server, the
+// start documents and the work files.
 #pragma once
 
-#include "frame.h"
-#include "platform/process.h"
+#include "mirasol.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace mirasol {
-
-// ---- tasks: descriptors are numbers of the library's table, never 0
-// The process id of a task (its first thread's id too), 0 when unknown.
-uint32_t procesoTarea(MirasolTarea tarea);
-// A descriptor for a program already started (the start documents' tasks).
-MirasolTarea registrarTarea(std::unique_ptr<platform::process::Process> proceso);
-// Forgets every task (the programs run on); at the library's unload.
-void liberarTablaTareas();
 
 // Installation directory + "\" + file name.
 std::string rutaFicheroTrabajo(const char* fichero);

@@ -1,23 +1,16 @@
-// The library's frame: initialisation and unloading, the library's message
-// boxes, the registry layer, the one-step pump, the main-window hook with the
-// dropped-file queue, and the closing of the launcher's splash window.
-#include "frame.h"
+// The library's frame: the title and main window, the library's message
+// boxes, the registry layer, the one-step pump, and the closing of the
+// launcher's splash window. The base of the library: it uses the platform
+// alone.
+#include "marco.h"
 
-#include "connections.h"
-#include "dialling.h"
-#include "fallos.h"
 #include "platform/clock.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/window.h"
-#include "providers.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <map>
-#include <new>
 
 namespace mirasol {
 
@@ -30,45 +23,24 @@ namespace {
 // The title with a colon, a blank and the longest caption word fits 511.
 constexpr size_t LONGITUD_TITULO = 501;
 constexpr size_t LONGITUD_TITULO_CAJA = 512;
-// Dropped names have at most 2046 characters.
-constexpr uint32_t LONGITUD_RUTA_SOLTADA = 2047;
 constexpr size_t LONGITUD_CADENA = 4096;
-// The unload sequence gives a hang-up this long to finish (machine ms).
-constexpr uint32_t ESPERA_COLGAR_MS = 10000;
 // Between the pump steps of a wait (machine ms).
 constexpr uint32_t PAUSA_BOMBEO_MS = 10;
 
 struct Estado {
     std::string titulo;
     MirasolVentana ventana = 0;
-    // Hooked windows and the procedure each had before the hook.
-    std::map<win::Hwnd, win::Procedure> anteriores;
-    std::deque<std::string> soltados;
-    MirasolTarea tareaModal = 0;
 };
 
-// Plain flags, valid whatever has been destroyed already.
-bool iniciada = false;
-bool cierreHecho = false;
-bool finDeProceso = false;
 Estado* estadoBiblioteca = nullptr;
 
 // Made at first use and destroyed only when the library is unloaded from a
-// running process: at the end of the process the unload sequence may come
-// after the static objects' destructors.
+// running process: at the end of the process the unload sequence, whose
+// boxes use the title, may come after the static objects' destructors.
 Estado& estado() {
     if (!estadoBiblioteca)
         estadoBiblioteca = new Estado;
     return *estadoBiblioteca;
-}
-
-// Registered at the first initialisation, after the objects that the
-// initialisation made (ours and the platform's), so that at the end of the
-// process the unload sequence runs before their destructors. At dlclose it
-// runs after the library's destructor, which has done the sequence already.
-void alTerminarProceso() {
-    finDeProceso = true;
-    descargarBiblioteca();
 }
 
 const char* const PALABRA_ERROR = "error";
@@ -78,66 +50,6 @@ int caja(const char* texto, const char* palabra, uint32_t estilo) {
     char titulo[LONGITUD_TITULO_CAJA];
     std::snprintf(titulo, sizeof titulo, "%s: %s", estado().titulo.c_str(), palabra);
     return ui::messageBox(estado().ventana, texto, titulo, estilo);
-}
-
-void encolarSoltado(const char* ruta) {
-    try {
-        estado().soltados.emplace_back(ruta);
-    } catch (const std::bad_alloc&) {
-        // A name that cannot be kept is dropped silently.
-    }
-}
-
-win::LResult soltarFicheros(win::Hwnd ventana, win::WParam soltado) {
-    char ruta[LONGITUD_RUTA_SOLTADA];
-    for (uint32_t i = 0; win::queryDrop(soltado, i, ruta, sizeof ruta) != 0; ++i)
-        encolarSoltado(ruta);
-    win::finishDrop(soltado);
-    // The user interface learns of the drop through its key handling.
-    win::post(ventana, win::WM_CHAR, 1, 0);
-    return 0;
-}
-
-bool activando(win::WParam wParam) {
-    return (wParam & 0xFFFF) != 0;
-}
-
-win::LResult ganchoVentana(win::Hwnd ventana, uint32_t mensaje, win::WParam wParam,
-                           win::LParam lParam) {
-    Estado& e = estado();
-    switch (mensaje) {
-    case win::WM_ACTIVATE:
-        if (e.tareaModal != 0 && activando(wParam))
-            ActivarTarea(e.tareaModal);
-        else if (ventanaEstado() != 0 && activando(wParam))
-            ActivarVentana(ventanaEstado());
-        return 0;
-    case win::WM_WINDOWPOSCHANGING:
-        if (e.tareaModal != 0 || (ventanaEstado() != 0 && win::isVisible(ventanaEstado()))) {
-            auto* posicion = reinterpret_cast<win::WindowPos*>(lParam);
-            if (posicion)
-                posicion->flags |= win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE;
-            return 0;
-        }
-        break;
-    case win::WM_DROPFILES:
-        return soltarFicheros(ventana, wParam);
-    }
-    auto anterior = e.anteriores.find(ventana);
-    if (anterior == e.anteriores.end())
-        return 0;
-    return win::callProcedure(anterior->second, ventana, mensaje, wParam, lParam);
-}
-
-void engancharVentana(win::Hwnd ventana) {
-    Estado& e = estado();
-    // A second hook would save the hook itself as the previous procedure.
-    if (e.anteriores.count(ventana))
-        return;
-    win::acceptFiles(ventana, true);
-    win::Procedure anterior = win::setProcedure(ventana, ganchoVentana);
-    if (anterior)
-        e.anteriores[ventana] = anterior;
 }
 
 } // namespace
@@ -158,32 +70,6 @@ void fijarTituloYVentana(const char* titulo, MirasolVentana ventana) {
         t.resize(LONGITUD_TITULO);
     estado().titulo = t;
     estado().ventana = ventana;
-}
-
-void descargarBiblioteca() {
-    if (cierreHecho || !iniciada)
-        return;
-    cierreHecho = true;
-    Estado& e = estado();
-    if (e.tareaModal != 0) {
-        TerminarTarea(e.tareaModal);
-        quitarTareaModal();
-    }
-    uint32_t inicio = platform::clock::tickCount();
-    while (desconectar() != 1 && platform::clock::tickCount() - inicio < ESPERA_COLGAR_MS)
-        platform::clock::sleepMs(0);
-    liberarAccesoRemoto();
-    despedirGuardian();
-}
-
-void liberarEstadoBiblioteca() {
-    if (finDeProceso)
-        return;
-    delete estadoBiblioteca;
-    estadoBiblioteca = nullptr;
-    liberarTablaTareas();
-    liberarEstadoMarcado();
-    liberarSalidaTraduccion();
 }
 
 // ---- message boxes
@@ -219,6 +105,11 @@ bool esperarBombeando(const std::function<bool()>& terminado, uint32_t limiteMs)
         platform::clock::sleepMs(PAUSA_BOMBEO_MS);
     }
     return true;
+}
+
+void liberarEstadoMarco() {
+    delete estadoBiblioteca;
+    estadoBiblioteca = nullptr;
 }
 
 // ---- registry layer
@@ -332,57 +223,11 @@ bool leerValorUsuario(const char* subclave, const char* nombre, std::string* val
     return texto != nullptr;
 }
 
-// ---- the modal task
-
-void fijarTareaModal(MirasolTarea tarea) {
-    estado().tareaModal = tarea;
-    avisarGuardianTareaModal(procesoTarea(tarea));
-}
-
-void quitarTareaModal() {
-    estado().tareaModal = 0;
-    avisarGuardianTareaModal(0);
-}
-
-MirasolTarea tareaModal() {
-    return estado().tareaModal;
-}
-
 } // namespace mirasol
 
 using namespace mirasol;
 
 extern "C" {
-
-MIRASOL_API int16_t iniciar(const char* titulo, MirasolVentana ventana) {
-    fijarTituloYVentana(titulo, ventana);
-    uint16_t codigo = iniciarAccesoRemoto();
-    instalarManejadorFallos();
-    if (!iniciada) {
-        // What the unload sequence uses is made before the handler is
-        // registered, so that it is destroyed after the handler has run.
-        procesoTarea(0);
-        std::atexit(alTerminarProceso);
-    }
-    iniciada = true;
-    return static_cast<int16_t>(codigo);
-}
-
-MIRASOL_API int16_t iniciarEx(const char* titulo, MirasolVentana ventana) {
-    int16_t codigo = iniciar(titulo, ventana);
-    if (ventana != 0)
-        engancharVentana(ventana);
-    return codigo;
-}
-
-MIRASOL_API int32_t ObtenerDragDrop(char* ruta) {
-    auto& soltados = estado().soltados;
-    if (soltados.empty() || !ruta)
-        return 0;
-    std::memcpy(ruta, soltados.front().c_str(), soltados.front().size() + 1);
-    soltados.pop_front();
-    return 1;
-}
 
 MIRASOL_API void vbTerminarVentanaInicial(void) {
     Clave clave = abrirClave(HKEY_LOCAL_MACHINE, CLAVE_GENERAL);

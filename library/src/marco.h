@@ -1,9 +1,10 @@
-// The library's frame: title and main window, the message catalogue and the
-// library's message boxes, the registry layer every other module reads and
-// writes through, the one-step message pump, the main-window hook and the
-// modal task.
+// The library's frame: title and main window, the library's message boxes,
+// the registry layer every other module reads and writes through, the
+// one-step message pump. The base of the library: it includes no other
+// module of it (see README.md).
 #pragma once
 
+#include "mensajes.h"
 #include "mirasol.h"
 
 #include <cstdint>
@@ -17,26 +18,6 @@ namespace mirasol {
 inline constexpr const char* CLAVE_MIRASOL = "Software\\Castamar\\Mirasol";
 inline constexpr const char* CLAVE_GENERAL = "Software\\Castamar\\Mirasol\\general";
 
-// ---- message catalogue (texts in Windows-1252, lines joined by "\n")
-enum class Mensaje {
-    ERROR_REGISTRO,
-    DATOS_CONEXION,
-    CAMBIO_DNS,
-    SIN_MODEM,
-    RECORDAR_MODEM,
-    PRIMER_ACCESO,
-    ACCESO_BORRADO,
-    MODEMS_CAMBIADOS,
-    DIALOGO_MODEMS,
-    ERROR_GRAVE,
-    ERROR_NAVEGADOR,
-    SIN_NAVEGADOR,
-    DIALOGO_UBICACIONES,
-    SIN_UBICACION,
-    ERROR_MARCADO,
-};
-const char* texto(Mensaje clave);
-
 // ---- library-wide state
 MirasolVentana ventanaPrincipal();
 const std::string& tituloAplicacion();
@@ -44,17 +25,8 @@ const std::string& tituloAplicacion();
 // fits 511) and the main window; what iniciar does first.
 void fijarTituloYVentana(const char* titulo, MirasolVentana ventana);
 
-// The unload sequence: ends the modal task, hangs up, restores the name
-// servers and the modem and releases the dial-up libraries. Runs once per
-// process, and only in a process that initialised the library. At the end of
-// the process it runs from an exit handler, after the destructors of static
-// objects made since the first iniciar: what desconectar and the restores
-// use must not be such an object (make it at first use with new, or give it
-// no destructor).
-void descargarBiblioteca();
-// When the library is unloaded from a running process (dlclose): frees the
-// library-wide state (nothing at the end of the process).
-void liberarEstadoBiblioteca();
+// Frees the title and window state; part of liberarEstadoBiblioteca.
+void liberarEstadoMarco();
 
 // ---- message boxes: none at all while the title is empty (questions then
 // answer no); caption "<title>: error" or "<title>: atención"
@@ -111,10 +83,5 @@ void anadirBarra(char* ruta);
 void anadirBarra(std::string& ruta);
 // HKCU Software\Castamar\Mirasol\<subclave> <nombre>, a non-empty text.
 bool leerValorUsuario(const char* subclave, const char* nombre, std::string* valor);
-
-// ---- the modal task (set only while the modem control panel runs)
-void fijarTareaModal(MirasolTarea tarea);
-void quitarTareaModal();
-MirasolTarea tareaModal();
 
 } // namespace mirasol
