@@ -778,6 +778,7 @@ void FormArranque::PrepararInicio() {
     disponer(true);
     FijarCursor(0);
     MostrarReloj();
+    ContenedorIconosInterno->setFocus();
 }
 
 // ---- help windows
@@ -831,6 +832,10 @@ void FormArranque::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QMainWindow::keyPressEvent(e);
+}
+
+void FormArranque::keyReleaseEvent(QKeyEvent* e) {
+    teclaSoltada(e);
 }
 
 bool FormArranque::eventFilter(QObject* objeto, QEvent* evento) {

@@ -729,6 +729,10 @@ TEST_F(Ventana, DiezIconosConTecladoYDesplazamiento) {
     tecla(Qt::Key_Return);
     QObject::disconnect(c);
     EXPECT_EQ(conectadas, (QStringList{"Conexion 9", "Conexion 7"}));
+    // The keys reach the panel wherever the window's focus is.
+    QKeyEvent izquierda(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(v, &izquierda);
+    EXPECT_EQ(v->seleccionado(), 6);
     v->resize(v->width() + 1, v->height()); // the window's own layout again
     v->resize(v->width() - 1, v->height());
     capturar(v, "principal_diez_iconos");
