@@ -122,11 +122,13 @@ double redibujar200() {
     QApplication app(argc, argv);
     qtadapter::applyClassicLook();
     for (int i = 0; i < 200; ++i) {
-        std::string clave = "Software\\Castamar\\Mirasol\\iconos\\Conexion numero " + std::to_string(i);
+        std::string clave =
+            "Software\\Castamar\\Mirasol\\iconos\\Conexion numero " + std::to_string(i);
         cliente::EscribirRegistro(cliente::HKEY_CURRENT_USER, clave, "NumeroOrden",
                                   static_cast<uint32_t>(i));
         cliente::EscribirRegistro(cliente::HKEY_CURRENT_USER, clave, "FicheroIcono",
-                                  i % 2 ? "C:\\castamar\\iconos\\cpi.ico" : "C:\\castamar\\iconos\\directorio.ico");
+                                  i % 2 ? "C:\\castamar\\iconos\\cpi.ico"
+                                        : "C:\\castamar\\iconos\\directorio.ico");
     }
     cliente::FormArranque ventana;
     comprobar(ventana.CargarIconos(), "icon store");
@@ -140,7 +142,8 @@ double redibujar200() {
         ventana.ContenedorIconosInterno->repaint();
         tiempos.push_back((ahoraNs() - t0) / 1e6);
     }
-    comprobar(ventana.rejilla().filasPantalla * ventana.rejilla().columnas >= 200, "not all icons on screen");
+    comprobar(ventana.rejilla().filasPantalla * ventana.rejilla().columnas >= 200,
+              "not all icons on screen");
     return mediana(tiempos);
 }
 
@@ -168,14 +171,16 @@ int main() {
     prueba::escribirEntrada("---mirasol---", "modem",
                             "Telvox 336 Fax M\xF3"
                             "dem");
-    fs::copy_file(maquina / "c/castamar/bitmaps/msl200_34.bmp", maquina / "c/castamar/bitmaps/msl.bmp",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(maquina / "c/castamar/bitmaps/msl200_34.bmp",
+                  maquina / "c/castamar/bitmaps/msl.bmp", fs::copy_options::overwrite_existing);
     platform::registry::writeString(platform::registry::CURRENT_USER,
-                                    "Software\\Castamar\\Mirasol\\general", "paisActualMirasol", "34");
+                                    "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                                    "34");
 
     fs::path aviso = maquina / "primera_pintura";
     ::setenv("MIRASOL_PRIMERA_PINTURA", aviso.c_str(), 1);
-    int repeticiones = std::getenv("MIRASOL_REPETICIONES") ? std::atoi(std::getenv("MIRASOL_REPETICIONES")) : 15;
+    int repeticiones =
+        std::getenv("MIRASOL_REPETICIONES") ? std::atoi(std::getenv("MIRASOL_REPETICIONES")) : 15;
     std::vector<double> tCliente, tBase, mCliente, mBase;
     const std::string cliente = (maquina / "c/castamar/mirasol.exe").string();
     const std::string base = (bin() / "ventana_base").string();
@@ -193,9 +198,11 @@ int main() {
     double tc = mediana(tCliente), tb = mediana(tBase), mc = mediana(mCliente), mb = mediana(mBase);
     std::printf("platform %s, %d runs each, medians\n",
                 std::getenv("DISPLAY") ? "xcb" : "offscreen", repeticiones);
-    std::printf("start to first paint: mirasol.exe %.1f ms, bare Qt window %.1f ms, ratio %.2f (limit 1.3)\n",
+    std::printf("start to first paint: mirasol.exe %.1f ms, bare Qt window %.1f ms, ratio %.2f "
+                "(limit 1.3)\n",
                 tc, tb, tc / tb);
-    std::printf("resident memory idle: mirasol.exe %.0f kB, bare Qt window %.0f kB, ratio %.2f (limit 1.5)\n",
+    std::printf("resident memory idle: mirasol.exe %.0f kB, bare Qt window %.0f kB, ratio %.2f "
+                "(limit 1.5)\n",
                 mc, mb, mc / mb);
     std::printf("full redraw of 200 icons: %.2f ms (limit 16 ms)\n", redibujo);
     fs::remove_all(maquina);

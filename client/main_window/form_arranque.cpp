@@ -138,8 +138,8 @@ void BarraEstado::disponer(int ancho) {
     for (size_t i = 0; i < paneles_.size(); ++i) {
         int w = anchos_[i];
         if (ancho < diseno && ancho >= minimo)
-            w = necesario(i) + (ancho - minimo) * (anchos_[i] - necesario(i)) /
-                                   std::max(1, diseno - minimo);
+            w = necesario(i) +
+                (ancho - minimo) * (anchos_[i] - necesario(i)) / std::max(1, diseno - minimo);
         else if (ancho < minimo)
             w = necesario(i) * ancho / std::max(1, minimo);
         if (i + 1 == paneles_.size())
@@ -167,9 +167,9 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
             soltarFicheros();
     });
 
-    directorioImagenes_ = DirectorioPrograma();
-    ImagenesSemaforo = cliente::ImagenesSemaforo();
-    ImagenesHerramientas = cliente::ImagenesHerramientas();
+    // Filled by cargarImagenes once the installation directory is known.
+    ImagenesSemaforo.resize(3);
+    ImagenesHerramientas.resize(8);
 
     ContenedorPrincipal = new QWidget(this);
     ContenedorPrincipal->setObjectName(QStringLiteral("ContenedorPrincipal"));
@@ -212,6 +212,7 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
 
     MostrarEstado(1);
     MostrarBarra(1);
+    cargarImagenes();
     resize(aPixeles(8400), aPixeles(ALTO_CLIENTE));
 }
 
@@ -294,7 +295,8 @@ void FormArranque::crearMenus() {
     connect(MenuSalir, &QAction::triggered, this, salir);
     connect(MenuInstalarCPI, &QAction::triggered, this, &FormArranque::instalarCPIPedido);
     connect(MenuDiario, &QAction::triggered, this, [this] { emit diarioPedido(!diarioVisible()); });
-    connect(MenuVer, &QMenu::aboutToShow, this, [this] { MenuDiario->setChecked(diarioVisible()); });
+    connect(MenuVer, &QMenu::aboutToShow, this,
+            [this] { MenuDiario->setChecked(diarioVisible()); });
     connect(MenuDefinirConexion, &QAction::triggered, this, &FormArranque::definirConexionPedido);
     connect(MenuModificarConexion, &QAction::triggered, this, [this] {
         comandoConElegida(QStringLiteral("Modificar conexión"),
@@ -435,7 +437,6 @@ void FormArranque::crearPanelEstado() {
     barra(1);
     Papelera = new QLabel(PanelEstado);
     Papelera->setObjectName(QStringLiteral("Papelera"));
-    Papelera->setPixmap(ImagenPapelera());
     Papelera->setFixedSize(aPixeles(480), aPixeles(480));
     Papelera->setAlignment(Qt::AlignCenter);
     RelojArena = new QLabel(PanelEstado);
@@ -477,7 +478,6 @@ void FormArranque::crearPanelTrabajo() {
     };
     ImagenIcono = oculta("ImagenIcono");
     ImagenIconoPorDefecto = oculta("ImagenIconoPorDefecto");
-    ImagenIconoPorDefecto->setPixmap(ImagenPorDefecto());
     ImagenTemporal = oculta("ImagenTemporal");
     ImagenDragIntercambio = oculta("ImagenDragIntercambio");
 }
@@ -557,9 +557,8 @@ void FormArranque::disponer(bool forzar) {
     const int anchoScroll = BarraScroll->sizeHint().width();
     BarraScroll->setGeometry(dentro.right() + 1 - anchoScroll, dentro.top(), anchoScroll,
                              dentro.height());
-    ContenedorIconosInterno->setGeometry(dentro.left(), dentro.top(),
-                                         std::max(0, dentro.width() - anchoScroll),
-                                         dentro.height());
+    ContenedorIconosInterno->setGeometry(
+        dentro.left(), dentro.top(), std::max(0, dentro.width() - anchoScroll), dentro.height());
     RedibujarIconos();
 }
 
@@ -572,7 +571,8 @@ void FormArranque::MostrarEstado(int estado) {
     const DatosEstado& d = ESTADOS[estado - 1];
     Estado->panel(1)->setPixmap(ImagenesSemaforo.at(d.semaforo - 1));
     Estado->fijarTexto(2, QString::fromUtf8(d.texto));
-    QCoreApplication::processEvents();
+    if (isVisible())
+        QCoreApplication::processEvents();
 }
 
 void FormArranque::MostrarBarra(int variante) {
@@ -607,7 +607,8 @@ void FormArranque::FijarCursor(int modo) {
 }
 
 void FormArranque::menuConfigurarAbierto() {
-    int32_t tipo = biblioteca().vbObtenerTipoProveedorTapi ? biblioteca().vbObtenerTipoProveedorTapi() : 0;
+    int32_t tipo =
+        biblioteca().vbObtenerTipoProveedorTapi ? biblioteca().vbObtenerTipoProveedorTapi() : 0;
     Habilitar(menuModemsEspera, tipo == 1 && menuModemsPropiedades->isEnabled());
 }
 
@@ -730,7 +731,9 @@ bool FormArranque::CargarLogotipo() {
 }
 
 void FormArranque::cargarImagenes() {
-    if (directorioImagenes_ == DirectorioPrograma())
+    // Before the library is loaded the directory is not known yet: the
+    // start reads the pictures when it prepares the window.
+    if (!bibliotecaCargada() || directorioImagenes_ == DirectorioPrograma())
         return;
     directorioImagenes_ = DirectorioPrograma();
     ImagenesSemaforo = cliente::ImagenesSemaforo();
@@ -760,11 +763,9 @@ void FormArranque::PrepararInicio() {
     int anchoLogo = logo.width() + 2 * aPixeles(MARGEN) + 8;
     // ... and, during a connection, the time bar beside the state bar with
     // their texts whole.
-    int anchoTira = barra(1)->sizeHint().width() + Papelera->width() +
-                    RelojArena->width() +
-                    std::max(Estado->anchoDiseno(),
-                             Estado->anchoNecesario() + Reloj->anchoNecesario()) +
-                    20;
+    int anchoTira =
+        barra(1)->sizeHint().width() + Papelera->width() + RelojArena->width() +
+        std::max(Estado->anchoDiseno(), Estado->anchoNecesario() + Reloj->anchoNecesario()) + 20;
     int ancho = std::max(anchoLogo, anchoTira);
     resize(ancho, aPixeles(ALTO_CLIENTE));
     minimo_ = size();

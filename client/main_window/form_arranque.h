@@ -240,7 +240,7 @@ private:
     bool primeraPintura_ = true;
     bool diagnostico_ = false;
     QSize minimo_;
-    QSize dispuesto_; // the size of the last layout
+    QSize dispuesto_;                // the size of the last layout
     std::string directorioImagenes_; // where the pictures were read from
     // Time display.
     int modoContador_ = 0;

@@ -19,7 +19,8 @@ constexpr size_t MAXIMO_NOMBRE_VALOR = 1023;
 class ClaveAbierta {
 public:
     ClaveAbierta(uint32_t raiz, std::string_view ruta, bool crear) {
-        reg::Status s = crear ? reg::createKey(raiz, ruta, &clave_) : reg::openKey(raiz, ruta, &clave_);
+        reg::Status s =
+            crear ? reg::createKey(raiz, ruta, &clave_) : reg::openKey(raiz, ruta, &clave_);
         if (s != reg::OK)
             clave_ = 0;
     }
@@ -93,8 +94,7 @@ bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
     return true;
 }
 
-bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
-                  uint32_t* numero) {
+bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor, uint32_t* numero) {
     std::vector<uint8_t> datos;
     if (!leerBytes(raiz, clave, valor, reg::REG_DWORD, 0, &datos) || datos.size() != 4)
         return false;
@@ -162,8 +162,8 @@ bool CopiarClave(const DireccionRegistro& origen, const DireccionRegistro& desti
         bool hecho = false;
         switch (v.tipo) {
         case reg::REG_SZ:
-            hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre,
-                                     std::string_view(v.texto));
+            hecho =
+                EscribirRegistro(destino.raiz, destino.clave, v.nombre, std::string_view(v.texto));
             break;
         case reg::REG_DWORD:
             hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre, v.numero);

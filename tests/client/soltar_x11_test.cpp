@@ -29,8 +29,7 @@ namespace {
 
 class Aceptador : public pi::Provider {
 public:
-    int messageBox(platform::window::Hwnd, std::string_view, std::string_view,
-                   uint32_t) override {
+    int messageBox(platform::window::Hwnd, std::string_view, std::string_view, uint32_t) override {
         return pi::IDOK;
     }
     std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
@@ -70,9 +69,9 @@ TEST(SoltarX11, UnFicheroDeOtroClienteLlegaALaInstalacion) {
 
     std::filesystem::path cpi = maquina.raiz() / "c" / "castamar" / "Compañía nueva.cpi";
     std::ofstream(cpi) << "[CPI]\r\n";
-    std::string ayudante = (std::filesystem::path(std::getenv("MIRASOL_BIN")).parent_path() /
-                            "tests" / "soltar_xdnd")
-                               .string();
+    std::string ayudante =
+        (std::filesystem::path(std::getenv("MIRASOL_BIN")).parent_path() / "tests" / "soltar_xdnd")
+            .string();
     std::string ventanaId = std::to_string(ventana.hwnd());
     std::string ruta = cpi.string();
     char* args[] = {ayudante.data(), ventanaId.data(), ruta.data(), nullptr};

@@ -49,8 +49,7 @@ void responder(const XSelectionRequestEvent& r) {
     n.xselection.target = r.target;
     n.xselection.time = r.time;
     n.xselection.property = None;
-    if (r.target == uriList || r.target == XA_STRING ||
-        r.target == atomo("text/plain")) {
+    if (r.target == uriList || r.target == XA_STRING || r.target == atomo("text/plain")) {
         Atom propiedad = r.property != None ? r.property : r.target;
         XChangeProperty(pantalla, r.requestor, propiedad, r.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(uris.data()),

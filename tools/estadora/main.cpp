@@ -1,6 +1,6 @@
 // estadora.exe --padre <pid> --velocidad <bps> "<entry name>"
-#include "ventana_estado.h"
 #include "qtadapter/adapter.h"
+#include "ventana_estado.h"
 
 #include <QApplication>
 

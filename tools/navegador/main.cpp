@@ -8,8 +8,8 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "ventana.h"
 #include "qtadapter/adapter.h"
+#include "ventana.h"
 
 #include <QApplication>
 #include <QTextBrowser>
