@@ -835,6 +835,12 @@ void FormArranque::keyPressEvent(QKeyEvent* e) {
     QMainWindow::keyPressEvent(e);
 }
 
+bool FormArranque::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && biblioteca().vbTerminarVentanaInicial)
+        biblioteca().vbTerminarVentanaInicial();
+    return QMainWindow::event(e);
+}
+
 void FormArranque::keyReleaseEvent(QKeyEvent* e) {
     teclaSoltada(e);
 }

@@ -153,6 +153,9 @@ signals:
     void sondeoDesconexion(); // TemporizadorDesconexion
 
 protected:
+    // Every activation closes the launcher's splash window (the library's
+    // hook takes the activation message itself, so it is seen here).
+    bool event(QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void paintEvent(QPaintEvent* evento) override;

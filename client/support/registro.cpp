@@ -180,13 +180,7 @@ bool CopiarClave(const DireccionRegistro& origen, const DireccionRegistro& desti
 
 std::vector<std::string> ListarSubclaves(uint32_t raiz, std::string_view clave) {
     std::vector<std::string> nombres;
-    ClaveAbierta k(raiz, clave, false);
-    if (!k)
-        return nombres;
-    for (uint32_t i = 0;; ++i) {
-        std::string nombre;
-        if (reg::enumKey(k.get(), i, &nombre) != reg::OK)
-            break;
+    for (auto& nombre : reg::subkeyNames(raiz, clave)) {
         if (nombre.size() > MAXIMO_SUBCLAVE)
             continue; // the system's buffer cannot hold it: it cannot be opened by name
         nombres.push_back(std::move(nombre));

@@ -490,6 +490,30 @@ TEST_F(Ventana, LosFicherosSoltadosLleganPorLaBiblioteca) {
     delete datos;
 }
 
+std::vector<uint32_t> mensajesInicial;
+
+TEST_F(Ventana, CadaActivacionCierraLaVentanaInicial) {
+    // The launcher's splash window, as another window of this process.
+    QWidget inicial;
+    auto* registrada = new qtadapter::Window(&inicial);
+    platform::window::setProcedure(registrada->handle(),
+                                   [](platform::window::Hwnd, uint32_t m, platform::window::WParam,
+                                      platform::window::LParam) -> platform::window::LResult {
+                                       mensajesInicial.push_back(m);
+                                       return 0;
+                                   });
+    reg::writeDword(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general", "hwndInicio",
+                    registrada->handle());
+    for (int vez = 1; vez <= 2; ++vez) {
+        QEvent activa(QEvent::WindowActivate);
+        QApplication::sendEvent(v, &activa);
+        EXPECT_TRUE(esperarQue([&] { return mensajesInicial.size() == size_t(vez); })) << vez;
+    }
+    EXPECT_EQ(mensajesInicial,
+              (std::vector<uint32_t>{platform::window::WM_QUIT, platform::window::WM_QUIT}));
+    reg::writeDword(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general", "hwndInicio", 0);
+}
+
 // ---- text fitting and the dialog conventions
 
 TEST(Convenciones, AjustarTexto) {
