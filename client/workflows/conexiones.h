@@ -1,0 +1,29 @@
+// The main window's connection commands around the wizard: define, modify,
+// create and modify icons, delete one or several connections, and the
+// count of stored connections.
+#pragma once
+
+#include <string>
+
+namespace cliente {
+
+class FormArranque;
+
+// Stored connections (subkeys of HKCU ...\conexiones; the key is created
+// when missing).
+int ContarConexiones();
+
+// Deletes the connections of a chosen connection (one name, or names each
+// followed by a NUL character): predefined ones refused one box each, one
+// confirmation for the rest, their icons removed, the menus brought up to
+// date.
+void BorrarConexiones(const std::string& elegida);
+
+// The wizard for "Modificar conexión" with a chosen name.
+void ModificarConexion(const std::string& nombre);
+
+// Connects the main window's connection and icon commands to the wizard,
+// the chooser and the deletion, and its count to ContarConexiones.
+void ConectarComandosConexion(FormArranque* ventana);
+
+} // namespace cliente
