@@ -97,7 +97,7 @@ FrmSelPaisUltramar::FrmSelPaisUltramar(QWidget* padre) : DialogoConfiguracion(pa
     todo->addWidget(logotipo, 0, Qt::AlignHCenter);
     todo->addWidget(ListaPaises, 1);
     todo->addLayout(botones);
-    resize(aPixeles(5400), aPixeles(4800));
+    resize(aPixeles(5900), aPixeles(4800));
     connect(ListaPaises, &QTreeWidget::itemSelectionChanged, this, [this] {
         cmdAceptar->setEnabled(!ListaPaises->selectedItems().isEmpty());
     });
