@@ -298,6 +298,7 @@ void FormDefConexion::crearPagina3() {
     pais->addWidget(cmdExaminarPais, 0, 1);
     pais->addWidget(lblCompanias, 1, 0, 1, 2);
     pais->addWidget(ListaCompanias, 2, 0, 1, 2);
+    pais->setRowStretch(3, 1);
 
     FrameTarjeta = nombrar(new QGroupBox(u("Tarjeta de pago"), Pagina3), "FrameTarjeta");
     lblNumeroCuenta = nombrar(new QLabel(u("Nº cuenta para servicio automático"), FrameTarjeta),
@@ -315,12 +316,12 @@ void FormDefConexion::crearPagina3() {
         "OpcionPrepagoInternacional");
     OpcionTarjetaPersonal->setChecked(true);
     auto* tarjeta = new QGridLayout(FrameTarjeta);
-    tarjeta->addWidget(OpcionTarjetaPersonal, 0, 0);
-    tarjeta->addWidget(OpcionPrepagoInternacional, 0, 1);
-    tarjeta->addWidget(lblNumeroCuenta, 1, 0, 1, 2);
-    tarjeta->addWidget(NumeroCuenta, 2, 0, 1, 2);
-    tarjeta->addWidget(lblPinCuenta, 3, 0);
-    tarjeta->addWidget(PinCuenta, 4, 0);
+    tarjeta->addWidget(OpcionTarjetaPersonal, 0, 0, 1, 2);
+    tarjeta->addWidget(OpcionPrepagoInternacional, 1, 0, 1, 2);
+    tarjeta->addWidget(lblNumeroCuenta, 2, 0, 1, 2);
+    tarjeta->addWidget(NumeroCuenta, 3, 0, 1, 2);
+    tarjeta->addWidget(lblPinCuenta, 4, 0);
+    tarjeta->addWidget(PinCuenta, 5, 0);
     cmdAvanzado = nombrar(new QPushButton(u("&Configuración avanzada"), Pagina3), "cmdAvanzado");
 
     auto* izquierda = new QVBoxLayout;
