@@ -222,10 +222,18 @@ void FormDefConexion::crearPagina1() {
     LimitarCampo(ConexionUsuario, MAXIMO_IDENTIDAD);
     LimitarCampo(ConexionClave, MAXIMO_CLAVE);
     auto* datos = new QFormLayout(FrameGeneral);
-    datos->addRow(u("&Nombre"), ConexionNombre);
-    datos->addRow(u("&Teléfono"), ConexionTelefono);
-    datos->addRow(u("&Usuario"), ConexionUsuario);
-    datos->addRow(u("C&lave"), ConexionClave);
+    const std::pair<const char*, QLineEdit*> filas[] = {{"Nombre", ConexionNombre},
+                                                        {"Teléfono", ConexionTelefono},
+                                                        {"Usuario", ConexionUsuario},
+                                                        {"Clave", ConexionClave}};
+    for (const auto& [texto, campo] : filas) {
+        auto* etiqueta = new QLabel(u(texto), FrameGeneral);
+        etiqueta->setObjectName(QStringLiteral("lbl") + campo->objectName());
+        etiqueta->setBuddy(campo);
+        // The layout must not squeeze a caption to make room for its box.
+        etiqueta->setMinimumWidth(etiqueta->sizeHint().width());
+        datos->addRow(etiqueta, campo);
+    }
 
     auto* derecha = new QVBoxLayout;
     derecha->addWidget(OpcionesPais);

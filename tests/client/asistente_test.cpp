@@ -391,6 +391,23 @@ TEST_F(Asistente, LosPropositosDeIcono) {
     EXPECT_EQ(cajas.pendientes(), 0u);
 }
 
+TEST_F(Asistente, InstalarUnCpiRellenaSusDatosYSeleccionaElUsuario) {
+    FormDefConexion f(PROPOSITO_INSTALAR_CPI, {}, {"Demo CPI 2", "usuario@cpi", "demo", "cpi.ico"});
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Instalar CPI");
+    EXPECT_EQ(f.temaAyuda(), 5);
+    EXPECT_EQ(f.ConexionNombre->text(), "Demo CPI 2");
+    EXPECT_EQ(f.ConexionUsuario->text(), "usuario@cpi");
+    EXPECT_EQ(f.ConexionUsuario->selectedText(), "usuario");
+    EXPECT_TRUE(f.OpcionCrearIcono->isChecked());
+    EXPECT_TRUE(f.FicheroIcono->text().endsWith("cpi.ico"));
+    f.ConexionTelefono->setText("900555010");
+    ASSERT_TRUE(f.BotonDefinirCx->isEnabled());
+    f.BotonDefinirCx->click();
+    EXPECT_EQ(leer("Demo CPI 2")->identidad, "usuario@cpi");
+    EXPECT_EQ(ficheroIcono("Demo CPI 2"), "cpi.ico");
+}
+
 TEST_F(Asistente, EscribirElNombreDeUnaConexionGuardadaLaCarga) {
     definir("Casa", "912345678", "ana@cpi", "secreta");
     icono("Casa", "cpi.ico");
