@@ -39,8 +39,7 @@ std::string m(const QString& texto) {
     return s;
 }
 
-template <typename T>
-T* nombrar(T* w, const char* nombre) {
+template <typename T> T* nombrar(T* w, const char* nombre) {
     w->setObjectName(QString::fromLatin1(nombre));
     return w;
 }
@@ -102,9 +101,8 @@ bool iconoGuardado(const std::string& nombre, std::string* fichero) {
             }
         return false;
     }
-    return LeerRegistro(HKEY_CURRENT_USER,
-                        std::string(CLAVE_MIRASOL) + "\\iconos\\" + nombre, "FicheroIcono",
-                        fichero);
+    return LeerRegistro(HKEY_CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\iconos\\" + nombre,
+                        "FicheroIcono", fichero);
 }
 
 // Removes the connection's icon without asking.
@@ -123,9 +121,8 @@ FormDefConexion::FormDefConexion(int proposito, const std::string& nombre, const
                                  QWidget* padre)
     : DialogoConfiguracion(padre), proposito_(proposito), nombreDado_(nombre), cpi_(cpi) {
     setObjectName(QStringLiteral("FormDefConexion"));
-    static const char* const titulos[] = {"Definir conexión", "Instalar CPI",
-                                          "Modificar conexión", "Crear icono",
-                                          "Modificar icono"};
+    static const char* const titulos[] = {"Definir conexión", "Instalar CPI", "Modificar conexión",
+                                          "Crear icono", "Modificar icono"};
     setWindowTitle(u(titulos[std::clamp(proposito, 1, 5) - 1]));
 
     Agenda = nombrar(new QTabBar(this), "Agenda");
@@ -202,9 +199,9 @@ void FormDefConexion::crearPagina1() {
     OpcionesPais = nombrar(new QGroupBox(Pagina1), "OpcionesPais");
     AccesoNacional =
         nombrar(new QRadioButton(u("Estoy llamando desde España"), OpcionesPais), "AccesoNacional");
-    AccesoInternacional = nombrar(
-        new QRadioButton(u("Estoy llamando desde fuera de España"), OpcionesPais),
-        "AccesoInternacional");
+    AccesoInternacional =
+        nombrar(new QRadioButton(u("Estoy llamando desde fuera de España"), OpcionesPais),
+                "AccesoInternacional");
     AccesoNacional->setChecked(true);
     auto* opciones = new QVBoxLayout(OpcionesPais);
     opciones->addWidget(AccesoNacional);
@@ -250,8 +247,8 @@ void FormDefConexion::crearPagina1() {
 }
 
 void FormDefConexion::crearPagina2() {
-    OpcionCrearIcono = nombrar(
-        new QCheckBox(u("Crear un icono asociado a esta conexión"), Pagina2), "OpcionCrearIcono");
+    OpcionCrearIcono = nombrar(new QCheckBox(u("Crear un icono asociado a esta conexión"), Pagina2),
+                               "OpcionCrearIcono");
     OpcionCrearIcono->setChecked(true);
     FrameIcono = nombrar(new QGroupBox(u("Ubicación del icono"), Pagina2), "FrameIcono");
     auto* lblFichero = nombrar(new QLabel(u("Fichero:"), FrameIcono), "lblFichero");
@@ -319,9 +316,9 @@ void FormDefConexion::crearPagina3() {
     LimitarCampo(PinCuenta, MAXIMO_PIN);
     OpcionTarjetaPersonal =
         nombrar(new QRadioButton(u("Tarjeta personal"), FrameTarjeta), "OpcionTarjetaPersonal");
-    OpcionPrepagoInternacional = nombrar(
-        new QRadioButton(u("Tarjeta prepago internacional"), FrameTarjeta),
-        "OpcionPrepagoInternacional");
+    OpcionPrepagoInternacional =
+        nombrar(new QRadioButton(u("Tarjeta prepago internacional"), FrameTarjeta),
+                "OpcionPrepagoInternacional");
     OpcionTarjetaPersonal->setChecked(true);
     auto* tarjeta = new QGridLayout(FrameTarjeta);
     tarjeta->addWidget(OpcionTarjetaPersonal, 0, 0, 1, 2);
@@ -375,8 +372,7 @@ void FormDefConexion::primeraActivacion() {
         mostrarIcono(cpi_.icono);
         // The user part of the identity is selected for the user to type his own.
         size_t arroba = cpi_.identidad.find('@');
-        ConexionUsuario->setSelection(
-            0, deMaquina(cpi_.identidad.substr(0, arroba)).size());
+        ConexionUsuario->setSelection(0, deMaquina(cpi_.identidad.substr(0, arroba)).size());
     }
     if (proposito_ >= PROPOSITO_MODIFICAR) {
         cargarConexion(nombreDado_);
@@ -507,10 +503,10 @@ void FormDefConexion::MostrarPagina(int pagina) {
 
 void FormDefConexion::mostrarIcono(const std::string& fichero) {
     fichero_ = fichero;
-    FicheroIcono->setText(fichero.empty() ? QString()
-                                          : deMaquina(RutaAbsoluta(fichero)
-                                                          ? fichero
-                                                          : DirectorioIconos() + fichero));
+    FicheroIcono->setText(
+        fichero.empty()
+            ? QString()
+            : deMaquina(RutaAbsoluta(fichero) ? fichero : DirectorioIconos() + fichero));
     IconoSeleccionado->setPixmap(fichero.empty() ? QPixmap() : iconoFichero(fichero));
     validar();
 }
@@ -537,7 +533,8 @@ void FormDefConexion::tarjetaCambiada() {
     NumeroCuenta->setEnabled(true);
     PinCuenta->setEnabled(personal);
     lblPinCuenta->setEnabled(personal);
-    lblNumeroCuenta->setText(personal ? u("Nº cuenta para servicio automático") : u("Nº de tarjeta"));
+    lblNumeroCuenta->setText(personal ? u("Nº cuenta para servicio automático")
+                                      : u("Nº de tarjeta"));
     validar();
 }
 
@@ -590,8 +587,8 @@ FormDefConexion::Valores FormDefConexion::valores() const {
     if (v.internacional) {
         v.pais = pais_;
         QList<QListWidgetItem*> e = ListaCompanias->selectedItems();
-        v.compania = e.isEmpty() ? std::string()
-                                 : e.front()->data(Qt::UserRole).toByteArray().toStdString();
+        v.compania =
+            e.isEmpty() ? std::string() : e.front()->data(Qt::UserRole).toByteArray().toStdString();
         v.tarjeta = OpcionTarjetaPersonal->isChecked() ? TARJETA_PERSONAL : TARJETA_PREPAGO;
         v.cuenta = m(NumeroCuenta->text());
         v.pin = v.tarjeta == TARJETA_PERSONAL ? m(PinCuenta->text()) : std::string();

@@ -136,10 +136,10 @@ QWidget* FrmLlamadaEspera::crearPagina(int s) {
                            le ? &CodigoDesactivacionLE : &CodigoDesactivacionCR,
                            le ? "CodigoDesactivacionLE" : "CodigoDesactivacionCR",
                            le ? "FrameInicioLE" : "FrameInicioCR");
-    FrameFin[s] = grupo("Al  finalizar la conexión con Mirasol", fin[s], OpcionActivacion[s],
-                        le ? &CodigoActivacionLE : &CodigoActivacionCR,
-                        le ? "CodigoActivacionLE" : "CodigoActivacionCR",
-                        le ? "FrameFinLE" : "FrameFinCR");
+    FrameFin[s] =
+        grupo("Al  finalizar la conexión con Mirasol", fin[s], OpcionActivacion[s],
+              le ? &CodigoActivacionLE : &CodigoActivacionCR,
+              le ? "CodigoActivacionLE" : "CodigoActivacionCR", le ? "FrameFinLE" : "FrameFinCR");
     auto* explicacion = new QLabel(
         u("Si Vd. tiene activado este servicio en el momento de establecer una sesión con "
           "Mirasol, es posible que su PC pueda verse afectado por la aparición de una llamada, "

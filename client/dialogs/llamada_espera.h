@@ -21,10 +21,10 @@ public:
     explicit FrmLlamadaEspera(QWidget* padre = nullptr);
 
     QTabBar* Agenda;
-    std::array<QWidget*, 2> Pagina;         // call waiting, answering service
+    std::array<QWidget*, 2> Pagina; // call waiting, answering service
     QCheckBox *OpcionNoLlamadaEspera, *OpcionNoContestadorRed;
-    std::array<QGroupBox*, 2> FrameInicio;  // "Al iniciar ..."
-    std::array<QGroupBox*, 2> FrameFin;     // "Al  finalizar ..."
+    std::array<QGroupBox*, 2> FrameInicio; // "Al iniciar ..."
+    std::array<QGroupBox*, 2> FrameFin;    // "Al  finalizar ..."
     // One group per service and direction (the buttons of one group exclude
     // each other); the buttons' ids run 0-2 for call waiting and 3-5 for
     // the answering service, as they are numbered in the dialog.

@@ -63,7 +63,8 @@ QPixmap LogotipoUltramar(QSize tamano) {
 FrmSelPaisUltramar::FrmSelPaisUltramar(QWidget* padre) : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("frmSelPaisUltramar"));
     setWindowTitle(u("Seleccione el país origen"));
-    auto* cabecera = new QLabel(u(" Seleccione el país desde el que está efectuando la llamada"), this);
+    auto* cabecera =
+        new QLabel(u(" Seleccione el país desde el que está efectuando la llamada"), this);
     cabecera->setObjectName(QStringLiteral("Cabecera"));
     cabecera->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* logotipo = new QLabel(this);
@@ -98,9 +99,8 @@ FrmSelPaisUltramar::FrmSelPaisUltramar(QWidget* padre) : DialogoConfiguracion(pa
     todo->addWidget(ListaPaises, 1);
     todo->addLayout(botones);
     resize(aPixeles(5900), aPixeles(4800));
-    connect(ListaPaises, &QTreeWidget::itemSelectionChanged, this, [this] {
-        cmdAceptar->setEnabled(!ListaPaises->selectedItems().isEmpty());
-    });
+    connect(ListaPaises, &QTreeWidget::itemSelectionChanged, this,
+            [this] { cmdAceptar->setEnabled(!ListaPaises->selectedItems().isEmpty()); });
     connect(ListaPaises, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (cmdAceptar->isEnabled())
             aceptar();
@@ -139,7 +139,8 @@ ModemUltramar::ModemUltramar(QWidget* padre) : DialogoConfiguracion(padre) {
     explicacion->setWordWrap(true);
     auto* marco = new QGroupBox(u("Configuración"), this);
     marco->setObjectName(QStringLiteral("FrameConfiguracion"));
-    OpcionDefecto = new QRadioButton(u("Utilizar los valores predeterminados (recomendado)"), marco);
+    OpcionDefecto =
+        new QRadioButton(u("Utilizar los valores predeterminados (recomendado)"), marco);
     OpcionDefecto->setObjectName(QStringLiteral("OpcionDefecto"));
     OpcionManual = new QRadioButton(u("Configuración manual (tiempo en segundos)"), marco);
     OpcionManual->setObjectName(QStringLiteral("OpcionManual"));

@@ -33,8 +33,7 @@ const Icono* iconoDe(const std::string& nombre) {
 bool conIcono(const std::string& nombre) {
     if (iconoDe(nombre))
         return true;
-    return ExisteClave(
-        {HKEY_CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\iconos\\" + nombre, {}});
+    return ExisteClave({HKEY_CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\iconos\\" + nombre, {}});
 }
 
 // The record's number and identity as the list shows them.
@@ -125,9 +124,8 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
     todo->addWidget(ListaConexiones);
     todo->addLayout(botones);
     resize(aPixeles(2500 + 1200 + 1200 + 900 + 600), aPixeles(3600));
-    connect(ListaConexiones, &QTreeWidget::itemSelectionChanged, this, [this] {
-        cmdAceptar->setEnabled(!ListaConexiones->selectedItems().isEmpty());
-    });
+    connect(ListaConexiones, &QTreeWidget::itemSelectionChanged, this,
+            [this] { cmdAceptar->setEnabled(!ListaConexiones->selectedItems().isEmpty()); });
     connect(ListaConexiones, &QTreeWidget::itemDoubleClicked, this, [this] { aceptar(); });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { reject(); });

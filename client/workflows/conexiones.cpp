@@ -44,10 +44,10 @@ void BorrarConexiones(const std::string& elegida) {
     }
     if (borrables.empty())
         return;
-    QString confirmacion = borrables.size() == 1
-                               ? QStringLiteral("Esto eliminará la conexión ") +
-                                     deMaquina(borrables.front()) + "."
-                               : QStringLiteral("¿Desea eliminar todas las conexiones seleccionadas?");
+    QString confirmacion =
+        borrables.size() == 1
+            ? QStringLiteral("Esto eliminará la conexión ") + deMaquina(borrables.front()) + "."
+            : QStringLiteral("¿Desea eliminar todas las conexiones seleccionadas?");
     if (MensajeConfirmacion(confirmacion) != BOTON_ACEPTAR)
         return;
     FormArranque* f = formArranque();

@@ -38,18 +38,14 @@ struct Textos {
 };
 
 const Textos& textos(Servicio s) {
-    static const Textos llamada{"¿Desea usted desactivar la llamada",
-                                "en espera marcando ",
-                                "¿Desea usted activar la llamada",
-                                "en espera marcando ",
-                                "Desactivando llamada en espera ...",
-                                "Activando llamada en espera ..."};
-    static const Textos contestador{"¿Desea usted desactivar el contestador",
-                                    "marcando ",
-                                    "¿Desea usted activar el contestador",
-                                    "marcando ",
-                                    "Desactivando contestador ...",
-                                    "Activando contestador ..."};
+    static const Textos llamada{
+        "¿Desea usted desactivar la llamada", "en espera marcando ",
+        "¿Desea usted activar la llamada",    "en espera marcando ",
+        "Desactivando llamada en espera ...", "Activando llamada en espera ..."};
+    static const Textos contestador{
+        "¿Desea usted desactivar el contestador", "marcando ",
+        "¿Desea usted activar el contestador",    "marcando ",
+        "Desactivando contestador ...",           "Activando contestador ..."};
     return s == Servicio::LlamadaEspera ? llamada : contestador;
 }
 
@@ -77,9 +73,10 @@ void cambiar(Servicio s, bool desactivar) {
     const std::string& codigo = desactivar ? a.codigoDesactivar : a.codigoActivar;
     const Textos& t = textos(s);
     if (opcion == SERVICIO_PREGUNTAR) {
-        QString pregunta = QString::fromUtf8(desactivar ? t.preguntaDesactivar : t.preguntaActivar) +
-                           "\r" + QString::fromUtf8(desactivar ? t.segundaDesactivar : t.segundaActivar) +
-                           deMaquina(codigo) + "?";
+        QString pregunta =
+            QString::fromUtf8(desactivar ? t.preguntaDesactivar : t.preguntaActivar) + "\r" +
+            QString::fromUtf8(desactivar ? t.segundaDesactivar : t.segundaActivar) +
+            deMaquina(codigo) + "?";
         if (MensajePregunta(pregunta) != BOTON_SI)
             return;
     } else if (opcion != SERVICIO_SIEMPRE) {

@@ -55,8 +55,8 @@ TelefonoDecodificado AnalizarTelefono(std::string_view telefono) {
 }
 
 std::string CodificarTarjeta(const DatosTarjeta& d) {
-    std::string plano = d.pais + SEPARADOR + d.compania + SEPARADOR + d.numero + SEPARADOR +
-                        d.pin + SEPARADOR + std::to_string(d.tipo);
+    std::string plano = d.pais + SEPARADOR + d.compania + SEPARADOR + d.numero + SEPARADOR + d.pin +
+                        SEPARADOR + std::to_string(d.tipo);
     // vbFX1 writes no terminator and no zero byte: a zeroed buffer gives
     // the exact length, where a buffer of blanks trimmed would lose a
     // scrambled byte that happens to be a blank.
@@ -159,6 +159,19 @@ std::string CadenaMarcado(std::string_view datos, std::string_view numero) {
 
 std::string IniciacionModemUltramar() {
     return LeerEsperaUltramar() != 0 ? "X4S6=45S11=255" : "S8=2S11=255S7=20";
+}
+
+int ConectarUltramar(const std::string& nombre, const TelefonoDecodificado& telefono) {
+    const sesion::Biblioteca& b = biblioteca();
+    if (!b.vbModificarIniciacionModem || !b.conectarEspecial)
+        return 0;
+    if (b.vbModificarIniciacionModem(IniciacionModemUltramar().c_str()) != 1)
+        return 0;
+    std::string cadena = CadenaMarcado(telefono.datos, telefono.numero);
+    if (b.conectarEspecial(nombre.c_str(), cadena.c_str()) == 1)
+        return 1;
+    b.vbRestaurarIniciacionModem();
+    return 0;
 }
 
 } // namespace cliente

@@ -22,7 +22,9 @@ inline constexpr int TARJETA_PREPAGO = 3;
 inline constexpr const char* CLAVE_ULTRAMAR = "Software\\Castamar\\Mirasol\\Ultramar";
 inline constexpr const char* CLAVE_GENERAL = "Software\\Castamar\\Mirasol\\general";
 // "Compañías" in Windows-1252.
-inline constexpr const char* SUBCLAVE_COMPANIAS = "Compa\xF1" "\xED" "as";
+inline constexpr const char* SUBCLAVE_COMPANIAS = "Compa\xF1"
+                                                  "\xED"
+                                                  "as";
 
 // The five fields of the card data, in their stored order.
 struct DatosTarjeta {
@@ -76,5 +78,13 @@ bool EscribirEsperaUltramar(uint32_t espera);
 std::string CadenaMarcado(std::string_view datos, std::string_view numero);
 // The modem initialisation for the international dial, by the extra wait.
 std::string IniciacionModemUltramar();
+
+// The international dial of a connection whose telephone text is special
+// of kind TIPO_ULTRAMAR, once the line services are off: the modem
+// initialisation (vbModificarIniciacionModem), then the dial string through
+// conectarEspecial; the initialisation is undone when the call did not
+// start. 1 when the call is under way, 0 when the attempt failed (the
+// caller logs it and reports "Error estableciendo la conexión ...").
+int ConectarUltramar(const std::string& nombre, const TelefonoDecodificado& telefono);
 
 } // namespace cliente

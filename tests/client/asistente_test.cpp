@@ -9,8 +9,8 @@
 #include "dialogs/pais_ultramar.h"
 #include "dialogs/sel_conexion.h"
 #include "dialogs/validador.h"
-#include "workflows/conexiones.h"
 #include "support/textos.h"
+#include "workflows/conexiones.h"
 #include "workflows/ultramar.h"
 
 #include <algorithm>
@@ -448,8 +448,8 @@ TEST_F(Asistente, BorrarRechazaLasPredefinidasYConfirmaUnaVez) {
     cajas.esperar(cp("Mirasol: error"), cp("No se puede eliminar la conexión Demo CPI."), pi::IDOK);
     cajas.esperar(cp("Mirasol: error"), cp("No se puede eliminar la conexión Directorio Mirasol."),
                   pi::IDOK);
-    cajas.esperar(cp("Mirasol: atención"), cp("¿Desea eliminar todas las conexiones seleccionadas?"),
-                  pi::IDCANCEL);
+    cajas.esperar(cp("Mirasol: atención"),
+                  cp("¿Desea eliminar todas las conexiones seleccionadas?"), pi::IDCANCEL);
     BorrarConexiones(elegida);
     EXPECT_EQ(ContarConexiones(), 4);
     cajas.esperar(cp("Mirasol: atención"), cp("Esto eliminará la conexión Casa."), pi::IDOK);
@@ -486,7 +486,10 @@ TEST_F(Asistente, LosCamposRechazanLoQueElFormatoNoGuarda) {
         {f.ConexionUsuario, u("ana@cpi"), true},
         {f.ConexionUsuario, u("ana\x01"), false},
         {f.ConexionClave, u("日本"), false},
-        {f.ConexionTelefono, u("9\x01" "1"), false},
+        {f.ConexionTelefono,
+         u("9\x01"
+           "1"),
+         false},
         {f.NumeroCuenta, u("😀"), false},
     };
     for (const Caso& c : casos) {
@@ -506,8 +509,8 @@ TEST_F(Asistente, LosCamposRechazanLoQueElFormatoNoGuarda) {
 }
 
 TEST_F(Asistente, SinAccesoInternacionalNoHayEleccionNiTercerPagina) {
-    EscribirRegistro(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general",
-                     "paisActualMirasol", "351");
+    EscribirRegistro(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                     "351");
     FormDefConexion f(PROPOSITO_DEFINIR);
     f.show();
     EXPECT_FALSE(f.OpcionesPais->isVisible());
@@ -515,8 +518,8 @@ TEST_F(Asistente, SinAccesoInternacionalNoHayEleccionNiTercerPagina) {
     f.AccesoInternacional->setChecked(true);
     EXPECT_EQ(f.Agenda->count(), 2);
     capturar(&f, "FormDefConexion_sin_internacional");
-    EscribirRegistro(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general",
-                     "paisActualMirasol", "34");
+    EscribirRegistro(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                     "34");
 }
 
 } // namespace

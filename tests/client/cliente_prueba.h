@@ -76,8 +76,8 @@ public:
         fs::copy_file(bitmaps / "msl200_34.bmp", bitmaps / "msl.bmp",
                       fs::copy_options::overwrite_existing);
         platform::registry::writeString(platform::registry::CURRENT_USER,
-                                        "Software\\Castamar\\Mirasol\\general",
-                                        "paisActualMirasol", "34");
+                                        "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                                        "34");
         cliente::CopiarClave(
             {cliente::HKEY_LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\Paises\\34\\Ultramar", {}},
             {cliente::HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\Ultramar", {}});
@@ -116,8 +116,7 @@ inline void bombear(int ms = 20) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-template <typename F>
-bool esperarQue(F condicion, int ms = 5000) {
+template <typename F> bool esperarQue(F condicion, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!condicion()) {
@@ -134,14 +133,12 @@ inline void capturar(QWidget* w, const std::string& nombre) {
     std::filesystem::path p = d ? d : "capturas";
     std::filesystem::create_directories(p);
     bombear();
-    ASSERT_TRUE(w->grab().save(QString::fromStdString((p / (nombre + ".png")).string())))
-        << nombre;
+    ASSERT_TRUE(w->grab().save(QString::fromStdString((p / (nombre + ".png")).string()))) << nombre;
 }
 
 // Runs `paso` on the next modal dialog of type T once it is shown (the
 // caller then opens it with exec()).
-template <typename T>
-void alAbrir(std::function<void(T*)> paso) {
+template <typename T> void alAbrir(std::function<void(T*)> paso) {
     auto* t = new QTimer;
     t->setInterval(10);
     QObject::connect(t, &QTimer::timeout, [t, paso] {

@@ -73,9 +73,9 @@ protected:
                     v.textos.push_back(texto);
                     v.ventanaHabilitada = v.ventanaHabilitada || mundo.ventana->isEnabled();
                     if (v.textos.size() == 1)
-                        a->grab().save(QString::fromStdString(
-                            std::string(std::getenv("MIRASOL_CAPTURAS")) +
-                            "/frmAvisoLlamadaEspera.png"));
+                        a->grab().save(
+                            QString::fromStdString(std::string(std::getenv("MIRASOL_CAPTURAS")) +
+                                                   "/frmAvisoLlamadaEspera.png"));
                 }
             }
         });
@@ -117,10 +117,9 @@ TEST_F(Servicios, SiempreMarcaLosCodigosConLaVentanaPrincipalDeshabilitada) {
     EXPECT_EQ(v.textos, std::vector<QString>{QStringLiteral("Activando llamada en espera ...")});
     EXPECT_NE(linea().find("llamada-espera=activada"), std::string::npos) << linea();
     EXPECT_NE(linea().find("contestador=desactivado"), std::string::npos) << linea();
-    EXPECT_EQ(servicios(), (std::vector<std::string>{
-                               "servicio #470# llamada-espera desactivada",
-                               "servicio #490# contestador desactivado",
-                               "servicio *470# llamada-espera activada"}));
+    EXPECT_EQ(servicios(), (std::vector<std::string>{"servicio #470# llamada-espera desactivada",
+                                                     "servicio #490# contestador desactivado",
+                                                     "servicio *470# llamada-espera activada"}));
 }
 
 TEST_F(Servicios, PreguntarHaceDosPreguntasYUnNoNoEvitaLaSegunda) {
@@ -128,8 +127,8 @@ TEST_F(Servicios, PreguntarHaceDosPreguntasYUnNoNoEvitaLaSegunda) {
     poner(Servicio::ContestadorRed, SERVICIO_PREGUNTAR, SERVICIO_PREGUNTAR);
     cajas.esperar(cp("Mirasol: atención"),
                   cp("¿Desea usted desactivar la llamada\ren espera marcando #470#?"), pi::IDNO);
-    cajas.esperar(cp("Mirasol: atención"), cp("¿Desea usted desactivar el contestador\rmarcando #490#?"),
-                  pi::IDYES);
+    cajas.esperar(cp("Mirasol: atención"),
+                  cp("¿Desea usted desactivar el contestador\rmarcando #490#?"), pi::IDYES);
     DesactivarServicios();
     EXPECT_EQ(cajas.pendientes(), 0u);
     EXPECT_NE(linea().find("llamada-espera=activada"), std::string::npos) << linea();
@@ -137,8 +136,8 @@ TEST_F(Servicios, PreguntarHaceDosPreguntasYUnNoNoEvitaLaSegunda) {
 
     cajas.esperar(cp("Mirasol: atención"),
                   cp("¿Desea usted activar la llamada\ren espera marcando *470#?"), pi::IDYES);
-    cajas.esperar(cp("Mirasol: atención"), cp("¿Desea usted activar el contestador\rmarcando *490#?"),
-                  pi::IDYES);
+    cajas.esperar(cp("Mirasol: atención"),
+                  cp("¿Desea usted activar el contestador\rmarcando *490#?"), pi::IDYES);
     ActivarServicios();
     EXPECT_EQ(cajas.pendientes(), 0u);
     EXPECT_EQ(servicios(), (std::vector<std::string>{"servicio #490# contestador desactivado",

@@ -1,18 +1,18 @@
 // International access in process with the real mirasol.dll: the special
 // telephone text and the card data through vbFX1/vbFX2 (blanks at the ends
 // of the fields included, over many salts), the per-country numbers, the
-// dial string, and the two dialogs.
+// dial string, the dial through the simulator's international service with
+// a good card and a bad PIN, and the two dialogs.
 #include "cliente_prueba.h"
 #include "dialogs/pais_ultramar.h"
 #include "workflows/ultramar.h"
-
 
 using namespace cliente;
 using namespace prueba;
 
 namespace {
 
-const auto* const entorno = ::testing::AddGlobalTestEnvironment(new EntornoCliente(false));
+const auto* const entorno = ::testing::AddGlobalTestEnvironment(new EntornoCliente(true));
 
 TEST(Ultramar, LosDatosDeTarjetaVuelvenIgualesConBlancosEnLosExtremos) {
     const DatosTarjeta casos[] = {
@@ -46,15 +46,17 @@ TEST(Ultramar, LosDatosDeTarjetaVuelvenIgualesConBlancosEnLosExtremos) {
 }
 
 TEST(Ultramar, UnTelefonoCorrienteNoEsEspecial) {
-    for (std::string numero : {"900555010", "", "9\x01" "1"}) {
+    for (std::string numero : {"900555010", "",
+                               "9\x01"
+                               "1"}) {
         TelefonoDecodificado t = AnalizarTelefono(numero);
         EXPECT_FALSE(t.especial) << numero;
         EXPECT_EQ(t.numero, numero);
         EXPECT_EQ(t.tipo, 0);
     }
     // An international connection without a national number.
-    TelefonoDecodificado t = AnalizarTelefono(
-        ConstruirTelefonoEspecial("", TIPO_ULTRAMAR, CodificarTarjeta({"Francia", "", "1", "", TARJETA_PREPAGO})));
+    TelefonoDecodificado t = AnalizarTelefono(ConstruirTelefonoEspecial(
+        "", TIPO_ULTRAMAR, CodificarTarjeta({"Francia", "", "1", "", TARJETA_PREPAGO})));
     EXPECT_TRUE(t.especial);
     EXPECT_EQ(t.numero, "");
     EXPECT_EQ(DecodificarTarjeta(t.datos).pais, "Francia");
@@ -96,7 +98,9 @@ TEST(Ultramar, CadenaDeMarcadoEIniciacionDelModem) {
          "0800555044,,,,,,,,,,,,,,,,,,,,,,,,,T5,,,2,,,771,,,900555010",
          "X4S6=45S11=255"},
         // A company whose number is missing: the string is still built.
-        {{"Francia", "Nadie", "1", "2", TARJETA_PERSONAL}, 0, "WT5,,,2,,,12,,,900555010",
+        {{"Francia", "Nadie", "1", "2", TARJETA_PERSONAL},
+         0,
+         "WT5,,,2,,,12,,,900555010",
          "S8=2S11=255S7=20"},
     };
     for (const Caso& c : casos) {
@@ -104,6 +108,45 @@ TEST(Ultramar, CadenaDeMarcadoEIniciacionDelModem) {
         EXPECT_EQ(LeerEsperaUltramar(), c.espera);
         EXPECT_EQ(CadenaMarcado(CodificarTarjeta(c.datos), "900555010"), c.cadena);
         EXPECT_EQ(IniciacionModemUltramar(), c.iniciacion);
+    }
+}
+
+// The simulator's service accepts the demo's personal card 4000123412341234
+// with PIN 1234.
+TEST(Ultramar, MarcaPorElServicioConBuenaTarjetaYFallaConMalPin) {
+    const sesion::Biblioteca& b = biblioteca();
+    std::string inicModem;
+    const char* modem = "System\\CurrentControlSet\\Services\\Class\\Modem\\0000";
+    LeerRegistro(HKEY_LOCAL_MACHINE, modem, "UserInit", &inicModem);
+    ASSERT_TRUE(EscribirEsperaUltramar(0));
+    struct Caso {
+        const char* pin;
+        const char* registro;
+    };
+    for (Caso c :
+         {Caso{"1234", "ultramar Francia aceptada"}, Caso{"9999", "ultramar Francia rechazada"}}) {
+        SCOPED_TRACE(c.pin);
+        mundo.red->orden("registro vaciar");
+        std::string telefono = ConstruirTelefonoEspecial(
+            "900555010", TIPO_ULTRAMAR,
+            CodificarTarjeta({"Francia", "", "4000123412341234", c.pin, TARJETA_PERSONAL}));
+        ASSERT_EQ(b.definirConexion("Paris", telefono.c_str(), "demo@cpi", "demo", 0x01004d7f), 1);
+        TelefonoDecodificado t = AnalizarTelefono(telefono);
+        ASSERT_EQ(ConectarUltramar("Paris", t), 1);
+        ASSERT_TRUE(mundo.red->esperarRegistro(c.registro)) << c.registro;
+        EXPECT_TRUE(esperarQue([&] { return b.desconectar() == 1; }, 20000));
+        b.vbRestaurarIniciacionModem();
+        std::string ahora;
+        LeerRegistro(HKEY_LOCAL_MACHINE, modem, "UserInit", &ahora);
+        EXPECT_EQ(ahora, inicModem);
+        bool marcada = false;
+        std::string registro;
+        for (const std::string& l : mundo.red->orden("registro"))
+            registro += l + "\n";
+        for (const std::string& l : mundo.red->orden("registro"))
+            marcada = marcada || l == "llamada T0800555034WT5,,,2,,,4000123412341234" +
+                                          std::string(c.pin) + ",,,900555010";
+        EXPECT_TRUE(marcada) << registro;
     }
 }
 
