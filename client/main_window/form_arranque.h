@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -48,6 +49,8 @@ public:
 private:
     int necesario(size_t i) const;
     std::vector<QString> largos_;
+    std::vector<int> ajustadoA_;              // the width each panel's text was fitted to
+    mutable QHash<QString, int> anchosTexto_; // measured texts (shaping is costly)
     std::vector<QLabel*> paneles_;
     std::vector<QString> textos_;
     std::vector<int> anchos_; // pixels
@@ -96,6 +99,10 @@ public:
     void EliminarIcono(const std::string& nombre = {});
     // The menu items that follow the connections and icons.
     void ActualizarMenus();
+
+    // Tool bar variant 1..4 (the three that idle does not show are made
+    // when first needed).
+    QToolBar* barra(int variante);
 
     // ---- state the tests and the other windows look at
     int estadoMostrado() const { return estado_; }
@@ -156,11 +163,12 @@ private:
     friend class SuperficieIconos;
 
     void crearMenus();
-    void crearBarras();
+    QToolBar* crearBarra(int variante);
     void crearPanelEstado();
     void crearPanelTrabajo();
     QAction* accion(QMenu* menu, const char* nombre, const QString& texto);
-    void disponer();
+    // Lays the window out; only when its size changed unless `forzar`.
+    void disponer(bool forzar = false);
     void disponerPanelEstado();
     void tickReloj();
     void tickArena();
@@ -202,6 +210,7 @@ public:
     QLabel* ImagenIconoPorDefecto = nullptr;
     QLabel* ImagenTemporal = nullptr;
     QLabel* ImagenDragIntercambio = nullptr;
+    // ImagenesArena is read at the first count-down.
     std::vector<QPixmap> ImagenesArena, ImagenesSemaforo, ImagenesHerramientas;
     std::string DialogoAyuda = "mirasol.hlp";
     QTimer* TimerReloj = nullptr;
@@ -226,6 +235,7 @@ private:
     bool primeraPintura_ = true;
     bool diagnostico_ = false;
     QSize minimo_;
+    QSize dispuesto_; // the size of the last layout
     // Time display.
     int modoContador_ = 0;
     int64_t horas_ = 0, minutos_ = 0, segundos_ = 0;

@@ -18,16 +18,17 @@ namespace cliente {
 bool IniciarPrograma(const QStringList& argumentos, int* codigo) {
     (void)argumentos;
     *codigo = 0;
-    auto* ventana = new FormArranque;
-    ventana->setAttribute(Qt::WA_DeleteOnClose);
     if (!cargarBiblioteca()) {
         MensajeError(lineas({"No se ha podido cargar la librería mirasol.dll.",
                              "Verifique la correcta instalación de la aplicación",
                              "y, si el problema persiste, desinstale e instale",
                              "Mirasol de nuevo."}));
-        delete ventana;
         return false;
     }
+    // Made once the library is there: its pictures come from the
+    // installation directory that the library gives.
+    auto* ventana = new FormArranque;
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
     biblioteca().iniciarEx(maquina(ventana->windowTitle()).c_str(), ventana->hwnd());
     ActualizarConfiguracion();
     FijarFicheroAyuda(DirectorioPrograma() + "mslgr.hlp");

@@ -235,7 +235,7 @@ protected:
 TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
     EXPECT_EQ(v->windowTitle(), "Mirasol");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(v->BarraHerramientas[i]->isVisibleTo(v), i == 0) << i;
+        EXPECT_EQ(v->barra(i + 1)->isVisibleTo(v), i == 0) << i;
     struct Boton {
         const char* nombre;
         const char* consejo;
@@ -246,7 +246,7 @@ TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
                    {"BotonNavegador", "Configurar navegadores", true},
                    {"BotonAyuda", "Ayuda de Mirasol", true}};
     for (const Boton& b : botones) {
-        auto* a = v->BarraHerramientas[0]->findChild<QAction*>(b.nombre);
+        auto* a = v->barra(1)->findChild<QAction*>(b.nombre);
         ASSERT_TRUE(a) << b.nombre;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(b.consejo));
         EXPECT_EQ(a->isEnabled(), b.habilitado) << b.nombre;
@@ -316,8 +316,8 @@ TEST_F(Ventana, ElEstadoMostradoOtraVezNoCambiaNada) {
 
 TEST_F(Ventana, ArreglosDeReposoYConexion) {
     v->PrepararInterfaz(false);
-    EXPECT_TRUE(v->BarraHerramientas[1]->isVisibleTo(v));
-    EXPECT_FALSE(v->BarraHerramientas[0]->isVisibleTo(v));
+    EXPECT_TRUE(v->barra(2)->isVisibleTo(v));
+    EXPECT_FALSE(v->barra(1)->isVisibleTo(v));
     EXPECT_TRUE(v->MenuDesconectar->isEnabled());
     EXPECT_FALSE(v->MenuConectar->isEnabled());
     EXPECT_FALSE(v->menNavegadores->isEnabled());
@@ -330,7 +330,7 @@ TEST_F(Ventana, ArreglosDeReposoYConexion) {
     EXPECT_EQ(v->menuModemsEspera->isEnabled(), biblioteca().vbObtenerTipoProveedorTapi() == 1);
     v->MostrarBarra(4);
     for (const char* b : {"BotonConectar", "BotonDesconectar", "BotonNavegador"})
-        EXPECT_FALSE(v->BarraHerramientas[3]->findChild<QAction*>(b)->isEnabled()) << b;
+        EXPECT_FALSE(v->barra(4)->findChild<QAction*>(b)->isEnabled()) << b;
     v->MostrarBarra(1);
 }
 

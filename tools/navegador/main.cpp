@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "ventana.h"
+#include "qtadapter/adapter.h"
 
 #include <QApplication>
 #include <QTextBrowser>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    qtadapter::applyClassicLook();
 
     std::string direccion;
     if (argc > 1)
