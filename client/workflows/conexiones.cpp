@@ -2,6 +2,7 @@
 #include "conexiones.h"
 
 #include "dialogs/def_conexion.h"
+#include "dialogs/llamada_espera.h"
 #include "dialogs/pais.h"
 #include "dialogs/sel_conexion.h"
 #include "main_window/form_arranque.h"
@@ -81,6 +82,8 @@ void ConectarComandosConexion(FormArranque* v) {
     QObject::connect(v, &FormArranque::crearIconoPedido, v, [](const QString& n) {
         MostrarAsistente(PROPOSITO_CREAR_ICONO, maquinaDe(n));
     });
+    QObject::connect(v, &FormArranque::lineaMultiservicioPedida, v,
+                     [] { MostrarLineaMultiservicio(); });
     QObject::connect(v, &FormArranque::modificarIconoPedido, v, [](const QString& n) {
         MostrarAsistente(PROPOSITO_MODIFICAR_ICONO, maquinaDe(n));
     });

@@ -23,7 +23,8 @@ void BorrarConexiones(const std::string& elegida);
 void ModificarConexion(const std::string& nombre);
 
 // Connects the main window's connection and icon commands to the wizard,
-// the chooser and the deletion, and its count to ContarConexiones.
+// the chooser and the deletion, its line-services item to frmLlamadaEspera,
+// and its count to ContarConexiones.
 void ConectarComandosConexion(FormArranque* ventana);
 
 } // namespace cliente

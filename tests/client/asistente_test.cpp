@@ -471,6 +471,36 @@ TEST_F(Asistente, BorrarRechazaLasPredefinidasYConfirmaUnaVez) {
     EXPECT_EQ(cajas.pendientes(), 0u);
 }
 
+TEST_F(Asistente, LosMenusDeLaVentanaAbrenElAsistenteYElSelector) {
+    definir("Casa", "912345678");
+    ConectarComandosConexion(mundo.ventana);
+    mundo.ventana->ActualizarMenus();
+    QString titulo;
+    alAbrir<FormDefConexion>([&](FormDefConexion* d) {
+        titulo = d->windowTitle();
+        d->reject();
+    });
+    mundo.ventana->MenuDefinirConexion->trigger();
+    EXPECT_EQ(titulo, u("Definir conexión"));
+
+    QString elegido;
+    alAbrir<FormSelConexion>([&](FormSelConexion* d) {
+        EXPECT_EQ(d->windowTitle(), u("Modificar conexión"));
+        d->ListaConexiones->setCurrentItem(d->ListaConexiones->topLevelItem(0));
+        d->cmdAceptar->click();
+        alAbrir<FormDefConexion>([&](FormDefConexion* f) {
+            titulo = f->windowTitle();
+            elegido = f->ConexionNombre->text();
+            f->reject();
+        });
+    });
+    ASSERT_TRUE(mundo.ventana->MenuModificarConexion->isEnabled());
+    mundo.ventana->MenuModificarConexion->trigger();
+    EXPECT_TRUE(esperarQue([&] { return !elegido.isEmpty(); }));
+    EXPECT_EQ(titulo, u("Modificar conexión"));
+    EXPECT_EQ(elegido, "Casa");
+}
+
 TEST_F(Asistente, LosCamposRechazanLoQueElFormatoNoGuarda) {
     FormDefConexion f(PROPOSITO_DEFINIR);
     f.show();
