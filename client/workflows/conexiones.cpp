@@ -25,6 +25,19 @@ std::string maquinaDe(const QString& texto) {
     return s;
 }
 
+// A chosen connection as the window's signal carries it: the names keep
+// their NUL separators (which no text conversion lets through).
+std::string elegidaDe(const QString& texto) {
+    if (!texto.contains(QChar(0)))
+        return maquinaDe(texto);
+    std::string r;
+    for (const QString& nombre : texto.split(QChar(0), Qt::SkipEmptyParts)) {
+        r += maquinaDe(nombre);
+        r += '\0';
+    }
+    return r;
+}
+
 } // namespace
 
 int ContarConexiones() {
@@ -78,7 +91,7 @@ void ConectarComandosConexion(FormArranque* v) {
     QObject::connect(v, &FormArranque::modificarConexionPedido, v,
                      [](const QString& n) { ModificarConexion(maquinaDe(n)); });
     QObject::connect(v, &FormArranque::borrarConexionPedido, v,
-                     [](const QString& n) { BorrarConexiones(maquinaDe(n)); });
+                     [](const QString& n) { BorrarConexiones(elegidaDe(n)); });
     QObject::connect(v, &FormArranque::crearIconoPedido, v, [](const QString& n) {
         MostrarAsistente(PROPOSITO_CREAR_ICONO, maquinaDe(n));
     });

@@ -499,6 +499,23 @@ TEST_F(Asistente, LosMenusDeLaVentanaAbrenElAsistenteYElSelector) {
     EXPECT_TRUE(esperarQue([&] { return !elegido.isEmpty(); }));
     EXPECT_EQ(titulo, u("Modificar conexión"));
     EXPECT_EQ(elegido, "Casa");
+
+    // Several names chosen for deletion reach the deletion whole ("Borrar"
+    // needs more connections than the country's two predefined ones).
+    definir("Trabajo", "913000000");
+    definir("Playa", "914000000");
+    mundo.ventana->ActualizarMenus();
+    alAbrir<FormSelConexion>([](FormSelConexion* d) {
+        d->ListaConexiones->selectAll();
+        d->cmdAceptar->click();
+    });
+    cajas.esperar(cp("Mirasol: atención"),
+                  cp("¿Desea eliminar todas las conexiones seleccionadas?"), pi::IDOK);
+    ASSERT_TRUE(mundo.ventana->MenuBorrarConexion->isEnabled());
+    mundo.ventana->MenuBorrarConexion->trigger();
+    EXPECT_EQ(cajas.pendientes(), 0u);
+    EXPECT_EQ(ContarConexiones(), 0);
+    EXPECT_FALSE(mundo.ventana->MenuBorrarConexion->isEnabled());
 }
 
 TEST_F(Asistente, LosCamposRechazanLoQueElFormatoNoGuarda) {
