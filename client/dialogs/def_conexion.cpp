@@ -21,7 +21,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace cliente {
@@ -54,18 +53,22 @@ QPixmap dibujoDialogo(QSize tamano) {
     g.setColorAt(1, QColor(0, 128, 192));
     pintor.fillRect(p.rect(), g);
     pintor.setRenderHint(QPainter::Antialiasing);
-    // A telephone line to a computer, in white.
+    // A computer joined to the network (a globe) by a dashed line, in white.
     pintor.setPen(QPen(Qt::white, 2));
     int w = tamano.width();
-    QRect pantalla(w / 4, tamano.height() / 3, w / 2, w * 3 / 8);
+    QRect pantalla(w / 4, tamano.height() * 5 / 12, w / 2, w * 3 / 8);
     pintor.drawRect(pantalla);
     pintor.drawLine(pantalla.center().x(), pantalla.bottom(), pantalla.center().x(),
                     pantalla.bottom() + w / 8);
     pintor.drawLine(w / 4, pantalla.bottom() + w / 8, w * 3 / 4, pantalla.bottom() + w / 8);
-    QPainterPath cable;
-    cable.moveTo(w / 2, pantalla.top());
-    cable.cubicTo(w / 2, tamano.height() / 6, w / 6, tamano.height() / 5, w / 3, 12);
-    pintor.drawPath(cable);
+    QRectF globo(w / 4, tamano.height() / 12, w / 2, w / 2);
+    pintor.drawEllipse(globo);
+    pintor.drawLine(QPointF(globo.left(), globo.center().y()),
+                    QPointF(globo.right(), globo.center().y()));
+    pintor.drawEllipse(globo.adjusted(w / 8, 0, -w / 8, 0));
+    pintor.setPen(QPen(Qt::white, 2, Qt::DashLine));
+    pintor.drawLine(QPointF(globo.center().x(), globo.bottom()),
+                    QPointF(pantalla.center().x(), pantalla.top()));
     QFont f = pintor.font();
     f.setBold(true);
     f.setPixelSize(std::max(10, w / 6));
@@ -174,7 +177,9 @@ FormDefConexion::FormDefConexion(int proposito, const std::string& nombre, const
     OpcionesPais->setVisible(internacional);
     OpcionesPais->setEnabled(internacional);
 
-    connect(Agenda, &QTabBar::tabBarClicked, this, [this](int i) {
+    // A click or a key on the tab strip; MostrarPagina's own change of the
+    // tab comes back here for the page already shown.
+    connect(Agenda, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0)
             MostrarPagina(Agenda->tabData(i).toString().back().digitValue());
     });

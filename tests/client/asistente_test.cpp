@@ -223,6 +223,12 @@ TEST_F(Asistente, DefinirUnaConexionNacionalYSuIcono) {
     f.ConexionUsuario->setText("pepe@cpi");
     f.ConexionClave->setText("clave");
     capturar(&f, "FormDefConexion_general");
+    // The tab strip shows a page as the buttons do.
+    f.Agenda->setCurrentIndex(1);
+    EXPECT_EQ(f.paginaVisible(), 2);
+    f.BotonAnterior->click();
+    EXPECT_EQ(f.paginaVisible(), 1);
+    EXPECT_TRUE(f.Pagina1->isVisible());
     f.BotonSiguiente->click();
     EXPECT_EQ(f.paginaVisible(), 2);
     EXPECT_TRUE(f.Pagina2->isVisible());

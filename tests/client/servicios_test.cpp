@@ -157,6 +157,7 @@ TEST_F(Servicios, EnUnaLineaQueNoEsModemNadaSeMarcaNiSePregunta) {
     std::strcpy(e.deviceType, "isdn");
     std::memcpy(rdsi.data(), &e, sizeof e);
     ASSERT_TRUE(EscribirRegistro(HKEY_LOCAL_MACHINE, CLAVE_ENTRADA, "Entrada", rdsi));
+    ASSERT_EQ(biblioteca().vbObtenerTipoProveedorTapi(), 2);
     DesactivarServicios();
     ActivarServicios();
     EXPECT_TRUE(servicios().empty());
