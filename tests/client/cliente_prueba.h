@@ -128,12 +128,17 @@ template <typename F> bool esperarQue(F condicion, int ms = 5000) {
     return true;
 }
 
-inline void capturar(QWidget* w, const std::string& nombre) {
+// Where the screenshot of that name goes.
+inline QString rutaCaptura(const std::string& nombre) {
     const char* d = std::getenv("MIRASOL_CAPTURAS");
     std::filesystem::path p = d ? d : "capturas";
     std::filesystem::create_directories(p);
+    return QString::fromStdString((p / (nombre + ".png")).string());
+}
+
+inline void capturar(QWidget* w, const std::string& nombre) {
     bombear();
-    ASSERT_TRUE(w->grab().save(QString::fromStdString((p / (nombre + ".png")).string()))) << nombre;
+    ASSERT_TRUE(w->grab().save(rutaCaptura(nombre))) << nombre;
 }
 
 // Runs `paso` on the next modal dialog of type T once it is shown (the

@@ -73,9 +73,7 @@ protected:
                     v.textos.push_back(texto);
                     v.ventanaHabilitada = v.ventanaHabilitada || mundo.ventana->isEnabled();
                     if (v.textos.size() == 1)
-                        a->grab().save(
-                            QString::fromStdString(std::string(std::getenv("MIRASOL_CAPTURAS")) +
-                                                   "/frmAvisoLlamadaEspera.png"));
+                        a->grab().save(rutaCaptura("frmAvisoLlamadaEspera"));
                 }
             }
         });
