@@ -11,6 +11,9 @@
 #include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/textos.h"
+#include "workflows/conexion.h"
+#include "workflows/servicios.h"
+#include "workflows/ultramar.h"
 
 #include <vector>
 
@@ -100,6 +103,22 @@ void ConectarComandosConexion(FormArranque* v) {
     QObject::connect(v, &FormArranque::modificarIconoPedido, v, [](const QString& n) {
         MostrarAsistente(PROPOSITO_MODIFICAR_ICONO, maquinaDe(n));
     });
+}
+
+void EnlazarFlujoConexion(FlujoConexion& flujo) {
+    flujo.desactivarServicios = DesactivarServicios;
+    flujo.activarServicios = ActivarServicios;
+    flujo.decodificarNumero = [](const std::string& telefono) -> std::optional<NumeroEspecial> {
+        TelefonoDecodificado t = AnalizarTelefono(telefono);
+        if (!t.especial)
+            return std::nullopt;
+        NumeroEspecial n;
+        n.tipo = t.tipo;
+        if (t.tipo == TIPO_ULTRAMAR)
+            n.marcacion = CadenaMarcado(t.datos, t.numero);
+        return n;
+    };
+    flujo.esperaModemUltramar = [] { return LeerEsperaUltramar() != 0; };
 }
 
 } // namespace cliente

@@ -8,6 +8,7 @@
 namespace cliente {
 
 class FormArranque;
+class FlujoConexion;
 
 // Stored connections (subkeys of HKCU ...\conexiones; the key is created
 // when missing).
@@ -26,5 +27,11 @@ void ModificarConexion(const std::string& nombre);
 // the chooser and the deletion, its line-services item to frmLlamadaEspera,
 // and its count to ContarConexiones.
 void ConectarComandosConexion(FormArranque* ventana);
+
+// Gives the connect workflow its hooks: the line services switched off
+// before a dial and on after it (DesactivarServicios, ActivarServicios),
+// the decoding of a special number into its kind and dial string, and
+// whether the extra modem wait of international access is set.
+void EnlazarFlujoConexion(FlujoConexion& flujo);
 
 } // namespace cliente

@@ -5,6 +5,8 @@
 // a good card and a bad PIN, and the two dialogs.
 #include "cliente_prueba.h"
 #include "dialogs/pais_ultramar.h"
+#include "workflows/conexion.h"
+#include "workflows/conexiones.h"
 #include "workflows/ultramar.h"
 
 using namespace cliente;
@@ -148,6 +150,27 @@ TEST(Ultramar, MarcaPorElServicioConBuenaTarjetaYFallaConMalPin) {
                                           std::string(c.pin) + ",,,900555010";
         EXPECT_TRUE(marcada) << registro;
     }
+}
+
+TEST(Ultramar, ElFlujoDeConexionDecodificaLosNumerosEspeciales) {
+    FlujoConexion flujo(*mundo.ventana);
+    EnlazarFlujoConexion(flujo);
+    ASSERT_TRUE(flujo.decodificarNumero && flujo.desactivarServicios && flujo.activarServicios &&
+                flujo.esperaModemUltramar);
+    EXPECT_FALSE(flujo.decodificarNumero("900555010"));
+    ASSERT_TRUE(EscribirEsperaUltramar(0));
+    std::string datos = CodificarTarjeta({"Francia", "", "1234", "99", TARJETA_PERSONAL});
+    auto n = flujo.decodificarNumero(ConstruirTelefonoEspecial("900555010", TIPO_ULTRAMAR, datos));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->tipo, TIPO_ULTRAMAR);
+    EXPECT_FALSE(flujo.esperaModemUltramar());
+    EXPECT_EQ(n->marcacion, "0800555034WT5,,,2,,,123499,,,900555010");
+    // Another kind is decoded as such (the workflow calls it corrupt).
+    n = flujo.decodificarNumero(ConstruirTelefonoEspecial("1", 7, datos));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->tipo, 7);
+    ASSERT_TRUE(EscribirEsperaUltramar(10));
+    EXPECT_TRUE(flujo.esperaModemUltramar());
 }
 
 TEST(Ultramar, ElSelectorDePaisDevuelveElPaisYSuIcono) {
