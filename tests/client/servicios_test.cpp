@@ -10,6 +10,8 @@
 #include "workflows/servicios.h"
 
 #include <QRadioButton>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace cliente;
@@ -61,12 +63,34 @@ protected:
     struct Vista {
         std::vector<QString> textos;
         bool ventanaHabilitada = false;
+        int64_t mayorHuecoPintura = 0; // ms between two paints of the main window
+    };
+    // Records the main window's paint events.
+    class Pinturas : public QObject {
+    public:
+        QElapsedTimer reloj;
+        int64_t ultima = -1, mayor = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                int64_t ahora = reloj.elapsed();
+                if (ultima >= 0)
+                    mayor = std::max(mayor, ahora - ultima);
+                ultima = ahora;
+            }
+            return false;
+        }
     };
     Vista durante(const std::function<void()>& accion) {
         Vista v;
+        Pinturas pinturas;
+        pinturas.reloj.start();
+        mundo.ventana->installEventFilter(&pinturas);
         QTimer t;
         t.setInterval(20);
         QObject::connect(&t, &QTimer::timeout, [&] {
+            // The window is asked to repaint at every tick; it paints only
+            // while its messages run.
+            mundo.ventana->update();
             if (FrmAvisoLlamadaEspera* a = avisoLlamadaEspera()) {
                 QString texto = a->MensajeEspera->text();
                 if (v.textos.empty() || v.textos.back() != texto) {
@@ -79,6 +103,8 @@ protected:
         });
         t.start();
         accion();
+        mundo.ventana->removeEventFilter(&pinturas);
+        v.mayorHuecoPintura = pinturas.mayor;
         return v;
     }
 };
@@ -106,6 +132,11 @@ TEST_F(Servicios, SiempreMarcaLosCodigosConLaVentanaPrincipalDeshabilitada) {
     EXPECT_EQ(v.textos, (std::vector<QString>{QStringLiteral("Desactivando llamada en espera ..."),
                                               QStringLiteral("Desactivando contestador ...")}));
     EXPECT_FALSE(v.ventanaHabilitada);
+    // The window kept painting while the codes were dialled (a generous
+    // bound for a loaded machine; the figure is printed).
+    std::printf("longest gap between paints while dialling codes: %lld ms\n",
+                static_cast<long long>(v.mayorHuecoPintura));
+    EXPECT_LT(v.mayorHuecoPintura, 1000);
     EXPECT_TRUE(mundo.ventana->isEnabled());
     EXPECT_EQ(avisoLlamadaEspera(), nullptr);
     EXPECT_NE(linea().find("llamada-espera=desactivada"), std::string::npos) << linea();
