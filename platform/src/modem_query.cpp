@@ -1,0 +1,81 @@
+// Asking a modem about itself (see platform/modem_query.h).
+#include "platform/modem_query.h"
+
+#include "modem.h"
+#include "platform/encoding.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform::modem {
+namespace {
+
+speed_t speedOf(uint32_t bitsPerSecond) {
+    static const std::pair<uint32_t, speed_t> SPEEDS[] = {
+        {300, B300},     {1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},
+        {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+    for (const auto& [bps, speed] : SPEEDS)
+        if (bps == bitsPerSecond)
+            return speed;
+    return B115200;
+}
+
+// The echo of the command line itself (a modem with E1), or that word.
+bool isEchoOf(std::string_view line, std::string_view sent) {
+    return encoding::fold(encoding::trimBlanks(line)) == encoding::fold(sent);
+}
+
+} // namespace
+
+QueryError query(std::string_view port, uint32_t bitsPerSecond,
+                 const std::vector<std::string>& commands, uint32_t waitMs,
+                 std::vector<Answer>* answers) {
+    answers->clear();
+    PortError why = PortError::None;
+    int fd = openPort(port, &why);
+    if (fd < 0)
+        return why == PortError::NotFound ? QueryError::PortNotFound
+               : why == PortError::InUse  ? QueryError::PortInUse
+                                          : QueryError::PortFailed;
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0 && ::cfsetspeed(&t, speedOf(bitsPerSecond)) == 0)
+        ::tcsetattr(fd, TCSANOW, &t);
+
+    Line line(fd, nullptr, nullptr);
+    QueryError result = QueryError::None;
+    for (const auto& command : commands) {
+        Answer answer;
+        answer.command = command;
+        std::string sent = "AT" + command;
+        Deadline deadline = Deadline::after(waitMs);
+        bool finished = false;
+        if (line.send(sent, deadline)) {
+            std::string got;
+            while (!finished && line.next(&got, deadline) == Line::Wait::Line) {
+                // Only OK and ERROR end an identification command: what it
+                // answers may well be digits ("336") that a dial would take
+                // for a result code.
+                Result r = classify(got);
+                if (r == Result::Ok || r == Result::Error) {
+                    answer.ok = r == Result::Ok;
+                    answer.answered = finished = true;
+                } else if (!isEchoOf(got, sent) && !isEchoOf(got, "RING")) {
+                    answer.lines.push_back(got);
+                }
+            }
+        }
+        bool silent = !finished && answer.lines.empty();
+        answers->push_back(std::move(answer));
+        if (!finished) {
+            if (silent && answers->size() == 1) {
+                answers->clear();
+                result = QueryError::Silent;
+            }
+            break;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace platform::modem
