@@ -4,21 +4,10 @@
 #include "modem.h"
 #include "platform/encoding.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 namespace platform::modem {
 namespace {
-
-speed_t speedOf(uint32_t bitsPerSecond) {
-    static const std::pair<uint32_t, speed_t> SPEEDS[] = {
-        {300, B300},     {1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},
-        {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
-    for (const auto& [bps, speed] : SPEEDS)
-        if (bps == bitsPerSecond)
-            return speed;
-    return B115200;
-}
 
 // The echo of the command line itself (a modem with E1), or that word.
 bool isEchoOf(std::string_view line, std::string_view sent) {
@@ -32,14 +21,11 @@ QueryError query(std::string_view port, uint32_t bitsPerSecond,
                  std::vector<Answer>* answers) {
     answers->clear();
     PortError why = PortError::None;
-    int fd = openPort(port, &why);
+    int fd = openPort(port, &why, bitsPerSecond);
     if (fd < 0)
         return why == PortError::NotFound ? QueryError::PortNotFound
                : why == PortError::InUse  ? QueryError::PortInUse
                                           : QueryError::PortFailed;
-    termios t{};
-    if (::tcgetattr(fd, &t) == 0 && ::cfsetspeed(&t, speedOf(bitsPerSecond)) == 0)
-        ::tcsetattr(fd, TCSANOW, &t);
 
     Line line(fd, nullptr, nullptr);
     QueryError result = QueryError::None;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace platform::modem;
@@ -29,8 +30,14 @@ TEST(ConsultaModem, SoloOkYErrorTerminanUnaOrdenYUnModemMudoLaAcaba) {
         return "";
     });
     std::vector<Answer> respuestas;
-    ASSERT_EQ(query("COM1", 115200, {"I0", "I1", "+GMM", "I3"}, 1000, &respuestas),
-              QueryError::None);
+    ASSERT_EQ(query("COM1", 9600, {"I0", "I1", "+GMM", "I3"}, 1000, &respuestas), QueryError::None);
+    // The port was set to the modem's speed (a pseudo-terminal keeps it).
+    int fd = ::open(modem.esclavo().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(fd, &t), 0);
+    EXPECT_EQ(::cfgetospeed(&t), speed_t(B9600));
+    ::close(fd);
     ASSERT_EQ(respuestas.size(), 3u) << "asked on after a command without result";
     EXPECT_EQ(respuestas[0].lines, std::vector<std::string>{"336"});
     EXPECT_TRUE(respuestas[0].answered && respuestas[0].ok);

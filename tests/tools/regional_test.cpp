@@ -11,13 +11,13 @@
 #include "platform/registry.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <gtest/gtest.h>
 
 namespace reg = platform::registry;
 
 namespace {
 
-const std::string PAISES = "Software\\Castamar\\Mirasol\\Paises\\";
 const std::string INTERNACIONAL = "Control Panel\\International";
 
 template <class W> W* hijo(QWidget& w, const char* nombre) {
@@ -47,15 +47,11 @@ void elegir(QComboBox* paises, const QString& texto) {
 
 class Regional : public ::testing::Test {
 protected:
+    // An installed machine: Spain, Portugal and Argentina with their flags,
+    // the regional country Spain.
     void SetUp() override {
         aplicacionQt();
-        for (auto [codigo, nombre] : {std::pair{"34", "Espa\xF1"
-                                                      "a"},
-                                      std::pair{"351", "Portugal"}})
-            ASSERT_EQ(
-                reg::writeString(reg::LOCAL_MACHINE, PAISES + codigo + "\\general", "Pais", nombre),
-                reg::OK);
-        ASSERT_EQ(reg::writeString(reg::CURRENT_USER, INTERNACIONAL, "iCountry", "34"), reg::OK);
+        maquina.instalar();
     }
     prueba::MaquinaTemporal maquina;
 };
@@ -65,15 +61,25 @@ TEST_F(Regional, LosPaisesInstaladosVanPrimeroYElElegidoEsElDeLaBiblioteca) {
     DialogoRegional d;
     comprobarAtajosDeEtiquetas(d);
     auto* paises = hijo<QComboBox>(d, "cmbPais");
-    EXPECT_EQ(paises->itemText(0), QString::fromUtf8("España (+34)"));
-    EXPECT_EQ(paises->itemText(1), "Portugal (+351)");
-    EXPECT_EQ(paises->currentIndex(), 0);
+    QStringList primeros;
+    for (int i = 0; i < 3; ++i) {
+        primeros << paises->itemText(i);
+        EXPECT_FALSE(paises->itemIcon(i).isNull())
+            << "no flag for " << primeros.back().toStdString();
+    }
+    primeros.sort();
+    EXPECT_EQ(primeros, QStringList({"Argentina (+54)", QString::fromUtf8("España (+34)"),
+                                     "Portugal (+351)"}));
+    EXPECT_EQ(paises->currentText(), QString::fromUtf8("España (+34)"));
     int espanas = 0;
     for (int i = 0; i < paises->count(); ++i)
         espanas += paises->itemText(i) == QString::fromUtf8("España (+34)");
     EXPECT_EQ(espanas, 1) << "an installed country listed twice";
     EXPECT_GT(paises->count(), 190);
     capturar(d, "regional");
+    paises->showPopup();
+    capturar(*paises->view()->window(), "regional_lista", false);
+    paises->hidePopup();
 
     elegir(paises, "Portugal (+351)");
     EXPECT_EQ(hijo<QComboBox>(d, "cmbIdioma")->currentText(), QString::fromUtf8("Português"));
