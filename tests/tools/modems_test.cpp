@@ -12,6 +12,8 @@
 #include "red.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -112,6 +114,27 @@ TEST(PanelModems, EditarAgregarYQuitarModemsEnElRegistro) {
     EXPECT_EQ(quedan[0].nombre, "Segundo");
     EXPECT_EQ(texto("0000", "DriverDesc"), "(falta)");
     EXPECT_EQ(texto("0001", "Nota"), "x");
+}
+
+// Two modems of one name would be one device to the dial-up networking.
+TEST(PanelModems, UnNombreRepetidoNoSeGuarda) {
+    aplicacionQt();
+    prueba::MaquinaTemporal maquina;
+    prueba::instalarModem(TELVOX, "E0V1", "COM1");
+    PanelModems panel;
+    hijo<QAbstractButton>(panel, "cmdAgregar")->click();
+    hijo<QLineEdit>(panel, "txtNombre")->setText(QString::fromUtf8("TELVOX 336 FAX MÓDEM"));
+    QString aviso;
+    QTimer::singleShot(0, [&] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(caja);
+        aviso = caja->text();
+        caja->accept();
+    });
+    hijo<QAbstractButton>(panel, "cmdAceptar")->click();
+    EXPECT_EQ(aviso, QString::fromUtf8("Cada módem necesita un nombre propio."));
+    EXPECT_NE(panel.result(), QDialog::Accepted);
+    EXPECT_EQ(modems::leerModems().size(), 1u);
 }
 
 TEST(PanelModems, OrdenesDeRundll) {
