@@ -188,9 +188,24 @@ Conexion::Conexion(const Biblioteca& b, Observador& o, MirasolVentana ventana)
     : b_(b), o_(o), ventana_(ventana), prefs_(Preferencias::leer()) {}
 
 void Conexion::fijarAplicacion(const std::string& orden) {
-    prefs_.arranqueCpi = 0;
-    prefs_.aplicacion = orden;
     aplicacionFijada_ = true;
+    fijo_ = orden;
+    leerPreferencias();
+}
+
+void Conexion::fijarSegundos(uint32_t segundos) {
+    segundosFijados_ = segundos;
+    leerPreferencias();
+}
+
+void Conexion::leerPreferencias() {
+    prefs_ = Preferencias::leer();
+    if (aplicacionFijada_) {
+        prefs_.arranqueCpi = 0;
+        prefs_.aplicacion = fijo_;
+    }
+    if (segundosFijados_)
+        prefs_.segundos = *segundosFijados_;
 }
 
 void Conexion::anotar(const char* accion) {
@@ -227,6 +242,7 @@ uint32_t Conexion::segundos() const {
 }
 
 std::optional<DatosConexion> Conexion::elegir(const std::string& nombre) {
+    leerPreferencias();
     nombre_ = nombre;
     motivo_ = Motivo::NINGUNO;
     auto d = leerConexion(b_, nombre);
@@ -370,11 +386,7 @@ void Conexion::conexionEstablecida() {
     b_.vbObtenerMiDireccionIP(ip);
     o_.informe(std::string("Conexi\xF3n establecida, direcci\xF3n IP ") + ip);
 
-    if (!aplicacionFijada_) {
-        Preferencias p = Preferencias::leer();
-        prefs_.arranqueCpi = p.arranqueCpi;
-        prefs_.aplicacion = p.aplicacion;
-    }
+    leerPreferencias();
     bool directorio = esUsuarioDirectorio(identidad_);
     bool telecarga = esUsuarioTelecarga(identidad_);
     bool arrancar = prefs_.arranqueCpi == 1 || !prefs_.aplicacion.empty() || telecarga;
