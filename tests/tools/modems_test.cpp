@@ -2,7 +2,6 @@
 // devices it offers for a port, and its diagnostics against the network
 // simulator's modem.
 #include "acceso_remoto.h"
-#include "aplicacion_qt.h"
 #include "atajos.h"
 #include "capturas.h"
 #include "maquina.h"
@@ -57,7 +56,7 @@ void abrirDiagnostico(PanelModems& panel, int puerto) {
 }
 
 TEST(PanelModems, EditarAgregarYQuitarModemsEnElRegistro) {
-    aplicacionQt();
+    aplicacionConAspecto();
     prueba::MaquinaTemporal maquina;
     prueba::instalarModem(TELVOX, "E0V1", "COM1");
     ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, CLASE + "0000", "Manufacturer", "Telvox"),
@@ -118,7 +117,7 @@ TEST(PanelModems, EditarAgregarYQuitarModemsEnElRegistro) {
 
 // Two modems of one name would be one device to the dial-up networking.
 TEST(PanelModems, UnNombreRepetidoNoSeGuarda) {
-    aplicacionQt();
+    aplicacionConAspecto();
     prueba::MaquinaTemporal maquina;
     prueba::instalarModem(TELVOX, "E0V1", "COM1");
     PanelModems panel;
@@ -181,7 +180,7 @@ TEST(PanelModems, DispositivosDelAnfitrionYEnlaceDelPuerto) {
 }
 
 TEST(PanelModems, DiagnosticoDelModemSimulado) {
-    aplicacionQt();
+    aplicacionConAspecto();
     prueba::MaquinaTemporal maquina;
     prueba::instalarModem(TELVOX, "E0V1", "COM1");
     reg::closeStore();
@@ -220,7 +219,7 @@ TEST(PanelModems, DiagnosticoDelModemSimulado) {
 }
 
 TEST(PanelModems, UnModemQueNoRespondeLoDice) {
-    aplicacionQt();
+    aplicacionConAspecto();
     prueba::MaquinaTemporal maquina;
     prueba::instalarModem(TELVOX, "E0V1", "COM2");
     prueba::ModemFalso mudo;

@@ -1,6 +1,5 @@
 // The regional settings: the country list, what the dialog writes, and the
 // library's country code (vbObtenerCodigoPais) read back from it.
-#include "aplicacion_qt.h"
 #include "atajos.h"
 #include "capturas.h"
 #include "dialogo_regional.h"
@@ -50,7 +49,7 @@ protected:
     // An installed machine: Spain, Portugal and Argentina with their flags,
     // the regional country Spain.
     void SetUp() override {
-        aplicacionQt();
+        aplicacionConAspecto();
         maquina.instalar();
     }
     prueba::MaquinaTemporal maquina;

@@ -2,6 +2,7 @@
 // panel; exit code 0 when the user accepted (the modems are stored), 1 when
 // not or when asked for anything else.
 #include "panel_modems.h"
+#include "qtadapter/adapter.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // look
+    qtadapter::applyClassicLook();
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     if (!modems::esOrdenPanel(argumentos)) {
         std::string linea;

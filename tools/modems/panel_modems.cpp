@@ -143,10 +143,15 @@ PanelModems::PanelModems() {
         ->setObjectName("cmdCancelar");
     capa->addWidget(botones);
 
+    // Enter is "Aceptar" wherever the focus is, never one of the page's own
+    // buttons.
+    for (auto* b : {cmdAgregar, cmdQuitar_, cmdInformacion_})
+        b->setAutoDefault(false);
     for (const auto& m : lista_)
         lstModems_->addItem(texto(m.nombre));
     mostrar(lista_.empty() ? -1 : 0);
     rellenarPuertos();
+    lstModems_->setFocus();
 
     connect(lstModems_, &QListWidget::currentRowChanged, this, [this](int fila) {
         if (fila == actual_)

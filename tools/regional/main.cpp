@@ -3,6 +3,7 @@
 // code 0 when the user accepted, 1 when not or for any other applet.
 #include "dialogo_regional.h"
 #include "panel_modems.h"
+#include "qtadapter/adapter.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // look
+    qtadapter::applyClassicLook();
     std::string applet = argc > 1 ? argv[1] : "";
     if (regional::esAppletRegional(applet)) {
         DialogoRegional dialogo;
