@@ -1,7 +1,7 @@
 // Asking a modem about itself (see platform/modem_query.h).
 #include "platform/modem_query.h"
 
-#include "modem.h"
+#include "platform/modem.h"
 #include "platform/encoding.h"
 
 #include <unistd.h>

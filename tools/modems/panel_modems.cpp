@@ -1,7 +1,6 @@
 #include "panel_modems.h"
 
 #include "platform/encoding.h"
-#include "platform/files.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -344,13 +343,19 @@ void PanelModems::masInformacion() {
     const modems::Modem* m = modemEnPuerto(puerto);
     if (!m)
         return;
-    // A device chosen here and not yet stored is asked through its own path
-    // (the port's link still leads to the old one); the lock a dial takes
-    // is on the device, so it holds either way.
-    std::string destino = puerto;
+    // Only a port is ever opened, never a device by its own path: a device
+    // chosen for the port is linked to it before it is asked (and stays
+    // linked, since it is in use from then on).
     auto elegido = enlaces_.find(puerto);
-    if (elegido != enlaces_.end())
-        destino = platform::files::toWindows(elegido->second);
+    if (elegido != enlaces_.end()) {
+        if (!modems::enlazarPuerto(puerto, elegido->second)) {
+            lblDiagnostico_->setText(QStringLiteral("No se ha podido conectar el puerto %1 a %2.")
+                                         .arg(texto(puerto), rutaAnfitrion(elegido->second)));
+            return;
+        }
+        enlaces_.erase(elegido);
+    }
+    std::string destino = puerto;
 
     lstRespuestas_->clear();
     lblDiagnostico_->setText(QStringLiteral("Comunicándose con el módem..."));

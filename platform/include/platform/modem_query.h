@@ -3,6 +3,8 @@
 // answers, over the machine's serial port as a dial opens it.
 #pragma once
 
+#include "platform/api.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,8 +33,8 @@ enum class QueryError {
 // over; only OK and ERROR end a command. A command left without either ends
 // the inquiry there, its partial answer kept: a modem that stops answering
 // is not asked on.
-QueryError query(std::string_view port, uint32_t bitsPerSecond,
-                 const std::vector<std::string>& commands, uint32_t waitMs,
-                 std::vector<Answer>* answers);
+PLATFORM_API QueryError query(std::string_view port, uint32_t bitsPerSecond,
+                              const std::vector<std::string>& commands, uint32_t waitMs,
+                              std::vector<Answer>* answers);
 
 } // namespace platform::modem
