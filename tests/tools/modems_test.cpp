@@ -7,6 +7,7 @@
 #include "maquina.h"
 #include "modem_falso.h"
 #include "panel_modems.h"
+#include "platform/modem.h"
 #include "platform/registry.h"
 #include "red.h"
 
@@ -91,6 +92,11 @@ TEST(PanelModems, EditarAgregarYQuitarModemsEnElRegistro) {
     uint32_t velocidad = 0;
     EXPECT_TRUE(reg::readDword(reg::LOCAL_MACHINE, CLASE + "0000", "VelocidadMaxima", &velocidad));
     EXPECT_EQ(velocidad, 57600u);
+    // What a dial opens the port with.
+    auto marcado = platform::modem::byName(TELVOX);
+    ASSERT_TRUE(marcado);
+    EXPECT_EQ(marcado->speed, 57600u);
+    EXPECT_EQ(platform::modem::byName("Segundo")->speed, 115200u);
     EXPECT_EQ(texto("0002", "DriverDesc"), "Segundo");
     EXPECT_EQ(texto("0002", "AttachedTo"), "COM2");
     EXPECT_EQ(texto("0002", "Registro"), "0");
