@@ -1,8 +1,8 @@
 // Asking a modem about itself (see platform/modem_query.h).
 #include "platform/modem_query.h"
 
-#include "platform/modem.h"
 #include "platform/encoding.h"
+#include "platform/modem.h"
 
 #include <unistd.h>
 
