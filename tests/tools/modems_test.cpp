@@ -224,6 +224,36 @@ TEST(PanelModems, DiagnosticoDelModemSimulado) {
     EXPECT_FALSE(hijo<QAbstractButton>(panel, "cmdInformacion")->isEnabled());
 }
 
+// A real modem: a host device chosen for the port is linked to it when it is
+// asked, and the modem on it answers.
+TEST(PanelModems, UnDispositivoElegidoSeEnlazaAlProbarlo) {
+    aplicacionConAspecto();
+    prueba::MaquinaTemporal maquina;
+    prueba::instalarModem(TELVOX, "E0V1", "COM3");
+    prueba::ModemFalso usb;
+    usb.responder([](const std::string& linea) -> std::string {
+        return linea == "ATI3" ? "\r\nUSB 56K\r\n\r\nOK\r\n" : "\r\nOK\r\n";
+    });
+    fs::path dev = maquina.raiz() / "dev";
+    fs::create_directories(dev);
+    fs::create_symlink(usb.esclavo(), dev / "ttyUSB0");
+
+    PanelModems panel(dev);
+    abrirDiagnostico(panel, 2);
+    auto* dispositivo = hijo<QComboBox>(panel, "cmbDispositivo");
+    EXPECT_EQ(dispositivo->currentText(), "(sin conectar)");
+    EXPECT_FALSE(hijo<QAbstractButton>(panel, "cmdInformacion")->isEnabled());
+    int i = dispositivo->findText(QString::fromStdString((dev / "ttyUSB0").string()));
+    ASSERT_GE(i, 0);
+    dispositivo->setCurrentIndex(i);
+    emit dispositivo->activated(i);
+    EXPECT_FALSE(modems::destinoPuerto("COM3")) << "linked before it was asked or accepted";
+    hijo<QAbstractButton>(panel, "cmdInformacion")->click();
+    EXPECT_EQ(modems::destinoPuerto("COM3"), dev / "ttyUSB0");
+    auto filas = respuestas(panel);
+    EXPECT_NE(std::find(filas.begin(), filas.end(), "ATI3|USB 56K"), filas.end());
+}
+
 TEST(PanelModems, UnModemQueNoRespondeLoDice) {
     aplicacionConAspecto();
     prueba::MaquinaTemporal maquina;

@@ -37,7 +37,7 @@ template <class W> W* conNombre(W* w, const char* nombre) {
 
 } // namespace
 
-PanelModems::PanelModems() {
+PanelModems::PanelModems(fs::path dispositivos) : dispositivos_(std::move(dispositivos)) {
     setObjectName("frmModems");
     setWindowTitle(QStringLiteral("Propiedades de Módems"));
     lista_ = modems::leerModems();
@@ -310,7 +310,7 @@ void PanelModems::elegirPuerto() {
         return;
     std::string puerto = bytes(item->text(0));
     auto destino = dispositivoDe(puerto);
-    auto dispositivos = modems::dispositivosSerie();
+    auto dispositivos = modems::dispositivosSerie(dispositivos_);
     if (destino &&
         std::find(dispositivos.begin(), dispositivos.end(), *destino) == dispositivos.end())
         dispositivos.insert(dispositivos.begin(), *destino);

@@ -22,7 +22,8 @@
 class PanelModems : public QDialog {
     Q_OBJECT
 public:
-    PanelModems();
+    // The host's serial devices are looked for in `dispositivos`.
+    explicit PanelModems(std::filesystem::path dispositivos = "/dev");
 
     // Stores the modems and the port links; false (with a box) when a name
     // is missing or repeated or the registry refused a write.
@@ -42,6 +43,7 @@ private:
     const modems::Modem* modemEnPuerto(const std::string& puerto) const;
     std::optional<std::filesystem::path> dispositivoDe(const std::string& puerto) const;
 
+    std::filesystem::path dispositivos_;
     std::vector<modems::Modem> lista_;
     int actual_ = -1;
     // Port links chosen and not yet stored ("COM1" -> host device).
