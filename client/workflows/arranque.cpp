@@ -169,7 +169,13 @@ bool ArranqueNormal(FormArranque* ventana) {
     // Size and place from the logo, the idle state, the connection count,
     // pointer mode 0 and the clock shown once.
     ventana->PrepararInicio();
-    new FlujoConexion(*ventana); // the connection workflow, owned by the window
+    // The connection workflow, owned by the window.
+    auto* flujo = new FlujoConexion(*ventana);
+    IniciarTablasNavegadores();
+    flujo->configurarNavegadores = [ventana] { MostrarNavegadores(ventana); };
+    QObject::connect(ventana, &FormArranque::navegadoresPedido, ventana,
+                     [ventana] { MostrarNavegadores(ventana); });
+    QObject::connect(ventana, &FormArranque::instalarCPIPedido, ventana, [] { MenuInstalarCPI(); });
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
     if (!AbrirDiario())
         MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
@@ -191,6 +197,9 @@ int ModoCpi(FormArranque* ventana, const OrdenArranque& orden) {
     }
     if (!configurar())
         return SALIDA_FALLO;
+    // The icons' store is read first: the installed connections' icons are
+    // added to it, never written over it.
+    ventana->CargarIconos();
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();
