@@ -136,8 +136,8 @@ std::string buscarIni(const std::string& ejecutable, bool preguntar) {
                                 "correspondiente a su navegador.", "¿Desea buscarlo usted?"})) !=
         BOTON_SI)
         return {};
-    return ElegirFichero("Busque el archivo de iniciación de su navegador",
-                         "Ficheros de iniciación|*.ini");
+    return ElegirFichero(maquina(u("Busque el archivo de iniciación de su navegador")),
+                         maquina(u("Ficheros de iniciación|*.ini")));
 }
 
 struct LugarRegistro {
@@ -191,11 +191,11 @@ int decidirNetscape(const std::string& nombre, const std::string& ejecutable,
     } else {
         bool ini = !buscarIni(ejecutable, false).empty();
         if (ini && datos) {
-            int boton = preguntaSiNoCancelar(
-                lineas({"Mirasol no ha podido determinar el Sistema",
-                        "Operativo para el que ha sido diseñado el",
-                        ("navegador " + maquina(u(nombre)) + " seleccionado.").c_str(),
-                        "Su navegador, ¿es de 32 bits (Windows 95 o Windows NT)?"}));
+            int boton =
+                preguntaSiNoCancelar(lineas({"Mirasol no ha podido determinar el Sistema",
+                                             "Operativo para el que ha sido diseñado el"}) +
+                                     u("\rnavegador ") + u(nombre) + u(" seleccionado.\r") +
+                                     u("Su navegador, ¿es de 32 bits (Windows 95 o Windows NT)?"));
             r = boton == BOTON_SI ? 1 : boton == BOTON_NO ? 0 : -1;
         } else if (ini) {
             if (MensajePregunta(
@@ -441,7 +441,7 @@ frmNaveg::frmNaveg(QWidget* padre) : DialogoConfiguracion(padre) {
     cmdActivar->setEnabled(false);
     cmdEliminar->setEnabled(false);
     cmdPropiedades->setEnabled(false);
-    ayudaAnterior_ = CambiarFicheroAyuda(DirectorioPrograma() + FICHERO_AYUDA);
+    ayudaAnterior_ = CambiarFicheroAyuda(FICHERO_AYUDA);
     dialogo = this;
     RefrescarListas();
     for (const ClaveRaiz& r : raices)

@@ -266,7 +266,8 @@ const ValoresAsistente& ValoresCPI() {
 
 void MenuInstalarCPI() {
     std::string ruta =
-        ElegirFichero("Seleccione un archivo de instalación de CPI", "Instalación de CPI|*.cpi");
+        ElegirFichero(maquina(QStringLiteral("Seleccione un archivo de instalación de CPI")),
+                      maquina(QStringLiteral("Instalación de CPI|*.cpi")));
     if (ruta.empty())
         return;
     LectorCampos lector(ruta);
