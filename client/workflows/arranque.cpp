@@ -1,6 +1,7 @@
 // The start-up of mirasol.exe and its CPI mode.
 #include "arranque.h"
 
+#include "dialogs/navegadores.h"
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
 #include "platform/encoding.h"
@@ -14,6 +15,7 @@
 #include "support/rutas.h"
 #include "support/textos.h"
 #include "workflows/conexion.h"
+#include "workflows/conexiones.h"
 #include "workflows/cpi.h"
 #include "workflows/diario.h"
 
@@ -169,8 +171,12 @@ bool ArranqueNormal(FormArranque* ventana) {
     // Size and place from the logo, the idle state, the connection count,
     // pointer mode 0 and the clock shown once.
     ventana->PrepararInicio();
-    // The connection workflow, owned by the window.
+    // The connection workflow (owned by the window) with the line services
+    // and the international access, and the connection commands; the
+    // browser dialog and the menu's CPI installation.
     auto* flujo = new FlujoConexion(*ventana);
+    EnlazarFlujoConexion(*flujo);
+    ConectarComandosConexion(ventana);
     IniciarTablasNavegadores();
     flujo->configurarNavegadores = [ventana] { MostrarNavegadores(ventana); };
     QObject::connect(ventana, &FormArranque::navegadoresPedido, ventana,

@@ -1,5 +1,6 @@
 #include "cpi.h"
 
+#include "dialogs/def_conexion.h"
 #include "dialogs/migracion.h"
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
@@ -17,7 +18,9 @@
 
 namespace cliente {
 
-std::function<void(const ValoresAsistente&)> mostrarAsistenteCPI;
+std::function<void(const ValoresAsistente&)> mostrarAsistenteCPI = [](const ValoresAsistente& v) {
+    MostrarAsistente(PROPOSITO_INSTALAR_CPI, {}, DatosCPI{v.nombre, v.identidad, v.clave, v.icono});
+};
 
 namespace {
 

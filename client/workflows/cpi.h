@@ -49,8 +49,7 @@ struct ValoresAsistente {
     std::string nombre, identidad, clave, icono;
 };
 const ValoresAsistente& ValoresCPI();
-// The wizard in purpose 2, modal; set by the wizard's module (nothing is
-// shown while it is not set).
+// The wizard in purpose 2, modal (replaceable, for the tests).
 extern std::function<void(const ValoresAsistente&)> mostrarAsistenteCPI;
 
 // The password of anonymous access: HKCU Software\Castamar\Mirasol\general

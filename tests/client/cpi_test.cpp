@@ -2,6 +2,7 @@
 // (with their errors and nothing half-made left behind), the same file
 // twice, the icon name's completion, the menu's four-field form handed to
 // the wizard, and the command line's exit codes.
+#include "dialogs/def_conexion.h"
 #include "dialogs/pais.h"
 #include "maquina_cliente.h"
 #include "support/rutas.h"
@@ -196,6 +197,7 @@ TEST_F(Cpi, FicheroQueSeNombraASiMismo) {
 
 TEST_F(Cpi, MenuConElAsistente) {
     std::vector<ValoresAsistente> mostrados;
+    auto asistente = mostrarAsistenteCPI;
     mostrarAsistenteCPI = [&](const ValoresAsistente& v) { mostrados.push_back(v); };
     escribir("anon.cpi", "\"Mi CPI\",prov,anonimo,prov\r\n");
     escribir("pers.cpi", "Otro CPI,prov\r\npersonal,\"OTRO.ICO\"\r\n");
@@ -212,7 +214,7 @@ TEST_F(Cpi, MenuConElAsistente) {
     cajas.esperarFichero(DIR + "corto.cpi");
     error("El fichero " + DIR + "corto.cpi contiene datos inválidos.");
     MenuInstalarCPI();
-    mostrarAsistenteCPI = nullptr;
+    mostrarAsistenteCPI = asistente;
 
     ASSERT_EQ(mostrados.size(), 2u);
     EXPECT_EQ(mostrados[0].nombre, "Mi CPI");
@@ -229,6 +231,19 @@ TEST_F(Cpi, MenuConElAsistente) {
     ASSERT_FALSE(pedidos.empty());
     EXPECT_EQ(pedidos[0].title, "Seleccione un archivo de instalaci\xF3n de CPI");
     // No connection is made by the menu itself.
+    EXPECT_FALSE(identidad("Mi CPI"));
+
+    // The real wizard opens in purpose 2; cancelled, it makes nothing.
+    bool abierto = false;
+    alAbrirse<FormDefConexion>([&](FormDefConexion* w) {
+        abierto = true;
+        EXPECT_EQ(w->proposito(), PROPOSITO_INSTALAR_CPI);
+        w->grab().save(carpetaCapturas() + "/cpi-asistente.png");
+        w->reject();
+    });
+    cajas.esperarFichero(DIR + "anon.cpi");
+    MenuInstalarCPI();
+    EXPECT_TRUE(abierto);
     EXPECT_FALSE(identidad("Mi CPI"));
 }
 
