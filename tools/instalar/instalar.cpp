@@ -80,6 +80,7 @@ const Programa PROGRAMAS[] = {
     {"propmarc.exe", "c/WINDOWS"},
     {"estadora.exe", "c/WINDOWS"},
     {"navdemo.exe", "c/WINDOWS"}, // the demo browser
+    {"navsis.exe", "c/WINDOWS"},  // the host's own browser
 };
 
 // Data folders of the installation, copied under the installation directory
