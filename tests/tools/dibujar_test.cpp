@@ -1,5 +1,5 @@
 // The artwork: every picture the programs load is in an installed machine
-// (or among the launcher's resources) with the size, depth and palette they
+// (or among the programs' resources) with the size, depth and palette they
 // expect, read from the files' own headers; and the renderer's writers and
 // list, whose faults those pictures would inherit.
 #include "dibujar.h"
@@ -16,9 +16,10 @@
 #include <optional>
 #include <set>
 
-// The launcher's resources live in its static library, registered by name.
-static void registrarRecursosLanzador() {
-    Q_INIT_RESOURCE(recursos);
+// The programs' resources live in their static libraries, registered by name.
+static void registrarRecursos() {
+    Q_INIT_RESOURCE(recursos); // _mirasol.exe
+    Q_INIT_RESOURCE(cliente);  // mirasol.exe
 }
 
 namespace {
@@ -100,10 +101,15 @@ const std::vector<Esperado>& esperados() {
             {"c/castamar/interfaz/papelera.bmp", 32, 32, 4, {}},
             {"c/castamar/interfaz/papelera_arrastre.ico", 0, 0, 4, {16, 32}},
             {"c/castamar/interfaz/defecto.ico", 0, 0, 4, {16, 32}},
+            // The session log viewer's window icons: closed and open.
+            {"c/castamar/interfaz/diario_cerrado.ico", 0, 0, 4, {16, 32}},
+            {"c/castamar/interfaz/diario_abierto.ico", 0, 0, 4, {16, 32}},
             // The launcher: the splash in 16 and 256 colours, its icon.
             {":/lanzador/108.bmp", 300, 180, 4, {}},
             {":/lanzador/109.bmp", 300, 180, 8, {}},
             {":/lanzador/103.ico", 0, 0, 4, {16, 32}},
+            // The country dialog's illustration.
+            {":/cliente/localizacion.bmp", 357, 184, 4, {}},
         };
         // The flags of the countries and of the international access.
         for (const char* ruta :
@@ -192,7 +198,7 @@ protected:
         maquina_ = new prueba::MaquinaTemporal;
         maquina_->instalar();
         aplicacion();
-        registrarRecursosLanzador();
+        registrarRecursos();
     }
     static void TearDownTestSuite() {
         delete maquina_;
