@@ -1,6 +1,7 @@
 // The start-up of mirasol.exe and its CPI mode.
 #include "arranque.h"
 
+#include "dialogs/navegadores.h"
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
 #include "platform/encoding.h"
@@ -14,6 +15,7 @@
 #include "support/rutas.h"
 #include "support/textos.h"
 #include "workflows/conexion.h"
+#include "workflows/conexiones.h"
 #include "workflows/cpi.h"
 #include "workflows/diario.h"
 
@@ -169,7 +171,17 @@ bool ArranqueNormal(FormArranque* ventana) {
     // Size and place from the logo, the idle state, the connection count,
     // pointer mode 0 and the clock shown once.
     ventana->PrepararInicio();
-    new FlujoConexion(*ventana); // the connection workflow, owned by the window
+    // The connection workflow (owned by the window) with the line services
+    // and the international access, and the connection commands; the
+    // browser dialog and the menu's CPI installation.
+    auto* flujo = new FlujoConexion(*ventana);
+    EnlazarFlujoConexion(*flujo);
+    ConectarComandosConexion(ventana);
+    IniciarTablasNavegadores();
+    flujo->configurarNavegadores = [ventana] { MostrarNavegadores(ventana); };
+    QObject::connect(ventana, &FormArranque::navegadoresPedido, ventana,
+                     [ventana] { MostrarNavegadores(ventana); });
+    QObject::connect(ventana, &FormArranque::instalarCPIPedido, ventana, [] { MenuInstalarCPI(); });
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
     if (!AbrirDiario())
         MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
@@ -191,6 +203,9 @@ int ModoCpi(FormArranque* ventana, const OrdenArranque& orden) {
     }
     if (!configurar())
         return SALIDA_FALLO;
+    // The icons' store is read first: the installed connections' icons are
+    // added to it, never written over it.
+    ventana->CargarIconos();
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();
