@@ -108,8 +108,11 @@ const std::vector<Esperado>& esperados() {
             {":/lanzador/108.bmp", 300, 180, 4, {}},
             {":/lanzador/109.bmp", 300, 180, 8, {}},
             {":/lanzador/103.ico", 0, 0, 4, {16, 32}},
-            // The country dialog's illustration.
+            // mirasol.exe: the country dialog's illustration.
             {":/cliente/localizacion.bmp", 357, 184, 4, {}},
+            // The international access logo and the connection wizard's picture.
+            {":/cliente/ultramar.bmp", 160, 40, 4, {}},
+            {":/cliente/asistente.bmp", 120, 280, 4, {}},
         };
         // The flags of the countries and of the international access.
         for (const char* ruta :
