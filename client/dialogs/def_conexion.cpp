@@ -20,8 +20,12 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void registrarRecursos() {
+    Q_INIT_RESOURCE(cliente);
+}
 
 namespace cliente {
 namespace {
@@ -43,39 +47,11 @@ template <typename T> T* nombrar(T* w, const char* nombre) {
     return w;
 }
 
-// The tall picture at the left of page 1 (drawn: the installation has no
-// file for it).
+// The tall picture at the left of page 1, a resource of the program.
 QPixmap dibujoDialogo(QSize tamano) {
-    QPixmap p(tamano);
-    QPainter pintor(&p);
-    QLinearGradient g(0, 0, 0, tamano.height());
-    g.setColorAt(0, QColor(0, 0, 128));
-    g.setColorAt(1, QColor(0, 128, 192));
-    pintor.fillRect(p.rect(), g);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    // A computer joined to the network (a globe) by a dashed line, in white.
-    pintor.setPen(QPen(Qt::white, 2));
-    int w = tamano.width();
-    QRect pantalla(w / 4, tamano.height() * 5 / 12, w / 2, w * 3 / 8);
-    pintor.drawRect(pantalla);
-    pintor.drawLine(pantalla.center().x(), pantalla.bottom(), pantalla.center().x(),
-                    pantalla.bottom() + w / 8);
-    pintor.drawLine(w / 4, pantalla.bottom() + w / 8, w * 3 / 4, pantalla.bottom() + w / 8);
-    QRectF globo(w / 4, tamano.height() / 12, w / 2, w / 2);
-    pintor.drawEllipse(globo);
-    pintor.drawLine(QPointF(globo.left(), globo.center().y()),
-                    QPointF(globo.right(), globo.center().y()));
-    pintor.drawEllipse(globo.adjusted(w / 8, 0, -w / 8, 0));
-    pintor.setPen(QPen(Qt::white, 2, Qt::DashLine));
-    pintor.drawLine(QPointF(globo.center().x(), globo.bottom()),
-                    QPointF(pantalla.center().x(), pantalla.top()));
-    QFont f = pintor.font();
-    f.setBold(true);
-    f.setPixelSize(std::max(10, w / 6));
-    pintor.setFont(f);
-    pintor.drawText(QRect(0, tamano.height() * 3 / 4, w, tamano.height() / 4), Qt::AlignCenter,
-                    QStringLiteral("Mirasol"));
-    return p;
+    registrarRecursos();
+    QPixmap p(QStringLiteral(":/cliente/asistente.bmp"));
+    return p.size() == tamano ? p : p.scaled(tamano);
 }
 
 QPixmap iconoFichero(const std::string& fichero) {

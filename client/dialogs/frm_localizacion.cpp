@@ -14,9 +14,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void registrarRecursos() {
+    Q_INIT_RESOURCE(cliente);
+}
 
 namespace cliente {
 namespace {
@@ -29,42 +33,8 @@ constexpr int PAPEL_CLAVE = Qt::UserRole;
 } // namespace
 
 QImage IlustracionLocalizacion() {
-    // Drawn in the 16 colours of the standard VGA palette: a sea with a
-    // globe of meridians and parallels, and a telephone line across it.
-    QImage imagen(357, 184, QImage::Format_RGB32);
-    imagen.fill(QColor(0, 0, 128));
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(0, 150, 357, 34, QColor(0, 128, 128));
-    p.setPen(QPen(QColor(0, 255, 255), 1));
-    for (int y = 156; y < 184; y += 8)
-        p.drawLine(0, y, 357, y);
-    QRect globo(108, 14, 140, 140);
-    p.setBrush(QColor(0, 0, 255));
-    p.setPen(QPen(QColor(255, 255, 255), 2));
-    p.drawEllipse(globo);
-    p.setBrush(QColor(0, 128, 0));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRect(132, 40, 44, 60));
-    p.drawEllipse(QRect(176, 30, 50, 34));
-    p.drawEllipse(QRect(190, 80, 34, 50));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(192, 192, 192), 1));
-    for (int i = 1; i < 4; ++i) {
-        int w = 140 * i / 4;
-        p.drawEllipse(QRect(178 - w / 2, 14, w, 140));
-    }
-    for (int y = 49; y < 154; y += 35)
-        p.drawLine(112, y, 244, y);
-    p.setPen(QPen(QColor(255, 255, 0), 3));
-    p.drawLine(20, 120, 108, 84);
-    p.drawLine(248, 84, 337, 120);
-    p.setBrush(QColor(255, 255, 0));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPoint(20, 120), 7, 7);
-    p.drawEllipse(QPoint(337, 120), 7, 7);
-    p.end();
-    return imagen.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    registrarRecursos();
+    return QImage(QStringLiteral(":/cliente/localizacion.bmp"));
 }
 
 frmLocalizacion::frmLocalizacion(QWidget* padre) : DialogoConfiguracion(padre) {

@@ -42,7 +42,8 @@ private:
     std::string elegido_;
 };
 
-// The illustration across the top of the dialog (357 x 184, 16 colours).
+// The illustration across the top of the dialog (357 x 184, 16 colours), a
+// resource of the program.
 QImage IlustracionLocalizacion();
 
 // Shows the dialog modally and gives the chosen country (also kept as

@@ -12,8 +12,12 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void registrarRecursos() {
+    Q_INIT_RESOURCE(cliente);
+}
 
 namespace cliente {
 namespace {
@@ -31,33 +35,9 @@ QPushButton* boton(QWidget* padre, const char* nombre, const char* texto) {
 } // namespace
 
 QPixmap LogotipoUltramar(QSize tamano) {
-    QPixmap p(tamano);
-    p.fill(Qt::transparent);
-    QPainter pintor(&p);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    QRectF r(1, 1, tamano.width() - 2, tamano.height() - 2);
-    QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, QColor(0, 64, 160));
-    g.setColorAt(1, QColor(0, 150, 200));
-    pintor.setBrush(g);
-    pintor.setPen(Qt::NoPen);
-    pintor.drawRoundedRect(r, 6, 6);
-    // A globe: the circle, its equator and one meridian.
-    qreal lado = std::min(r.height(), r.width()) * 0.6;
-    QRectF globo(r.left() + (r.height() - lado) / 2, r.top() + (r.height() - lado) / 2, lado, lado);
-    pintor.setPen(QPen(Qt::white, 2));
-    pintor.setBrush(Qt::NoBrush);
-    pintor.drawEllipse(globo);
-    pintor.drawLine(QPointF(globo.left(), globo.center().y()),
-                    QPointF(globo.right(), globo.center().y()));
-    pintor.drawEllipse(globo.adjusted(lado * 0.3, 0, -lado * 0.3, 0));
-    QFont f = pintor.font();
-    f.setBold(true);
-    f.setPixelSize(std::max(10, int(r.height() / 3)));
-    pintor.setFont(f);
-    pintor.drawText(r.adjusted(globo.right() - r.left() + 6, 0, -4, 0),
-                    Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ultramar"));
-    return p;
+    registrarRecursos();
+    QPixmap p(QStringLiteral(":/cliente/ultramar.bmp"));
+    return p.size() == tamano ? p : p.scaled(tamano);
 }
 
 FrmSelPaisUltramar::FrmSelPaisUltramar(QWidget* padre) : DialogoConfiguracion(padre) {

@@ -102,7 +102,7 @@ bool escribir(const fs::path& destino, const std::string& texto, std::ostream& e
 bool instalarEscritorio(const OpcionesEscritorio& o, std::ostream& errores) {
     for (int n : TAMANOS_ICONO) {
         std::string tamano = std::to_string(n);
-        fs::path origen = o.datos / "escritorio" / ("mirasol-" + tamano + ".png");
+        fs::path origen = o.dibujos / "escritorio" / ("mirasol-" + tamano + ".png");
         std::ifstream f(origen, std::ios::binary);
         std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         if (!f || png.empty()) {

@@ -13,7 +13,7 @@ namespace instalar {
 
 inline constexpr const char* NOMBRE_ENTRADA = "mirasol.desktop";
 inline constexpr const char* NOMBRE_ICONO = "mirasol";
-// The icon's sizes, as the data holds them: escritorio/mirasol-<n>.png.
+// The icon's sizes, as the artwork holds them: escritorio/mirasol-<n>.png.
 inline constexpr int TAMANOS_ICONO[] = {16, 32, 48};
 
 // One argument of an Exec line, quoted as the desktop entry specification
@@ -31,7 +31,7 @@ std::filesystem::path carpetaDatosUsuario();
 
 struct OpcionesEscritorio {
     std::filesystem::path orden;                  // the host command mirasol
-    std::filesystem::path datos;                  // the installation data
+    std::filesystem::path dibujos;                // the rendered artwork
     std::optional<std::filesystem::path> maquina; // none: the default machine
     std::filesystem::path destino;                // the XDG data folder
 };

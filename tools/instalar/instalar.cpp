@@ -84,8 +84,10 @@ const Programa PROGRAMAS[] = {
 };
 
 // Data folders of the installation, copied under the installation directory
-// C:\castamar (HKLM Software\Castamar\Mirasol\general "mirasol").
-const char* const DATOS[] = {"iconos", "bitmaps", "html", "ayuda", "interfaz"};
+// C:\castamar (HKLM Software\Castamar\Mirasol\general "mirasol"): from the
+// data, and the pictures from the rendered artwork.
+const char* const DATOS[] = {"html", "ayuda"};
+const char* const DIBUJOS[] = {"iconos", "bitmaps", "interfaz"};
 const char* const DIRECTORIO_INSTALACION = "c/castamar";
 
 // The demo user's settings, imported like the installation's own user
@@ -521,29 +523,37 @@ bool copiarProgramas(const Opciones& o, std::ostream& errores) {
     return true;
 }
 
-bool copiarDatos(const Opciones& o, std::ostream& errores) {
-    for (const char* carpeta : DATOS) {
-        auto origen = o.datos / carpeta;
-        auto destino = o.maquina / DIRECTORIO_INSTALACION / carpeta;
-        std::error_code e;
-        if (!fs::is_directory(origen, e)) {
-            errores << origen.string() << ": falta en los datos de la instalación\n";
-            return false;
-        }
-        fs::create_directories(destino, e);
-        for (auto it = fs::recursive_directory_iterator(origen, e);
-             !e && it != fs::recursive_directory_iterator(); it.increment(e)) {
-            auto relativa = fs::relative(it->path(), origen);
-            if (it->is_directory())
-                fs::create_directories(destino / relativa, e);
-            else if (!copiarFichero(it->path(), destino / relativa, errores))
-                return false;
-        }
-        if (e) {
-            errores << origen.string() << ": " << e.message() << '\n';
-            return false;
-        }
+bool copiarCarpeta(const fs::path& origen, const fs::path& destino, std::ostream& errores) {
+    std::error_code e;
+    if (!fs::is_directory(origen, e)) {
+        errores << origen.string() << ": falta en los datos de la instalación\n";
+        return false;
     }
+    fs::create_directories(destino, e);
+    for (auto it = fs::recursive_directory_iterator(origen, e);
+         !e && it != fs::recursive_directory_iterator(); it.increment(e)) {
+        auto relativa = fs::relative(it->path(), origen);
+        if (it->is_directory())
+            fs::create_directories(destino / relativa, e);
+        else if (!copiarFichero(it->path(), destino / relativa, errores))
+            return false;
+    }
+    if (e) {
+        errores << origen.string() << ": " << e.message() << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool copiarDatos(const Opciones& o, std::ostream& errores) {
+    for (const char* carpeta : DIBUJOS)
+        if (!copiarCarpeta(o.dibujos / carpeta, o.maquina / DIRECTORIO_INSTALACION / carpeta,
+                           errores))
+            return false;
+    for (const char* carpeta : DATOS)
+        if (!copiarCarpeta(o.datos / carpeta, o.maquina / DIRECTORIO_INSTALACION / carpeta,
+                           errores))
+            return false;
     return true;
 }
 

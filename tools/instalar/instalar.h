@@ -20,6 +20,7 @@ struct Opciones {
     std::filesystem::path maquina; // the machine's folder
     std::filesystem::path bin;     // built programs (build/bin)
     std::filesystem::path datos;   // the installation data (installation/)
+    std::filesystem::path dibujos; // the rendered artwork (build/dibujos)
     std::filesystem::path editor;  // the registry editor that loads the .reg files
     bool demo = false;             // also the demo user's settings
 };

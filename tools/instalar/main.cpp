@@ -13,8 +13,8 @@
 namespace {
 
 const char* const AYUDA =
-    "uso: mirasol-instalar [--maquina DIR] [--demo] [--bin DIR] [--datos DIR]\n"
-    "       mirasol-instalar --escritorio [--maquina DIR] [--bin DIR] [--datos DIR]\n"
+    "uso: mirasol-instalar [--maquina DIR] [--demo] [--bin DIR] [--datos DIR] [--dibujos DIR]\n"
+    "       mirasol-instalar --escritorio [--maquina DIR] [--bin DIR] [--dibujos DIR]\n"
     "\n"
     "Crea o pone al día una máquina: carpetas, enlaces de unidades y del puerto\n"
     "serie, el registro de los ficheros .reg de la instalación, los programas y\n"
@@ -27,6 +27,7 @@ const char* const AYUDA =
     "  --bin DIR      de dónde se copian los programas (si no, la carpeta de\n"
     "                 este programa)\n"
     "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n"
+    "  --dibujos DIR  los iconos y bitmaps dibujados (si no, " MIRASOL_DIBUJOS ")\n"
     "  --escritorio   sólo escribe la entrada de escritorio (aplicaciones e icono en\n"
     "                 $XDG_DATA_HOME) que abre Mirasol con la orden mirasol de BIN;\n"
     "                 la máquina se instala al abrirla la primera vez\n";
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     o.bin = carpetaPropia();
     o.editor = carpetaPropia() / "mirasol-reg";
     o.datos = MIRASOL_DATOS_INSTALACION;
+    o.dibujos = MIRASOL_DIBUJOS;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         bool conValor = i + 1 < argc;
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
             o.bin = argv[++i];
         } else if (a == "--datos" && conValor) {
             o.datos = argv[++i];
+        } else if (a == "--dibujos" && conValor) {
+            o.dibujos = argv[++i];
         } else if (a == "--help" || a == "-h") {
             std::cout << AYUDA;
             return 0;
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
     if (escritorio) {
         instalar::OpcionesEscritorio e;
         e.orden = std::filesystem::absolute(o.bin / "mirasol");
-        e.datos = o.datos;
+        e.dibujos = o.dibujos;
         // The entry names the machine when it is not the default one.
         const char* variable = std::getenv("MIRASOL_MAQUINA");
         if (maquinaDada || (variable && *variable))
