@@ -483,6 +483,8 @@ bool copiarProgramas(const Opciones& o, std::ostream& errores) {
 bool copiarDatos(const Opciones& o, std::ostream& errores) {
     for (const char* carpeta : DATOS) {
         auto origen = o.datos / carpeta;
+        if (std::string_view(carpeta) == "ayuda" && !o.ayuda.empty())
+            origen = o.ayuda;
         auto destino = o.maquina / DIRECTORIO_INSTALACION / carpeta;
         std::error_code e;
         if (!fs::is_directory(origen, e)) {

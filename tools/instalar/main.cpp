@@ -12,6 +12,7 @@ namespace {
 
 const char* const AYUDA =
     "uso: mirasol-instalar [--maquina DIR] [--demo] [--bin DIR] [--datos DIR]\n"
+    "                      [--ayuda DIR]\n"
     "\n"
     "Crea o pone al día una máquina: carpetas, enlaces de unidades y del puerto\n"
     "serie, el registro de los ficheros .reg de la instalación, los programas y\n"
@@ -23,7 +24,9 @@ const char* const AYUDA =
     "  --demo         añade los ajustes del usuario de demostración\n"
     "  --bin DIR      de dónde se copian los programas (si no, la carpeta de\n"
     "                 este programa)\n"
-    "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n";
+    "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n"
+    "  --ayuda DIR    los ficheros de ayuda comprimidos, por idioma (si no,\n"
+    "                 " MIRASOL_AYUDA_COMPRIMIDA ")\n";
 
 std::filesystem::path carpetaPropia() {
     std::error_code e;
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
     o.bin = carpetaPropia();
     o.editor = carpetaPropia() / "mirasol-reg";
     o.datos = MIRASOL_DATOS_INSTALACION;
+    o.ayuda = MIRASOL_AYUDA_COMPRIMIDA;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         bool conValor = i + 1 < argc;
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
             o.bin = argv[++i];
         } else if (a == "--datos" && conValor) {
             o.datos = argv[++i];
+        } else if (a == "--ayuda" && conValor) {
+            o.ayuda = argv[++i];
         } else if (a == "--help" || a == "-h") {
             std::cout << AYUDA;
             return 0;
