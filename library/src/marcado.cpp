@@ -42,7 +42,8 @@ namespace {
 constexpr uint32_t PAUSA_VIGILANCIA_MS = 1000;
 constexpr uint32_t ESPERA_VENTANA_MS = 3000;
 // The status window is looked for every 50 ms; when it has not appeared after
-// 10 s, or there is no window system to show it, the line counts as ready.
+// 10 s the line counts as ready. Without a window system neither it nor the
+// settling wait after it (ESPERA_VENTANA_MS) is waited for.
 constexpr uint32_t PAUSA_BUSQUEDA_MS = 50;
 constexpr uint32_t LIMITE_BUSQUEDA_MS = 10000;
 // desconectar checks every 10 ms whether the stopped thread has ended; the
@@ -225,7 +226,10 @@ bool lineaSinError(Marcacion& m, ras_::Connection conexion) {
     if (estado == CONEXION_EN_CURSO || estado == CONEXION_ERROR_RECONEXION) {
         switch (leerProyeccionIp(m, conexion)) {
         case Proyeccion::LISTA: {
-            if (!esperarVentanaEstado(m) || !m.esperar(ESPERA_VENTANA_MS))
+            // Without a window system no status window can come: the IP
+            // configuration alone says that the line is ready.
+            bool ventanas = win::windowSystem();
+            if (ventanas && (!esperarVentanaEstado(m) || !m.esperar(ESPERA_VENTANA_MS)))
                 return false;
             ocultarVentanaEstado();
             uint32_t error = leerEstadoLinea(m, conexion);

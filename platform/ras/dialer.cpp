@@ -178,8 +178,13 @@ uint32_t failure(const modem::Reply& reply) {
         return ERR_NO_CARRIER;
     case modem::Result::NoDialtone:
         return ERR_NO_DIALTONE;
+    case modem::Result::Error:
+    case modem::Result::Delayed:
+    case modem::Result::Blacklisted:
+        return ERR_FROM_DEVICE;
     default:
-        return ERR_PORT_OR_DEVICE;
+        // Silence, or a reply that is no result code (then in the modem log).
+        return reply.unknown ? ERR_FROM_DEVICE : ERR_PORT_OR_DEVICE;
     }
 }
 
@@ -250,6 +255,20 @@ uint32_t login(Link& l) {
             break;
         if (text == "ACCESO DENEGADO")
             return ERR_AUTHENTICATION_FAILURE;
+        if (text.starts_with("IP ")) {
+            if (!takeIp(l, text))
+                return ERR_PPP_NO_PROTOCOLS_CONFIGURED;
+            break;
+        }
+        if (modem::classify(text) == modem::Result::NoCarrier)
+            return ERR_PORT_DISCONNECTED;
+    }
+    // The IP configuration that comes with the acceptance is taken before
+    // the dial returns, so that the caller's first projection query finds
+    // it; the watcher takes one that comes later. The peer's two lines may
+    // reach the port a moment apart: a short grace covers that.
+    while (l.line->ready(&got, IP_GRACE_MS)) {
+        std::string text(encoding::trimBlanks(got));
         if (text.starts_with("IP ")) {
             if (!takeIp(l, text))
                 return ERR_PPP_NO_PROTOCOLS_CONFIGURED;

@@ -25,6 +25,9 @@ inline constexpr uint32_t REDIAL_PAUSE_MS = 5000;
 // answers each prompt within 30 s; its IP delay is configurable.
 inline constexpr uint32_t LOGIN_STEP_MS = 60000;
 inline constexpr uint32_t IP_WAIT_MS = 120000;
+// How long after the acceptance a line is still taken as having come with
+// it (real ms).
+inline constexpr int IP_GRACE_MS = 20;
 
 uint32_t dial(const DialParams* params, Connection* connection);
 uint32_t status(Connection connection, ConnectionStatus* status);

@@ -29,6 +29,7 @@ constexpr std::pair<uint32_t, const char*> TEXTS[] = {
     {ERR_INVALID_SIZE, "El tamaño indicado de la estructura no es correcto."},
     {ERR_PORT_NOT_AVAILABLE,
      "El puerto ya está en uso o no está configurado para el acceso remoto."},
+    {ERR_FROM_DEVICE, "El módem ha respondido con un error y no ha realizado la llamada."},
     {ERR_DEVICE_DOES_NOT_EXIST, "El dispositivo de la entrada no está instalado."},
     {ERR_LINE_BUSY, "La línea está ocupada."},
     {ERR_NO_ANSWER, "El número marcado no contesta."},

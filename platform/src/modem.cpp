@@ -93,6 +93,14 @@ Deadline Deadline::never() {
     return Deadline{};
 }
 
+Deadline Deadline::earlier(const Deadline& a, const Deadline& b) {
+    if (!a.at_)
+        return b;
+    if (!b.at_)
+        return a;
+    return *a.at_ <= *b.at_ ? a : b;
+}
+
 int Deadline::remainingMs() const {
     if (!at_)
         return -1;
@@ -270,63 +278,161 @@ Line::Wait Line::fill(const Deadline& deadline) {
     return Wait::Closed; // end of file or EIO: the other side has gone
 }
 
+// A whole line (or the prompt) from what has been received, or nothing yet.
+std::optional<Line::Wait> Line::take(std::string* line, std::string_view prompt) {
+    // Skip line ends left before the next line.
+    size_t start = pending_.find_first_not_of("\r\n");
+    if (start == std::string::npos) {
+        pending_.clear();
+    } else if (start > 0) {
+        pending_.erase(0, start);
+    }
+    size_t end = pending_.find_first_of("\r\n");
+    if (end != std::string::npos) {
+        if (end > MAX_LINE)
+            return Wait::TooLong;
+        line->assign(pending_, 0, end);
+        pending_.erase(0, end + 1);
+        if (log_)
+            log_->received(*line);
+        return Wait::Line;
+    }
+    if (!prompt.empty() && pending_.size() >= prompt.size() &&
+        std::string_view(pending_).ends_with(prompt)) {
+        line->assign(pending_);
+        pending_.clear();
+        if (log_)
+            log_->received(*line);
+        return Wait::Prompt;
+    }
+    if (pending_.size() > MAX_LINE)
+        return Wait::TooLong;
+    return std::nullopt;
+}
+
 Line::Wait Line::next(std::string* line, const Deadline& deadline, std::string_view prompt) {
     for (;;) {
-        // Skip line ends left before the next line.
-        size_t start = pending_.find_first_not_of("\r\n");
-        if (start == std::string::npos) {
-            pending_.clear();
-        } else if (start > 0) {
-            pending_.erase(0, start);
-        }
-        size_t end = pending_.find_first_of("\r\n");
-        if (end != std::string::npos) {
-            if (end > MAX_LINE)
-                return Wait::TooLong;
-            line->assign(pending_, 0, end);
-            pending_.erase(0, end + 1);
-            if (log_)
-                log_->received(*line);
-            return Wait::Line;
-        }
-        if (!prompt.empty() && pending_.size() >= prompt.size() &&
-            std::string_view(pending_).ends_with(prompt)) {
-            line->assign(pending_);
-            pending_.clear();
-            if (log_)
-                log_->received(*line);
-            return Wait::Prompt;
-        }
-        if (pending_.size() > MAX_LINE)
-            return Wait::TooLong;
+        if (auto w = take(line, prompt))
+            return *w;
         Wait w = fill(deadline);
         if (w != Wait::Line)
             return w;
     }
 }
 
+// Reads what the port holds now; false when it holds nothing more.
+bool Line::readNow() {
+    char buffer[512];
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    pending_.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool Line::ready(std::string* line, int graceMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    for (;;) {
+        if (auto w = take(line, {}))
+            return *w == Wait::Line;
+        if (readNow())
+            continue;
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0)
+            return false;
+        pollfd p[2] = {{fd_, POLLIN, 0}, {cancel_ ? cancel_->fd() : -1, POLLIN, 0}};
+        int n = ::poll(p, cancel_ ? 2 : 1, static_cast<int>(left));
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (cancel_ && (p[1].revents & POLLIN))
+            return false;
+        if (n > 0 && !(p[0].revents & POLLIN))
+            return false; // the peer has gone
+    }
+}
+
 // ---- result codes
+
+namespace {
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+// A numeric result code (see classify).
+Result numeric(std::string_view u, std::string* rate) {
+    // A leading zero is a register's value ("007"), not a result code.
+    if (u.size() > 3 || (u.size() > 1 && u[0] == '0'))
+        return Result::None;
+    int code = std::stoi(std::string(u));
+    switch (code) {
+    case 0:
+        return Result::Ok;
+    case 2:
+        return Result::Ring;
+    case 3:
+        return Result::NoCarrier;
+    case 4:
+        return Result::Error;
+    case 6:
+        return Result::NoDialtone;
+    case 7:
+        return Result::Busy;
+    case 8:
+        return Result::NoAnswer;
+    case 24:
+        return Result::Delayed;
+    case 32:
+        return Result::Blacklisted;
+    default:
+        break;
+    }
+    // The rates on which the makers agree.
+    static const std::pair<int, const char*> RATES[] = {
+        {5, "1200"}, {10, "2400"}, {11, "4800"}, {12, "9600"}};
+    if (rate) {
+        rate->clear();
+        for (const auto& [c, r] : RATES)
+            if (c == code)
+                *rate = r;
+    }
+    return Result::Connect;
+}
+
+} // namespace
 
 Result classify(std::string_view line, std::string* rate) {
     std::string u = encoding::fold(encoding::trimBlanks(line));
+    if (allDigits(u))
+        return numeric(u, rate);
     static const struct {
         const char* words;
-        const char* digits;
         Result result;
     } codes[] = {
-        {"OK", "0", Result::Ok},
-        {"RING", "2", Result::Ring},
-        {"NO CARRIER", "3", Result::NoCarrier},
-        {"ERROR", "4", Result::Error},
-        {"NO DIALTONE", "6", Result::NoDialtone},
-        {"NO DIAL TONE", "6", Result::NoDialtone},
-        {"BUSY", "7", Result::Busy},
-        {"NO ANSWER", "8", Result::NoAnswer},
+        {"OK", Result::Ok},
+        {"RING", Result::Ring},
+        {"NO CARRIER", Result::NoCarrier},
+        {"ERROR", Result::Error},
+        {"NO DIALTONE", Result::NoDialtone},
+        {"NO DIAL TONE", Result::NoDialtone},
+        {"BUSY", Result::Busy},
+        {"NO ANSWER", Result::NoAnswer},
+        {"DELAYED", Result::Delayed},
+        {"BLACKLISTED", Result::Blacklisted},
+        {"BLACKLIST FULL", Result::Blacklisted},
+        {"RINGING", Result::Progress},
+        {"RRING", Result::Progress},
+        {"DIALING", Result::Progress},
+        {"DIALLING", Result::Progress},
     };
     for (const auto& c : codes)
-        if (u == c.words || u == c.digits)
+        if (u == c.words)
             return c.result;
-    if (u == "1" || u == "CONNECT") {
+    if (u == "CONNECT") {
         if (rate)
             rate->clear();
         return Result::Connect;
@@ -341,7 +447,25 @@ Result classify(std::string_view line, std::string* rate) {
         }
         return Result::Connect;
     }
+    // Reports before CONNECT: "CARRIER 28800", "PROTOCOL: LAPM",
+    // "COMPRESSION: V.42BIS", and V.250's "+MCR: V34", "+MRR: 33600,33600",
+    // "+ER: LAPM", "+DR: V42B", "+ILRR: 115200".
+    static const char* const REPORTS[] = {
+        "CARRIER ", "PROTOCOL", "COMPRESSION", "+MCR:", "+MRR:", "+ER:", "+DR:", "+ILRR:"};
+    for (const char* r : REPORTS)
+        if (u.starts_with(r))
+            return Result::Progress;
     return Result::None;
+}
+
+bool isFinal(Result result) {
+    return result != Result::None && result != Result::Ring && result != Result::Progress;
+}
+
+// An echo of what was sent (echo on), or of another command line.
+static bool isEcho(std::string_view line, std::string_view sent) {
+    std::string u = encoding::fold(encoding::trimBlanks(line));
+    return u == encoding::fold(sent) || u.starts_with("AT");
 }
 
 Reply command(Line& line, std::string_view command, const Deadline& deadline) {
@@ -352,15 +476,24 @@ Reply command(Line& line, std::string_view command, const Deadline& deadline) {
         reply.wait = deadline.passed() ? Line::Wait::Timeout : Line::Wait::Closed;
         return reply;
     }
+    Deadline until = deadline;
     std::string got;
     for (;;) {
-        reply.wait = line.next(&got, deadline);
+        reply.wait = line.next(&got, until);
         if (reply.wait != Line::Wait::Line)
             return reply;
         reply.result = classify(got, &reply.rate);
-        // RING is unsolicited: an incoming call does not answer our command.
-        if (reply.result != Result::None && reply.result != Result::Ring)
+        // RING (an incoming call), the reports before CONNECT and the echo
+        // do not answer the command.
+        if (isFinal(reply.result))
             return reply;
+        if (reply.result == Result::None && !isEcho(got, text)) {
+            line.note("Respuesta desconocida del m\xF3"
+                      "dem"); // Windows-1252
+            until = Deadline::earlier(until, Deadline::after(UNKNOWN_LINE_MS));
+            reply.unknown = true;
+        }
+        reply.result = Result::None;
     }
 }
 

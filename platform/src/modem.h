@@ -68,6 +68,7 @@ public:
     static constexpr uint32_t MIN_REAL_MS = 1000;
     static Deadline after(uint32_t machineMs);
     static Deadline never();
+    static Deadline earlier(const Deadline& a, const Deadline& b);
     // Real milliseconds left (0 when past), -1 for never.
     int remainingMs() const;
     bool passed() const { return remainingMs() == 0; }
@@ -118,11 +119,25 @@ public:
     // Deadline::never() the wait costs nothing until something comes.
     Wait next(std::string* line, const Deadline& deadline, std::string_view prompt = {});
 
+    // A whole line that has already come (read before, or waiting in the
+    // port); when there is none, one that comes within `graceMs` real
+    // milliseconds. False when there is none by then, or the dialogue was
+    // abandoned.
+    bool ready(std::string* line, int graceMs = 0);
+
     // Drops what has been received and not yet read.
     void discard() { pending_.clear(); }
 
+    // A remark of the dialogue's own in the modem log, when there is one.
+    void note(std::string_view text) {
+        if (log_)
+            log_->note(text);
+    }
+
 private:
     Wait fill(const Deadline& deadline);
+    bool readNow();
+    std::optional<Wait> take(std::string* line, std::string_view prompt);
 
     int fd_;
     const Signal* cancel_;
@@ -130,21 +145,58 @@ private:
     std::string pending_;
 };
 
-// Final result codes, in words (V1) or digits (V0).
-enum class Result { None, Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer };
+// Result codes, in words (V1) or digits (V0). Delayed and Blacklisted are
+// the finals of modems that enforce a country's limits on repeated calls.
+// Progress is a known intermediate line: the carrier, protocol and
+// compression reports that precede CONNECT (in words or as V.250's +MCR:,
+// +ER:, +DR: ...), and the call-progress words some modems send.
+enum class Result {
+    None,
+    Ok,
+    Connect,
+    Ring,
+    NoCarrier,
+    Error,
+    NoDialtone,
+    Busy,
+    NoAnswer,
+    Delayed,
+    Blacklisted,
+    Progress,
+};
 
-// The result code a line carries; None for echoes and informational lines.
-// For CONNECT, `rate` gets the rate given with it ("33600"; empty if none).
+// The result code a line carries; None for anything else (an echo, a text
+// no modem sends as a result). For CONNECT, `rate` gets the rate given with
+// it ("33600"; empty if none or not known).
+//
+// Digits other than the V.250 ones (0 to 8) mean different things to
+// different makers: 24 is DELAYED to some and CONNECT 7200 to others, 55 a
+// carrier report or a connect. Every such code is taken as a connect except
+// 24 (DELAYED) and 32 (BLACKLISTED): a carrier report taken as a connect
+// costs nothing (the real connect that follows passes as a line before the
+// login prompt), while a connect not taken would fail a good call.
 Result classify(std::string_view line, std::string* rate = nullptr);
+
+// Whether `result` ends a command (Ring and Progress do not, nor None).
+bool isFinal(Result result);
+
+// How long a command still waits for its final result after a line it does
+// not understand (machine ms), instead of its whole deadline: the line is
+// logged, and a modem that says nothing more has failed.
+inline constexpr uint32_t UNKNOWN_LINE_MS = 10000;
 
 // What a command got: a result code, or the reason there was none.
 struct Reply {
     Result result = Result::None;
     Line::Wait wait = Line::Wait::Line; // Line when a result came
     std::string rate;                   // with CONNECT
+    bool unknown = false;               // a line that is no result came first
 };
 
-// Sends "AT"+command and waits for its final result code until `deadline`.
+// Sends "AT"+command and waits for its final result code until `deadline`
+// (UNKNOWN_LINE_MS after an unknown line, when that is sooner; the reply is
+// then None with Wait::Timeout). Echoes, RING and Progress lines are passed
+// over.
 Reply command(Line& line, std::string_view command, const Deadline& deadline);
 
 // Resets the modem (ATZ) and sends its extra commands when there are any.

@@ -3,6 +3,8 @@
 // servers around it, failures and their boxes, a line that drops and is
 // redialled, special numbers, and the end of the dial.
 #include "conexion_simulada.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +63,35 @@ TEST_F(Marcado, UnaConexionSeEstableceConSuDireccionYSuServidorDeNombresDelante)
     EXPECT_EQ(desconectar(), 1);
     EXPECT_EQ(valorMaquina(CLAVE_TCP, "NameServer"), "192.0.2.9");
     EXPECT_EQ(valorMaquina(CLAVE_IP, "dnsGuardado"), "");
+}
+
+// Without a window system no status window can come: the line is ready as
+// soon as its IP configuration is, not a settling wait later (3 s of machine
+// time, which this test would see).
+TEST_F(Marcado, SinSistemaDeVentanasLaConexionEstaListaConSuConfiguracionIp) {
+    if (platform::window::windowSystem())
+        GTEST_SKIP() << "a display is open";
+    ASSERT_EQ(conectar("Prueba"), 1);
+    // Machine times: the network's line has its address, the library reports 2.
+    uint32_t conIp = 0, lista = 0;
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limite) {
+        if (conIp == 0) {
+            auto linea = red->orden("linea COM1");
+            if (linea.size() > 1 && linea[1].find(" ip=") != std::string::npos)
+                conIp = platform::clock::tickCount();
+        }
+        if (conexionEstablecida() == CONEXION_ESTABLECIDA) {
+            lista = platform::clock::tickCount();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(lista, 0u);
+    if (conIp == 0)
+        conIp = lista;
+    EXPECT_LT(lista - conIp, 1500u);
+    ASSERT_TRUE(desconectarDelTodo());
 }
 
 // The network sends the IP configuration 3 s after accepting the login, so

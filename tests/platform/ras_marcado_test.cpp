@@ -3,7 +3,9 @@
 #include "acceso_remoto.h"
 #include "espera.h"
 #include "maquina.h"
+#include "modem.h"
 #include "modem_falso.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 #include "unidades.h"
 
@@ -197,6 +199,97 @@ TEST_F(Marcado, ModemAndNetworkAnswersBecomeDialUpErrors) {
             prueba::esperarCondicion([&] { return prueba::estadoDe(conexion).error == 6; }));
         conexion = 0;
     }
+}
+
+// The ways modems word a call that gets through.
+TEST_F(Marcado, EveryDialectOfAConnectLogsIn) {
+    using D = ModemFalso::Dialecto;
+    struct Caso {
+        const char* nombre;
+        D dialecto;
+        bool eco = false;
+    } casos[] = {
+        {"rate and protocols", D{.resultado = "CONNECT 33600/ARQ/V34/LAPM/V42BIS"}},
+        {"bare", D{.resultado = "CONNECT"}},
+        {"carrier and protocol lines",
+         D{.antes = {"CARRIER 33600", "PROTOCOL: LAPM", "COMPRESSION: V42BIS"},
+           .resultado = "CONNECT 115200"}},
+        {"V.250 reports", D{.antes = {"+MCR: V34", "+MRR: 33600,33600", "+ER: LAPM", "+DR: V42B"}}},
+        {"ring and blank lines", D{.antes = {"", "RING", "", ""}}},
+        {"echo on", D{}, true},
+        {"CR-only lines", D{.fin = "\r", .antes = {"CARRIER 28800"}}},
+        {"numeric bare", D{.numerico = true, .resultado = "1"}},
+        {"numeric 9600", D{.numerico = true, .resultado = "12"}},
+        {"numeric 38400", D{.numerico = true, .resultado = "28"}},
+        {"numeric with echo", D{.numerico = true, .resultado = "84"}, true},
+        {"numeric carrier report first", D{.numerico = true, .antes = {"58"}, .resultado = "64"}},
+    };
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        modem.eco(c.eco);
+        modem.guion(ModemFalso::llamada(c.dialecto, "demo@cpi", "demo", IP));
+        ASSERT_EQ(marcar(), RAS_OK);
+        // The IP line came with the acceptance: it is there when the dial returns.
+        PppIpProjection p;
+        EXPECT_EQ(proyeccion(&p), RAS_OK);
+        EXPECT_STREQ(p.ipAddress, "203.0.113.10");
+        ras.colgar(conexion);
+        EXPECT_TRUE(
+            prueba::esperarCondicion([&] { return prueba::estadoDe(conexion).error == 6; }));
+        conexion = 0;
+    }
+}
+
+// Final results end the dial at once, each with its error; a reply nobody
+// knows ends it after a short bound, well before the dial's own deadline.
+TEST_F(Marcado, EveryFinalResultEndsTheDialAtOnce) {
+    using D = ModemFalso::Dialecto;
+    struct Caso {
+        const char* nombre;
+        D dialecto;
+        uint32_t error;
+    } casos[] = {
+        {"delayed", D{.resultado = "DELAYED"}, ERR_FROM_DEVICE},
+        {"blacklisted", D{.resultado = "BLACKLISTED"}, ERR_FROM_DEVICE},
+        {"error", D{.resultado = "ERROR"}, ERR_FROM_DEVICE},
+        {"no answer", D{.resultado = "NO ANSWER"}, ERR_NO_ANSWER},
+        {"busy after ring", D{.antes = {"RING"}, .resultado = "BUSY"}, ERR_LINE_BUSY},
+        {"no carrier", D{.resultado = "NO CARRIER"}, ERR_NO_CARRIER},
+        {"no dial tone", D{.resultado = "NO DIAL TONE"}, ERR_NO_DIALTONE},
+        {"no dialtone, CR only", D{.fin = "\r", .resultado = "NO DIALTONE"}, ERR_NO_DIALTONE},
+        {"numeric delayed", D{.numerico = true, .resultado = "24"}, ERR_FROM_DEVICE},
+        {"numeric blacklisted", D{.numerico = true, .resultado = "32"}, ERR_FROM_DEVICE},
+        {"numeric no carrier", D{.numerico = true, .resultado = "3"}, ERR_NO_CARRIER},
+        {"numeric error", D{.numerico = true, .resultado = "4"}, ERR_FROM_DEVICE},
+        {"numeric no dialtone", D{.numerico = true, .resultado = "6"}, ERR_NO_DIALTONE},
+        {"numeric busy", D{.numerico = true, .resultado = "7"}, ERR_LINE_BUSY},
+        {"numeric no answer", D{.numerico = true, .resultado = "8"}, ERR_NO_ANSWER},
+    };
+    // The dial's own deadline, in real ms (the test's clock runs faster).
+    auto plazo = milliseconds(
+        int64_t(platform::modem::dialWaitMs(platform::modem::Registers{}, "900555010") /
+                platform::clock::scale()));
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        modem.guion(ModemFalso::llamada(c.dialecto, "demo@cpi", "demo", "", false));
+        auto t0 = steady_clock::now();
+        EXPECT_EQ(marcar(), c.error);
+        EXPECT_LT(steady_clock::now() - t0, milliseconds(800));
+        ras.colgar(conexion);
+        conexion = 0;
+    }
+
+    prueba::instalarModem("Con registro", "E0V1", "COM1", true);
+    prueba::escribirEntrada("---mirasol---", "modem", "Con registro");
+    modem.guion(ModemFalso::llamada(D{.resultado = "NUMERO BLOQUEADO"}, "", "", "", false));
+    auto t0 = steady_clock::now();
+    EXPECT_EQ(marcar(), ERR_FROM_DEVICE);
+    auto duro = steady_clock::now() - t0;
+    EXPECT_LT(duro, plazo / 2) << duration_cast<milliseconds>(duro).count() << " ms";
+    std::ifstream f(maquina.raiz() / "c" / "WINDOWS" / "modemlog.txt");
+    std::string todo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(todo.find("<- NUMERO BLOQUEADO"), std::string::npos) << todo;
+    EXPECT_NE(todo.find("Respuesta desconocida"), std::string::npos) << todo;
 }
 
 TEST_F(Marcado, DialModifiersAndInvalidNumbers) {

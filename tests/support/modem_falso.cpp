@@ -64,6 +64,31 @@ std::vector<ModemFalso::Paso> ModemFalso::llamadaAceptada(const std::string& num
             {clave, final}};
 }
 
+std::vector<ModemFalso::Paso> ModemFalso::llamada(const Dialecto& d, const std::string& usuario,
+                                                  const std::string& clave, const std::string& ip,
+                                                  bool conecta) {
+    auto linea = [&](const std::string& texto) {
+        return d.numerico ? texto + "\r" : d.fin + texto + d.fin;
+    };
+    std::string marcado;
+    for (const auto& l : d.antes)
+        marcado += l.empty() ? d.fin : linea(l);
+    marcado += linea(d.resultado);
+    std::string ok = linea(d.numerico ? "0" : "OK");
+    std::vector<Paso> pasos = {{"ATZ", ok}, {"AT", ok}};
+    if (!conecta) {
+        pasos.push_back({"ATD", marcado});
+        return pasos;
+    }
+    std::string final = "\r\nACEPTADO\r\n";
+    if (!ip.empty())
+        final += "\r\n" + ip + "\r\n";
+    pasos.push_back({"ATD", marcado + "MIRASOL\r\nIdentidad: "});
+    pasos.push_back({usuario, "\r\nClave: "});
+    pasos.push_back({clave, final});
+    return pasos;
+}
+
 void ModemFalso::escribir(const std::string& texto) {
     [[maybe_unused]] auto n = ::write(maestro_, texto.data(), texto.size());
 }
@@ -129,6 +154,8 @@ void ModemFalso::leer() {
                     respuesta = respondedor_(linea);
                 cambio_.notify_all();
             }
+            if (eco_ && (linea.starts_with("AT") || linea.starts_with("at")))
+                respuesta = linea + "\r" + respuesta;
             if (!respuesta.empty())
                 escribir(respuesta);
         }

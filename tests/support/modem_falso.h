@@ -47,7 +47,24 @@ public:
     static std::vector<Paso> llamadaAceptada(const std::string& numero, const std::string& usuario,
                                              const std::string& clave, const std::string& ip);
 
+    // How a modem words its answers up to the dial's result.
+    struct Dialecto {
+        bool numerico = false;                   // V0: results as digits ended by CR
+        std::string fin = "\r\n";                // what ends (and, verbose, starts) a result line
+        std::vector<std::string> antes = {};     // lines before the dial's result ("" a blank line)
+        std::string resultado = "CONNECT 33600"; // the dial's result ("12" when numeric)
+    };
+    // A call in that dialect: ATZ, the initialisation and the dial answered,
+    // and when the dial's result is a connect the login as in
+    // llamadaAceptada ("IP a b c" or nothing after ACEPTADO).
+    static std::vector<Paso> llamada(const Dialecto& d, const std::string& usuario,
+                                     const std::string& clave, const std::string& ip,
+                                     bool conecta = true);
+
     void escribir(const std::string& texto);
+    // E1: every command line (one starting with AT) comes back, with its CR,
+    // before its answer.
+    void eco(bool si) { eco_ = si; }
 
     std::vector<std::string> recibidas();
     // Waits (bounded, real ms) until a received line starts with `prefijo`.
@@ -71,6 +88,7 @@ private:
     std::vector<std::string> recibidas_;
     std::atomic<int> aperturas_{0};
     std::atomic<int> cierres_{0};
+    std::atomic<bool> eco_{false};
 };
 
 } // namespace prueba

@@ -84,7 +84,7 @@ const Programa PROGRAMAS[] = {
 
 // Data folders of the installation, copied under the installation directory
 // C:\castamar (HKLM Software\Castamar\Mirasol\general "mirasol").
-const char* const DATOS[] = {"iconos", "bitmaps", "html", "ayuda"};
+const char* const DATOS[] = {"iconos", "bitmaps", "html", "ayuda", "interfaz"};
 const char* const DIRECTORIO_INSTALACION = "c/castamar";
 
 // The demo user's settings, imported like the installation's own user

@@ -39,6 +39,9 @@ inline constexpr uint32_t ERR_DISCONNECTION = 629;
 inline constexpr uint32_t ERR_HARDWARE_FAILURE = 630;
 inline constexpr uint32_t ERR_USER_DISCONNECTION = 631;
 inline constexpr uint32_t ERR_PORT_NOT_AVAILABLE = 633;
+// The modem answered with an error of its own (ERROR, DELAYED, BLACKLISTED,
+// or a reply nobody knows).
+inline constexpr uint32_t ERR_FROM_DEVICE = 651;
 inline constexpr uint32_t ERR_DEVICE_DOES_NOT_EXIST = 657;
 inline constexpr uint32_t ERR_LINE_BUSY = 676;
 inline constexpr uint32_t ERR_NO_ANSWER = 678;

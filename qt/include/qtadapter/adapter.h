@@ -26,6 +26,11 @@ namespace qtadapter {
 // exit code.
 void install();
 
+// The one look of every window of the machine: Qt's built-in "Windows"
+// style, the classic grey palette and an 8-point sans-serif font. Call it
+// once, after the QApplication exists and before the first window is made.
+void applyClassicLook();
+
 // One Qt top-level window as a platform window. A child of the widget: it
 // lives and dies with it, and the registration with it.
 class Window : public QObject, public platform::window::Native {

@@ -1,0 +1,196 @@
+// The country dialog.
+#include "frm_localizacion.h"
+
+#include "pais.h"
+#include "support/imagenes.h"
+#include "support/libreria.h"
+#include "support/mensajes.h"
+#include "support/registro.h"
+#include "support/rutas.h"
+#include "support/textos.h"
+#include "support/twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace cliente {
+namespace {
+
+const char* const CLAVE_PAISES = "Software\\Castamar\\Mirasol\\Paises";
+
+// The key of a list item: "A" followed by the country's code.
+constexpr int PAPEL_CLAVE = Qt::UserRole;
+
+} // namespace
+
+QImage IlustracionLocalizacion() {
+    // Drawn in the 16 colours of the standard VGA palette: a sea with a
+    // globe of meridians and parallels, and a telephone line across it.
+    QImage imagen(357, 184, QImage::Format_RGB32);
+    imagen.fill(QColor(0, 0, 128));
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(0, 150, 357, 34, QColor(0, 128, 128));
+    p.setPen(QPen(QColor(0, 255, 255), 1));
+    for (int y = 156; y < 184; y += 8)
+        p.drawLine(0, y, 357, y);
+    QRect globo(108, 14, 140, 140);
+    p.setBrush(QColor(0, 0, 255));
+    p.setPen(QPen(QColor(255, 255, 255), 2));
+    p.drawEllipse(globo);
+    p.setBrush(QColor(0, 128, 0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRect(132, 40, 44, 60));
+    p.drawEllipse(QRect(176, 30, 50, 34));
+    p.drawEllipse(QRect(190, 80, 34, 50));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(192, 192, 192), 1));
+    for (int i = 1; i < 4; ++i) {
+        int w = 140 * i / 4;
+        p.drawEllipse(QRect(178 - w / 2, 14, w, 140));
+    }
+    for (int y = 49; y < 154; y += 35)
+        p.drawLine(112, y, 244, y);
+    p.setPen(QPen(QColor(255, 255, 0), 3));
+    p.drawLine(20, 120, 108, 84);
+    p.drawLine(248, 84, 337, 120);
+    p.setBrush(QColor(255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(20, 120), 7, 7);
+    p.drawEllipse(QPoint(337, 120), 7, 7);
+    p.end();
+    return imagen.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+}
+
+frmLocalizacion::frmLocalizacion(QWidget* padre) : DialogoConfiguracion(padre) {
+    setObjectName(QStringLiteral("frmLocalizacion"));
+    setWindowTitle(QStringLiteral("Seleccione el país donde está ubicado"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(aPixeles(5670), aPixeles(5415));
+
+    Image1_ = new QLabel(this);
+    Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setPixmap(QPixmap::fromImage(IlustracionLocalizacion()));
+    Image1_->setGeometry(10, 8, 357, 184);
+
+    Frame1_ = new QGroupBox(QStringLiteral("Opciones"), this);
+    Frame1_->setObjectName(QStringLiteral("Frame1"));
+    Frame1_->setGeometry(10, 196, 357, 58);
+    OpcionLista_ = new QRadioButton(QStringLiteral("Seleccionar el país de la lista"), Frame1_);
+    OpcionLista_->setObjectName(QStringLiteral("OpcionLista"));
+    OpcionLista_->setGeometry(10, 16, 340, 17);
+    OpcionLista_->setChecked(true);
+    OpcionPanelControl_ = new QRadioButton(
+        QStringLiteral("Configurar el país en el panel de control de Windows 95."), Frame1_);
+    OpcionPanelControl_->setObjectName(QStringLiteral("OpcionPanelControl"));
+    OpcionPanelControl_->setGeometry(10, 35, 340, 17);
+
+    ListaPaises_ = new QListWidget(this);
+    ListaPaises_->setObjectName(QStringLiteral("ListaPaises"));
+    ListaPaises_->setGeometry(10, 260, 357, 62);
+    ListaPaises_->setViewMode(QListView::ListMode);
+    ListaPaises_->setIconSize(QSize(16, 16));
+    ListaPaises_->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListaPaises_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListaPaises_->viewport()->installEventFilter(this);
+
+    cmdAceptar_ = new QPushButton(QStringLiteral("&Aceptar"), this);
+    cmdAceptar_->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar_->setGeometry(196, 330, 82, 23);
+    cmdAceptar_->setDefault(true);
+    cmdAceptar_->setEnabled(false);
+    cmdCancelar_ = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancelar_->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar_->setGeometry(285, 330, 82, 23);
+
+    connect(OpcionLista_, &QRadioButton::toggled, this, [this] { actualizarAceptar(); });
+    connect(OpcionPanelControl_, &QRadioButton::toggled, this, [this] { actualizarAceptar(); });
+    connect(ListaPaises_, &QListWidget::itemSelectionChanged, this,
+            [this] { actualizarAceptar(); });
+    connect(ListaPaises_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+        if (cmdAceptar_->isEnabled())
+            aceptar();
+    });
+    connect(cmdAceptar_, &QPushButton::clicked, this, [this] { aceptar(); });
+    connect(cmdCancelar_, &QPushButton::clicked, this, [this] {
+        elegido_.clear();
+        reject();
+    });
+
+    cargarPaises();
+}
+
+bool frmLocalizacion::eventFilter(QObject* objeto, QEvent* evento) {
+    // A click where there is no item leaves nothing selected.
+    if (objeto == ListaPaises_->viewport() && evento->type() == QEvent::MouseButtonPress) {
+        auto* raton = static_cast<QMouseEvent*>(evento);
+        if (!ListaPaises_->itemAt(raton->position().toPoint())) {
+            ListaPaises_->clearSelection();
+            ListaPaises_->setCurrentItem(nullptr, QItemSelectionModel::Clear);
+        }
+    }
+    return DialogoConfiguracion::eventFilter(objeto, evento);
+}
+
+void frmLocalizacion::cargarPaises() {
+    std::string iconos = DirectorioIconos();
+    for (const std::string& pais : ListarSubclaves(HKEY_LOCAL_MACHINE, CLAVE_PAISES)) {
+        std::string general = std::string(CLAVE_PAISES) + "\\" + pais + "\\general";
+        std::string bandera = "mirasol.ico";
+        LeerRegistro(HKEY_LOCAL_MACHINE, general, "bandera", &bandera);
+        QPixmap imagen;
+        CargarImagen(iconos + bandera, &imagen);
+        std::string nombre;
+        QString texto = LeerRegistro(HKEY_LOCAL_MACHINE, general, "Pais", &nombre)
+                            ? deMaquina(nombre)
+                            : QStringLiteral("Desconocido");
+        auto* elemento = new QListWidgetItem(
+            QIcon(imagen.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)), texto,
+            ListaPaises_);
+        elemento->setData(PAPEL_CLAVE, QString::fromLatin1("A") + deMaquina(pais));
+    }
+}
+
+void frmLocalizacion::actualizarAceptar() {
+    bool habilitar = OpcionPanelControl_->isChecked() || !ListaPaises_->selectedItems().isEmpty();
+    Habilitar(cmdAceptar_, habilitar);
+}
+
+void frmLocalizacion::aceptar() {
+    if (OpcionPanelControl_->isChecked()) {
+        MensajeAviso(lineas(
+            {"A continaución aparecerá el diálogo de", "configuración regional de Windows 95,",
+             "donde deberá seleccionar alguno de los", "paises en los que puede funcionar Mirasol.",
+             "Después, siga las instrucciones que reciba", "de Windows 95."}));
+        const auto& b = biblioteca();
+        if (b.CrearTarea) {
+            MirasolTarea tarea = b.CrearTarea("control intl.cpl");
+            if (tarea && b.LiberarDescriptorTarea)
+                b.LiberarDescriptorTarea(tarea);
+        }
+        elegido_.clear();
+        reject();
+        TerminarPrograma(0);
+        return;
+    }
+    QList<QListWidgetItem*> seleccion = ListaPaises_->selectedItems();
+    if (seleccion.isEmpty())
+        return;
+    elegido_ = maquina(seleccion.first()->data(PAPEL_CLAVE).toString().mid(1));
+    accept();
+}
+
+std::string ElegirPais() {
+    frmLocalizacion dialogo(ventanaPrincipal());
+    dialogo.exec();
+    FijarPaisElegido(dialogo.elegido());
+    return dialogo.elegido();
+}
+
+} // namespace cliente

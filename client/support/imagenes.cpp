@@ -1,0 +1,140 @@
+// Reading pictures with bounds, and the program's pictures.
+#include "imagenes.h"
+
+#include "platform/files.h"
+#include "rutas.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <fstream>
+#include <optional>
+
+namespace cliente {
+namespace {
+
+std::optional<QPixmap> defecto;
+
+QString formatoDe(const std::string& ruta) {
+    size_t punto = ruta.rfind('.');
+    if (punto == std::string::npos)
+        return {};
+    return QString::fromLatin1(ruta.substr(punto + 1)).toLower();
+}
+
+// A stand-in drawn here, so that no window ever shows a hole.
+QPixmap dibujada(int lado, QColor color) {
+    QPixmap p(lado, lado);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(Qt::black, 1));
+    pintor.setBrush(color);
+    pintor.drawEllipse(QRectF(1.5, 1.5, lado - 3, lado - 3));
+    return p;
+}
+
+QPixmap deInterfaz(const char* nombre, int lado, QColor color) {
+    QPixmap p;
+    if (LeerImagen(DirectorioPrograma() + "interfaz\\" + nombre, &p))
+        return p.size() == QSize(lado, lado) ? p : p.scaled(lado, lado);
+    return dibujada(lado, color);
+}
+
+} // namespace
+
+bool LeerImagen(const std::string& ruta, QPixmap* imagen) {
+    auto host = platform::files::toHost(ruta);
+    if (!host)
+        return false;
+    std::ifstream f(*host, std::ios::binary | std::ios::ate);
+    if (!f)
+        return false;
+    std::streamoff tamano = f.tellg();
+    if (tamano <= 0 || tamano > MAXIMO_BYTES_IMAGEN)
+        return false;
+    QByteArray datos(static_cast<qsizetype>(tamano), '\0');
+    f.seekg(0);
+    if (!f.read(datos.data(), tamano))
+        return false;
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader lector(&buffer, formatoDe(ruta).toLatin1());
+    lector.setDecideFormatFromContent(true);
+    lector.setAllocationLimit(64); // megabytes
+    // An icon file holds several sizes: the largest up to 32 x 32, the
+    // size the windows draw icons at.
+    if (lector.imageCount() > 1) {
+        int mejor = 0, anchoMejor = 0;
+        for (int i = 0; i < lector.imageCount() && lector.jumpToImage(i); ++i) {
+            int w = lector.size().width();
+            if (w <= 32 && w > anchoMejor) {
+                mejor = i;
+                anchoMejor = w;
+            }
+        }
+        lector.jumpToImage(mejor);
+    }
+    QSize lado = lector.size();
+    if (!lado.isValid() || lado.width() > MAXIMO_LADO_IMAGEN || lado.height() > MAXIMO_LADO_IMAGEN)
+        return false;
+    QImage leida = lector.read();
+    if (leida.isNull())
+        return false;
+    *imagen = QPixmap::fromImage(leida);
+    return true;
+}
+
+bool CargarImagen(const std::string& ruta, QPixmap* imagen) {
+    if (LeerImagen(ruta, imagen))
+        return true;
+    *imagen = ImagenPorDefecto();
+    return false;
+}
+
+const QPixmap& ImagenPorDefecto() {
+    if (!defecto) {
+        QPixmap p;
+        if (!LeerImagen(DirectorioPrograma() + "interfaz\\defecto.ico", &p))
+            p = dibujada(32, QColor(0xC0, 0xC0, 0xC0));
+        defecto = p;
+    }
+    return *defecto;
+}
+
+std::vector<QPixmap> ImagenesSemaforo() {
+    return {deInterfaz("semaforo1.bmp", 16, Qt::red), deInterfaz("semaforo2.bmp", 16, Qt::yellow),
+            deInterfaz("semaforo3.bmp", 16, Qt::green)};
+}
+
+std::vector<QPixmap> ImagenesArena() {
+    std::vector<QPixmap> r;
+    for (int i = 1; i <= 14; ++i) {
+        std::string nombre = "arena" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bmp";
+        r.push_back(deInterfaz(nombre.c_str(), 17, QColor(0xE0, 0xC0, 0x60)));
+    }
+    return r;
+}
+
+std::vector<QPixmap> ImagenesHerramientas() {
+    std::vector<QPixmap> r;
+    for (int i = 1; i <= 8; ++i) {
+        std::string nombre = "herramienta" + std::to_string(i) + ".bmp";
+        r.push_back(deInterfaz(nombre.c_str(), 16, QColor(0x00, 0x00, 0x80)));
+    }
+    return r;
+}
+
+QPixmap ImagenPapelera() {
+    return deInterfaz("papelera.bmp", 32, QColor(0x80, 0x80, 0x80));
+}
+
+QPixmap ImagenArrastrePapelera() {
+    return deInterfaz("papelera_arrastre.ico", 32, QColor(0x80, 0x80, 0x80));
+}
+
+void OlvidarImagenes() {
+    defecto.reset();
+}
+
+} // namespace cliente

@@ -1,0 +1,241 @@
+// The program's registry helpers over the machine's registry.
+#include "registro.h"
+
+#include "platform/registry.h"
+#include "textos.h"
+
+namespace cliente {
+namespace {
+
+namespace reg = platform::registry;
+
+// Longest text the reader takes, in bytes.
+constexpr uint32_t MAXIMO_TEXTO = 1024;
+// Longest names the enumerations keep (the system's buffers).
+constexpr size_t MAXIMO_SUBCLAVE = 127;
+constexpr size_t MAXIMO_NOMBRE_VALOR = 1023;
+
+// A key opened for the length of one helper; always closed again.
+class ClaveAbierta {
+public:
+    ClaveAbierta(uint32_t raiz, std::string_view ruta, bool crear) {
+        reg::Status s = crear ? reg::createKey(raiz, ruta, &clave_) : reg::openKey(raiz, ruta, &clave_);
+        if (s != reg::OK)
+            clave_ = 0;
+    }
+    ~ClaveAbierta() { reg::closeKey(clave_); }
+    ClaveAbierta(const ClaveAbierta&) = delete;
+    ClaveAbierta& operator=(const ClaveAbierta&) = delete;
+    explicit operator bool() const { return clave_ != 0; }
+    reg::Key get() const { return clave_; }
+
+private:
+    reg::Key clave_ = 0;
+};
+
+// The value's bytes when it has the type asked for; at most `maximo` bytes
+// (0: any size).
+bool leerBytes(uint32_t raiz, std::string_view clave, std::string_view valor, uint32_t tipo,
+               uint32_t maximo, std::vector<uint8_t>* datos) {
+    ClaveAbierta k(raiz, clave, false);
+    if (!k)
+        return false;
+    uint32_t tipoLeido = 0, tamano = 0;
+    if (reg::queryValue(k.get(), valor, &tipoLeido, nullptr, &tamano) != reg::OK ||
+        tipoLeido != tipo)
+        return false;
+    if (maximo != 0 && tamano > maximo)
+        tamano = maximo;
+    std::vector<uint8_t> bytes(tamano);
+    uint32_t capacidad = tamano;
+    reg::Status s = reg::queryValue(k.get(), valor, &tipoLeido, bytes.data(), &capacidad);
+    if (s == reg::MORE_DATA && maximo != 0) {
+        // Longer than the reader's buffer: what fits of it, as the system's
+        // reader takes a text into its fixed buffer.
+        std::vector<uint8_t> todo(capacidad);
+        if (reg::queryValue(k.get(), valor, &tipoLeido, todo.data(), &capacidad) != reg::OK)
+            return false;
+        todo.resize(tamano);
+        *datos = std::move(todo);
+        return true;
+    }
+    if (s != reg::OK)
+        return false;
+    bytes.resize(capacidad);
+    *datos = std::move(bytes);
+    return true;
+}
+
+bool escribir(uint32_t raiz, std::string_view clave, std::string_view valor, uint32_t tipo,
+              const void* datos, uint32_t tamano) {
+    ClaveAbierta k(raiz, clave, true);
+    return k && reg::setValue(k.get(), valor, tipo, datos, tamano) == reg::OK;
+}
+
+std::string unir(std::string_view clave, std::string_view nombre) {
+    if (clave.empty())
+        return std::string(nombre);
+    std::string r(clave);
+    if (r.back() != '\\')
+        r += '\\';
+    r += nombre;
+    return r;
+}
+
+} // namespace
+
+bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                  std::string* texto) {
+    std::vector<uint8_t> datos;
+    if (!leerBytes(raiz, clave, valor, reg::REG_SZ, MAXIMO_TEXTO, &datos))
+        return false;
+    *texto = CortarEnCero(std::string(datos.begin(), datos.end()));
+    return true;
+}
+
+bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                  uint32_t* numero) {
+    std::vector<uint8_t> datos;
+    if (!leerBytes(raiz, clave, valor, reg::REG_DWORD, 0, &datos) || datos.size() != 4)
+        return false;
+    *numero = static_cast<uint32_t>(datos[0]) | static_cast<uint32_t>(datos[1]) << 8 |
+              static_cast<uint32_t>(datos[2]) << 16 | static_cast<uint32_t>(datos[3]) << 24;
+    return true;
+}
+
+bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                  std::vector<uint8_t>* bytes) {
+    return leerBytes(raiz, clave, valor, reg::REG_BINARY, 0, bytes);
+}
+
+bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                      std::string_view texto) {
+    std::string datos(texto);
+    datos.push_back('\0');
+    return escribir(raiz, clave, valor, reg::REG_SZ, datos.data(),
+                    static_cast<uint32_t>(datos.size()));
+}
+
+bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                      const char* texto) {
+    return EscribirRegistro(raiz, clave, valor, std::string_view(texto ? texto : ""));
+}
+
+bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                      uint32_t numero) {
+    uint8_t datos[4] = {static_cast<uint8_t>(numero), static_cast<uint8_t>(numero >> 8),
+                        static_cast<uint8_t>(numero >> 16), static_cast<uint8_t>(numero >> 24)};
+    return escribir(raiz, clave, valor, reg::REG_DWORD, datos, 4);
+}
+
+bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                      const std::vector<uint8_t>& bytes) {
+    return escribir(raiz, clave, valor, reg::REG_BINARY, bytes.data(),
+                    static_cast<uint32_t>(bytes.size()));
+}
+
+bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
+                      const QString& texto) {
+    std::string maquina;
+    if (!aMaquina(texto, &maquina))
+        return false;
+    return EscribirRegistro(raiz, clave, valor, std::string_view(maquina));
+}
+
+bool ExisteClave(const DireccionRegistro& d) {
+    ClaveAbierta k(d.raiz, d.clave, false);
+    if (!k)
+        return false;
+    if (d.valor.empty())
+        return true;
+    uint32_t tipo = 0, tamano = 0;
+    return reg::queryValue(k.get(), d.valor, &tipo, nullptr, &tamano) == reg::OK &&
+           tipo == reg::REG_SZ;
+}
+
+bool CopiarClave(const DireccionRegistro& origen, const DireccionRegistro& destino) {
+    for (const std::string& sub : ListarSubclaves(origen.raiz, origen.clave))
+        if (!CopiarClave({origen.raiz, unir(origen.clave, sub), {}},
+                         {destino.raiz, unir(destino.clave, sub), {}}))
+            return false;
+    for (const ValorRegistro& v : ListarValores(origen.raiz, origen.clave)) {
+        bool hecho = false;
+        switch (v.tipo) {
+        case reg::REG_SZ:
+            hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre,
+                                     std::string_view(v.texto));
+            break;
+        case reg::REG_DWORD:
+            hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre, v.numero);
+            break;
+        default:
+            hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre, v.bytes);
+            break;
+        }
+        if (!hecho)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ListarSubclaves(uint32_t raiz, std::string_view clave) {
+    std::vector<std::string> nombres;
+    ClaveAbierta k(raiz, clave, false);
+    if (!k)
+        return nombres;
+    for (uint32_t i = 0;; ++i) {
+        std::string nombre;
+        if (reg::enumKey(k.get(), i, &nombre) != reg::OK)
+            break;
+        if (nombre.size() > MAXIMO_SUBCLAVE)
+            continue; // the system's buffer cannot hold it: it cannot be opened by name
+        nombres.push_back(std::move(nombre));
+    }
+    return nombres;
+}
+
+std::vector<ValorRegistro> ListarValores(uint32_t raiz, std::string_view clave) {
+    std::vector<ValorRegistro> valores;
+    ClaveAbierta k(raiz, clave, false);
+    if (!k)
+        return valores;
+    for (uint32_t i = 0;; ++i) {
+        ValorRegistro v;
+        std::vector<uint8_t> datos;
+        if (reg::enumValue(k.get(), i, &v.nombre, &v.tipo, &datos) != reg::OK)
+            break;
+        if (v.nombre.size() > MAXIMO_NOMBRE_VALOR)
+            continue;
+        switch (v.tipo) {
+        case reg::REG_SZ:
+            v.texto = CortarEnCero(std::string(datos.begin(), datos.end()));
+            break;
+        case reg::REG_DWORD:
+            if (datos.size() != 4)
+                continue;
+            v.numero = static_cast<uint32_t>(datos[0]) | static_cast<uint32_t>(datos[1]) << 8 |
+                       static_cast<uint32_t>(datos[2]) << 16 |
+                       static_cast<uint32_t>(datos[3]) << 24;
+            break;
+        case reg::REG_BINARY:
+            v.bytes = std::move(datos);
+            break;
+        default:
+            continue;
+        }
+        valores.push_back(std::move(v));
+    }
+    return valores;
+}
+
+bool CrearClave(uint32_t raiz, std::string_view clave) {
+    ClaveAbierta k(raiz, clave, true);
+    return static_cast<bool>(k);
+}
+
+bool BorrarClave(uint32_t raiz, std::string_view clave) {
+    reg::Status s = reg::deleteKey(raiz, clave);
+    return s == reg::OK || s == reg::NOT_FOUND;
+}
+
+} // namespace cliente

@@ -1,0 +1,210 @@
+// The program's registry, path and text helpers on a machine of their own.
+#include "maquina.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "support/registro.h"
+#include "support/rutas.h"
+#include "support/textos.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace cliente;
+namespace reg = platform::registry;
+
+namespace {
+
+const char* const CLAVE = "Software\\Castamar\\Mirasol\\prueba";
+
+class Registro : public ::testing::Test {
+protected:
+    prueba::MaquinaTemporal maquina;
+
+    std::vector<uint8_t> crudo(const std::string& clave, const std::string& valor,
+                               uint32_t* tipo) {
+        reg::Key k = 0;
+        std::vector<uint8_t> datos(4096);
+        uint32_t tamano = static_cast<uint32_t>(datos.size());
+        EXPECT_EQ(reg::openKey(reg::CURRENT_USER, clave, &k), reg::OK);
+        EXPECT_EQ(reg::queryValue(k, valor, tipo, datos.data(), &tamano), reg::OK);
+        reg::closeKey(k);
+        datos.resize(tamano);
+        return datos;
+    }
+};
+
+TEST_F(Registro, CadaTipoSeLeeSoloEnSuVariable) {
+    ASSERT_TRUE(EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "texto", "hola"));
+    ASSERT_TRUE(EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "numero", 0x01020304u));
+    ASSERT_TRUE(EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "bytes", std::vector<uint8_t>{1, 0, 2}));
+
+    std::string texto = "sin tocar";
+    uint32_t numero = 77;
+    std::vector<uint8_t> bytes{9};
+    EXPECT_FALSE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "numero", &texto));
+    EXPECT_FALSE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "texto", &numero));
+    EXPECT_FALSE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "texto", &bytes));
+    EXPECT_FALSE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "falta", &texto));
+    EXPECT_EQ(texto, "sin tocar");
+    EXPECT_EQ(numero, 77u);
+    EXPECT_EQ(bytes, std::vector<uint8_t>{9});
+
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "texto", &texto));
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "numero", &numero));
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "bytes", &bytes));
+    EXPECT_EQ(texto, "hola");
+    EXPECT_EQ(numero, 0x01020304u);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0, 2}));
+}
+
+TEST_F(Registro, ElTextoSeGuardaConSuCeroFinalYSeCortaAlLeer) {
+    ASSERT_TRUE(EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "vacio", ""));
+    uint32_t tipo = 0;
+    EXPECT_EQ(crudo(CLAVE, "vacio", &tipo), std::vector<uint8_t>{0});
+    EXPECT_EQ(tipo, reg::REG_SZ);
+    std::string texto = "x";
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "vacio", &texto));
+    EXPECT_EQ(texto, "");
+
+    // Written by somebody else: zero inside, and longer than the reader's 1024 bytes.
+    std::string dentro("ab\0cd", 5);
+    reg::writeString(reg::CURRENT_USER, CLAVE, "cero", dentro);
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "cero", &texto));
+    EXPECT_EQ(texto, "ab");
+    reg::writeString(reg::CURRENT_USER, CLAVE, "largo", std::string(3000, 'x'));
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "largo", &texto));
+    EXPECT_EQ(texto, std::string(1024, 'x'));
+}
+
+TEST_F(Registro, UnTextoQueWindows1252NoGuardaNoSeEscribe) {
+    EXPECT_TRUE(EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "pais", QStringLiteral("España €")));
+    EXPECT_FALSE(EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "otro", QStringLiteral("Ελλάδα")));
+    std::string texto;
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "pais", &texto));
+    EXPECT_EQ(texto, "Espa\xF1"
+                     "a \x80");
+    EXPECT_FALSE(LeerRegistro(HKEY_CURRENT_USER, CLAVE, "otro", &texto));
+}
+
+TEST_F(Registro, ExisteClaveMiraElValorComoTexto) {
+    EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "texto", "a");
+    EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "numero", 1u);
+    EXPECT_TRUE(ExisteClave({HKEY_CURRENT_USER, CLAVE, {}}));
+    EXPECT_TRUE(ExisteClave({HKEY_CURRENT_USER, CLAVE, "texto"}));
+    EXPECT_FALSE(ExisteClave({HKEY_CURRENT_USER, CLAVE, "numero"}));
+    EXPECT_FALSE(ExisteClave({HKEY_CURRENT_USER, std::string(CLAVE) + "\\no", {}}));
+}
+
+TEST_F(Registro, CopiarClaveCopiaElArbolEnOrden) {
+    const std::string origen = std::string(CLAVE) + "\\origen";
+    EscribirRegistro(HKEY_CURRENT_USER, origen, "b", "2");
+    EscribirRegistro(HKEY_CURRENT_USER, origen, "a", 1u);
+    EscribirRegistro(HKEY_CURRENT_USER, origen + "\\hija\\nieta", "c", std::vector<uint8_t>{3});
+    reg::Key k = 0;
+    reg::createKey(reg::CURRENT_USER, origen + "\\vacia", &k);
+    reg::closeKey(k);
+
+    ASSERT_TRUE(CopiarClave({HKEY_CURRENT_USER, origen, {}},
+                            {HKEY_CURRENT_USER, std::string(CLAVE) + "\\copia", {}}));
+    const std::string copia = std::string(CLAVE) + "\\copia";
+    auto valores = ListarValores(HKEY_CURRENT_USER, copia);
+    ASSERT_EQ(valores.size(), 2u);
+    EXPECT_EQ(valores[0].nombre, "b");
+    EXPECT_EQ(valores[0].texto, "2");
+    EXPECT_EQ(valores[1].nombre, "a");
+    EXPECT_EQ(valores[1].numero, 1u);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, copia + "\\hija\\nieta", "c", &bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>{3});
+    // A key without values or subkeys creates nothing.
+    EXPECT_EQ(ListarSubclaves(HKEY_CURRENT_USER, copia), std::vector<std::string>{"hija"});
+
+    EXPECT_TRUE(CopiarClave({HKEY_CURRENT_USER, "Software\\no\\existe", {}},
+                            {HKEY_CURRENT_USER, "Software\\destino", {}}));
+    EXPECT_FALSE(ExisteClave({HKEY_CURRENT_USER, "Software\\destino", {}}));
+}
+
+TEST_F(Registro, ListarValoresSaltaLosOtrosTipos) {
+    reg::Key k = 0;
+    reg::createKey(reg::CURRENT_USER, CLAVE, &k);
+    reg::setValue(k, "multi", reg::REG_MULTI_SZ, "a\0\0", 3);
+    reg::closeKey(k);
+    EscribirRegistro(HKEY_CURRENT_USER, CLAVE, "texto", "t");
+    auto valores = ListarValores(HKEY_CURRENT_USER, CLAVE);
+    ASSERT_EQ(valores.size(), 1u);
+    EXPECT_EQ(valores[0].nombre, "texto");
+    EXPECT_TRUE(ListarSubclaves(HKEY_CURRENT_USER, "Software\\no").empty());
+}
+
+TEST(Textos, SiguientePalabraDaLasPalabrasYLuegoNada) {
+    EXPECT_EQ(SiguientePalabra("   CPI  C:\\dir   a.cpi"), "CPI");
+    EXPECT_EQ(SiguientePalabra(), "C:\\dir");
+    std::string resto;
+    EXPECT_EQ(SiguientePalabra(&resto), "a.cpi");
+    EXPECT_EQ(resto, "");
+    EXPECT_EQ(SiguientePalabra(), "");
+}
+
+TEST(Textos, PartesIdentidad) {
+    struct Caso {
+        const char* identidad;
+        const char* usuario;
+        const char* proveedor;
+        const char* extra;
+    } casos[] = {{"ana@cpi", "ana", "cpi", ""},
+                 {"cpi", "", "cpi", ""},
+                 {"ana@cpi@mas", "ana", "cpi", "mas"},
+                 {"@", "", "", ""}};
+    for (const Caso& c : casos) {
+        Identidad i = PartesIdentidad(c.identidad);
+        EXPECT_EQ(i.usuario, c.usuario) << c.identidad;
+        EXPECT_EQ(i.proveedor, c.proveedor) << c.identidad;
+        EXPECT_EQ(i.extra, c.extra) << c.identidad;
+    }
+}
+
+TEST(Textos, DigitosYCero) {
+    EXPECT_TRUE(SoloDigitos(""));
+    EXPECT_TRUE(SoloDigitos("0123456789\b"));
+    EXPECT_FALSE(SoloDigitos("12a"));
+    EXPECT_EQ(CortarEnCero(std::string("ab\0c", 4)), "ab");
+    EXPECT_EQ(CortarEnCero("abc"), "abc");
+}
+
+TEST(Rutas, SepararYCompletar) {
+    EXPECT_EQ(SepararRuta("C:\\castamar\\msl.bmp").directorio, "C:\\castamar\\");
+    EXPECT_EQ(SepararRuta("C:\\castamar\\msl.bmp").fichero, "msl.bmp");
+    EXPECT_EQ(SepararRuta("msl.bmp").directorio, "");
+    EXPECT_EQ(SepararRuta("msl.bmp").fichero, "msl.bmp");
+    EXPECT_EQ(SepararUnidad("C:\\a").unidad, "C:");
+    EXPECT_EQ(SepararUnidad("C:\\a").resto, "\\a");
+    EXPECT_EQ(SepararUnidad("\\a").unidad, "");
+    EXPECT_TRUE(RutaAbsoluta("C:\\a"));
+    EXPECT_TRUE(RutaAbsoluta("\\a"));
+    EXPECT_FALSE(RutaAbsoluta("C:a"));
+    EXPECT_EQ(TerminarEnBarra("C:\\a"), "C:\\a\\");
+    EXPECT_EQ(TerminarEnBarra("C:\\a\\"), "C:\\a\\");
+    // Without the library the program directory is the current one.
+    EXPECT_EQ(DirectorioPrograma(), ".\\");
+    EXPECT_EQ(DirectorioIconos(), ".\\iconos\\");
+    EXPECT_EQ(DirectorioHtml(), ".\\html");
+}
+
+TEST(Rutas, FicheroValidoYDirectorioActual) {
+    prueba::MaquinaTemporal maquina;
+    std::filesystem::create_directories(maquina.raiz() / "c" / "castamar");
+    std::filesystem::create_directories(maquina.raiz() / "unidades");
+    std::filesystem::create_directory_symlink("../c", maquina.raiz() / "unidades" / "c:");
+    std::ofstream(maquina.raiz() / "c" / "castamar" / "LOGO.BMP") << "x";
+    EXPECT_TRUE(FicheroValido("C:\\castamar\\LOGO.BMP", ".bmp"));
+    EXPECT_FALSE(FicheroValido("C:\\castamar\\LOGO.BMP", ".ico"));
+    EXPECT_FALSE(FicheroValido("C:\\castamar\\otro.bmp", ".bmp"));
+
+    std::string antes = platform::files::currentDirectory();
+    ASSERT_TRUE(CambiarDirectorio("C:\\castamar"));
+    EXPECT_TRUE(FicheroValido("LOGO.BMP", ".bmp"));
+    VolverDirectorio();
+    EXPECT_EQ(platform::files::currentDirectory(), antes);
+}
+
+} // namespace
