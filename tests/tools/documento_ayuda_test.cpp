@@ -37,7 +37,7 @@ se fija aquí.
 - Primera opción,
   que sigue.
 - Vea {la otra|12}.
-Texto tras la lista.
+Texto tras la lista y unas hojas sueltas.
 
 #12 Otra cosa
 Con {llaves} sueltas y {sin número|x}.
@@ -59,7 +59,8 @@ TEST(DocumentoAyuda, UnDocumentoSano) {
     EXPECT_TRUE(siete->bloques[1].elemento);
     EXPECT_EQ(siete->bloques[1].texto, fromUtf8("Primera opción, que sigue."));
     // A text line right after an item continues it.
-    EXPECT_EQ(siete->bloques[2].texto, "Vea {la otra|12}. Texto tras la lista.");
+    EXPECT_EQ(siete->bloques[2].texto,
+              "Vea {la otra|12}. Texto tras la lista y unas hojas sueltas.");
     EXPECT_EQ(doc->tema(3), nullptr);
 }
 
@@ -164,9 +165,11 @@ TEST(DocumentoAyuda, IndiceYBusqueda) {
     EXPECT_EQ(claves[2].texto, "tiempo");
 
     EXPECT_EQ(ayuda::buscar(*doc, fromUtf8("OPCIÓN tiempo")), std::vector<uint32_t>{7});
-    EXPECT_EQ(ayuda::buscar(*doc, "sueltas"), std::vector<uint32_t>{12});
     EXPECT_EQ(ayuda::buscar(*doc, "la"), (std::vector<uint32_t>{7, 12}));
-    EXPECT_TRUE(ayuda::buscar(*doc, "tiempo sueltas").empty());
+    // The topic that holds the words as a phrase first.
+    EXPECT_EQ(ayuda::buscar(*doc, "sueltas y"), (std::vector<uint32_t>{12, 7}));
+    EXPECT_EQ(ayuda::buscar(*doc, "Hojas"), std::vector<uint32_t>{7});
+    EXPECT_TRUE(ayuda::buscar(*doc, "tiempo llaves").empty());
     EXPECT_TRUE(ayuda::buscar(*doc, "  ").empty());
 }
 

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -262,7 +263,8 @@ TEST_F(AyudaInstalada, ElContenidoElIndiceYLaBusqueda) {
     auto* encontrados = ventana.findChild<QListWidget*>("ListaEncontrados");
     ASSERT_GT(encontrados->count(), 0);
     emit encontrados->itemClicked(encontrados->item(0));
-    EXPECT_NE(ventana.temaActual(), 12u);
+    EXPECT_TRUE(
+        ventana.findChild<QTextBrowser*>("TextoTema")->toPlainText().contains("llamada en espera"));
     capturar(ventana, "ayuda_mirasol_buscar.png");
 
     // A number the file does not have is said so; the contents stay usable.
@@ -311,6 +313,8 @@ TEST_F(AyudaInstalada, LaAyudaEmergenteDeUnControl) {
     auto* emergente = new ayuda::VentanaEmergente(enPrograma("navegad.hlp"), 13);
     EXPECT_TRUE(emergente->texto().startsWith("Examinar")) << emergente->texto().toStdString();
     capturar(*emergente, "ayuda_emergente_navegad_13.png");
+    // The whole text fits: a pop-up has no room for scrolling.
+    EXPECT_EQ(emergente->findChild<QTextBrowser*>("TextoTema")->verticalScrollBar()->maximum(), 0);
     QPointer<ayuda::VentanaEmergente> vigilada(emergente);
     emergente->close(); // deletes itself on close
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -433,19 +433,25 @@ std::vector<uint32_t> buscar(const Documento& documento, std::string_view palabr
             buscadas.push_back(plegadas.substr(inicio, fin - inicio));
         inicio = fin + 1;
     }
-    std::vector<uint32_t> encontrados;
+    std::vector<uint32_t> conFrase, sueltas;
     if (buscadas.empty())
-        return encontrados;
+        return conFrase;
+    std::string frase = buscadas.front();
+    for (size_t i = 1; i < buscadas.size(); ++i)
+        frase += ' ' + buscadas[i];
     for (const Tema& tema : documento.temas) {
         std::string todo = tema.titulo;
         for (const Bloque& b : tema.bloques)
             todo += ' ' + textoPlano(b.texto);
         todo = enc::fold(todo);
-        if (std::all_of(buscadas.begin(), buscadas.end(),
-                        [&](const std::string& p) { return todo.find(p) != std::string::npos; }))
-            encontrados.push_back(tema.numero);
+        if (!std::all_of(buscadas.begin(), buscadas.end(),
+                         [&](const std::string& p) { return todo.find(p) != std::string::npos; }))
+            continue;
+        // Topics that hold the words together come first.
+        (todo.find(frase) != std::string::npos ? conFrase : sueltas).push_back(tema.numero);
     }
-    return encontrados;
+    conFrase.insert(conFrase.end(), sueltas.begin(), sueltas.end());
+    return conFrase;
 }
 
 } // namespace ayuda

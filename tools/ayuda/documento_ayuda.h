@@ -99,7 +99,8 @@ bool escribirIndice(const std::filesystem::path& documento, const std::vector<Cl
 std::optional<std::vector<Clave>> leerIndice(const std::filesystem::path& documento);
 
 // Topics whose title or text holds every word of `palabras` (without regard
-// to case or accents' letter case), in file order.
+// to letter case): first those that hold them as one phrase, then the
+// others, each group in file order.
 std::vector<uint32_t> buscar(const Documento& documento, std::string_view palabras);
 
 // The plain text of a block, links reduced to their text.

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace ayuda {
 namespace fs = std::filesystem;
@@ -53,6 +54,7 @@ std::optional<uint32_t> temaDeEnlace(const QUrl& enlace) {
 }
 
 constexpr int ROL_TEMAS = Qt::UserRole; // the topic numbers of a list or tree item
+constexpr int ANCHO_EMERGENTE = 320;    // pixels
 
 } // namespace
 
@@ -61,7 +63,9 @@ QString htmlDeTema(const Tema& tema) {
     bool enLista = false;
     for (const Bloque& b : tema.bloques) {
         if (b.elemento != enLista) {
-            html += b.elemento ? QStringLiteral("<ul>") : QStringLiteral("</ul>");
+            // A narrow indent: the default one takes a fifth of a small window.
+            html += b.elemento ? QStringLiteral("<ul style=\"margin-left:-16px\">")
+                               : QStringLiteral("</ul>");
             enLista = b.elemento;
         }
         html += (b.elemento ? QStringLiteral("<li>%1</li>") : QStringLiteral("<p>%1</p>"))
@@ -79,7 +83,8 @@ VentanaAyuda::VentanaAyuda(const fs::path& documento, const QString& nombre, uin
     documento_ = abrirDocumento(documento, &error);
     if (!documento_) {
         setWindowTitle(QStringLiteral("Ayuda - ") + nombre);
-        mostrarMensaje(QStringLiteral("No se puede mostrar el fichero de ayuda %1: %2.")
+        mostrarMensaje(QStringLiteral("No se puede mostrar el fichero de ayuda %1 (%2). "
+                                      "Vuelva a instalar la aplicación que lo trae.")
                            .arg(nombre, QString::fromStdString(error)));
         paneles_->setEnabled(false);
         return;
@@ -147,9 +152,11 @@ void VentanaAyuda::construir() {
 
     auto* paginaBuscar = new QWidget;
     auto* columnaBuscar = new QVBoxLayout(paginaBuscar);
-    columnaBuscar->addWidget(new QLabel(QStringLiteral("Escriba las &palabras que desea buscar:")));
+    auto* rotuloBuscar = new QLabel(QStringLiteral("Escriba las &palabras que desea buscar:"));
+    columnaBuscar->addWidget(rotuloBuscar);
     palabras_ = new QLineEdit;
     palabras_->setObjectName("txtBuscar");
+    rotuloBuscar->setBuddy(palabras_);
     encontrados_ = new QListWidget;
     encontrados_->setObjectName("ListaEncontrados");
     columnaBuscar->addWidget(palabras_);
@@ -163,10 +170,10 @@ void VentanaAyuda::construir() {
     division->addWidget(paneles_);
     division->addWidget(texto_);
     division->setStretchFactor(1, 1);
-    division->setSizes({210, 390});
+    division->setSizes({270, 450});
     division->setChildrenCollapsible(false);
     setCentralWidget(division);
-    resize(640, 440);
+    resize(740, 480);
 
     connect(contenido, &QPushButton::clicked, this, [this] { paneles_->setCurrentIndex(0); });
     connect(indice, &QPushButton::clicked, this, [this] {
@@ -323,7 +330,7 @@ VentanaEmergente::VentanaEmergente(const fs::path& documento, uint32_t tema)
     texto_ = new QTextBrowser;
     texto_->setObjectName("TextoTema");
     texto_->setFrameStyle(QFrame::NoFrame);
-    texto_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    texto_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     texto_->viewport()->installEventFilter(this);
     // The pale yellow of the system's pop-up help.
     QPalette colores = texto_->palette();
@@ -342,11 +349,20 @@ VentanaEmergente::VentanaEmergente(const fs::path& documento, uint32_t tema)
         texto_->setHtml(QStringLiteral("<p>No se puede mostrar la ayuda: %1.</p>")
                             .arg(QString::fromStdString(error).toHtmlEscaped()));
 
-    constexpr int ANCHO = 320;
-    texto_->document()->setTextWidth(ANCHO - 12);
-    int alto = static_cast<int>(texto_->document()->size().height()) + 8;
+    resize(ANCHO_EMERGENTE, 60);
+}
+
+void VentanaEmergente::showEvent(QShowEvent* evento) {
+    QFrame::showEvent(evento);
+    // As tall as the text at the width it has, up to half the screen (then
+    // it scrolls), and placed by the pointer without leaving the screen.
     QRect pantalla = QApplication::primaryScreen()->availableGeometry();
-    resize(ANCHO, std::min(alto, pantalla.height() / 2));
+    int resto = height() - texto_->viewport()->height();
+    texto_->document()->setTextWidth(texto_->viewport()->width());
+    int alto = static_cast<int>(std::ceil(texto_->document()->size().height())) + resto;
+    resize(width(), std::min(alto, pantalla.height() / 2));
+    texto_->setVerticalScrollBarPolicy(alto > height() ? Qt::ScrollBarAsNeeded
+                                                       : Qt::ScrollBarAlwaysOff);
     QPoint donde = QCursor::pos();
     move(std::clamp(donde.x(), pantalla.left(), pantalla.right() - width()),
          std::clamp(donde.y(), pantalla.top(), pantalla.bottom() - height()));
