@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "unidades.h"
 #include "ventana_ayuda.h"
@@ -230,6 +231,21 @@ TEST_F(AyudaInstalada, PrepararConGYDespuesAbrirEnUnTema) {
             << fichero;
     }
     EXPECT_FALSE(fs::exists(enPrograma("roto.gid")));
+}
+
+TEST_F(AyudaInstalada, LaVentanaYLaEmergenteComoTareas) {
+    // The program itself, as the client starts it: it stays up with its
+    // window until it is asked to end.
+    expandirPais("34");
+    for (const char* orden :
+         {"winhlp32 -n 9 C:\\castamar\\mslgr.hlp", "winhelp C:\\castamar\\tcpip.hlp",
+          "winhlp32 -p -n 13 C:\\castamar\\navegad.hlp"}) {
+        uint32_t error = 0;
+        auto tarea = platform::process::start(orden, {}, &error);
+        ASSERT_TRUE(tarea) << orden << ": error " << error;
+        EXPECT_FALSE(tarea->wait(1000)) << orden << " terminó con " << tarea->exitStatus();
+        EXPECT_TRUE(tarea->terminate());
+    }
 }
 
 TEST_F(AyudaInstalada, ElContenidoElIndiceYLaBusqueda) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,10 @@ void VentanaAyuda::construir() {
     arbol_ = new QTreeWidget;
     arbol_->setObjectName("ArbolContenido");
     arbol_->setHeaderHidden(true);
+    // Long titles scroll rather than lose their end.
+    arbol_->setTextElideMode(Qt::ElideNone);
+    arbol_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    arbol_->header()->setStretchLastSection(false);
     paneles_->addTab(arbol_, QStringLiteral("Contenido"));
 
     auto* paginaIndice = new QWidget;
@@ -170,7 +175,7 @@ void VentanaAyuda::construir() {
     division->addWidget(paneles_);
     division->addWidget(texto_);
     division->setStretchFactor(1, 1);
-    division->setSizes({270, 450});
+    division->setSizes({290, 450});
     division->setChildrenCollapsible(false);
     setCentralWidget(division);
     resize(740, 480);
