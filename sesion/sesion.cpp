@@ -188,9 +188,24 @@ Conexion::Conexion(const Biblioteca& b, Observador& o, MirasolVentana ventana)
     : b_(b), o_(o), ventana_(ventana), prefs_(Preferencias::leer()) {}
 
 void Conexion::fijarAplicacion(const std::string& orden) {
-    prefs_.arranqueCpi = 0;
-    prefs_.aplicacion = orden;
     aplicacionFijada_ = true;
+    fijo_ = orden;
+    leerPreferencias();
+}
+
+void Conexion::fijarSegundos(uint32_t segundos) {
+    segundosFijados_ = segundos;
+    leerPreferencias();
+}
+
+void Conexion::leerPreferencias() {
+    prefs_ = Preferencias::leer();
+    if (aplicacionFijada_) {
+        prefs_.arranqueCpi = 0;
+        prefs_.aplicacion = fijo_;
+    }
+    if (segundosFijados_)
+        prefs_.segundos = *segundosFijados_;
 }
 
 void Conexion::anotar(const char* accion) {
@@ -227,6 +242,7 @@ uint32_t Conexion::segundos() const {
 }
 
 std::optional<DatosConexion> Conexion::elegir(const std::string& nombre) {
+    leerPreferencias();
     nombre_ = nombre;
     motivo_ = Motivo::NINGUNO;
     auto d = leerConexion(b_, nombre);
@@ -269,6 +285,14 @@ void Conexion::terminarPor(Motivo m) {
     motivo_ = m;
 }
 
+// The question; on Yes the help file of the program directory opens.
+void Conexion::ofrecerAyuda(Clave pregunta, const char* fichero) {
+    if (!o_.pregunta(mensaje(pregunta)))
+        return;
+    std::string orden = "winhelp " + directorioPrograma(b_) + fichero;
+    b_.LiberarDescriptorTarea(b_.CrearTarea(orden.c_str()));
+}
+
 void Conexion::sondear() {
     if (desconectando_ || estado_ == Estado::NO_CONECTADO)
         return;
@@ -287,17 +311,11 @@ void Conexion::sondear() {
             }
             return;
         case CONEXION_ERROR_PROTOCOLO:
-            if (o_.pregunta(mensaje(Clave::PREGUNTA_TCPIP))) {
-                std::string orden = "winhelp " + directorioPrograma(b_) + "tcpip.hlp";
-                b_.LiberarDescriptorTarea(b_.CrearTarea(orden.c_str()));
-            }
+            ofrecerAyuda(Clave::PREGUNTA_TCPIP, "tcpip.hlp");
             terminarPor(Motivo::FALLO_CONEXION);
             return;
         case CONEXION_ERROR_ATR:
-            if (o_.pregunta(mensaje(Clave::PREGUNTA_ATR))) {
-                std::string orden = "winhelp " + directorioPrograma(b_) + "atr.hlp";
-                b_.LiberarDescriptorTarea(b_.CrearTarea(orden.c_str()));
-            }
+            ofrecerAyuda(Clave::PREGUNTA_ATR, "atr.hlp");
             terminarPor(Motivo::FALLO_CONEXION);
             return;
         case CONEXION_ERROR_RECONEXION:
@@ -370,11 +388,7 @@ void Conexion::conexionEstablecida() {
     b_.vbObtenerMiDireccionIP(ip);
     o_.informe(std::string("Conexi\xF3n establecida, direcci\xF3n IP ") + ip);
 
-    if (!aplicacionFijada_) {
-        Preferencias p = Preferencias::leer();
-        prefs_.arranqueCpi = p.arranqueCpi;
-        prefs_.aplicacion = p.aplicacion;
-    }
+    leerPreferencias();
     bool directorio = esUsuarioDirectorio(identidad_);
     bool telecarga = esUsuarioTelecarga(identidad_);
     bool arrancar = prefs_.arranqueCpi == 1 || !prefs_.aplicacion.empty() || telecarga;

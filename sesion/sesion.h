@@ -34,7 +34,7 @@ struct Preferencias {
     uint32_t desconexion = 1; // end the started program when disconnecting
     std::string aplicacion;   // the user's own application
     uint32_t segundos = 90;   // time allowed for a call to connect (30 to 150)
-    bool diarioActivo = true; // the session log is kept
+    bool diarioActivo = false; // connections are recorded in the session log
     uint32_t limiteDiario = 32; // its size limit in kilobytes, 0 = none
 
     static Preferencias leer();
@@ -137,11 +137,13 @@ public:
 
     // Whether lines are written to the session log (only while it is open).
     void anotarEnDiario(bool si) { diario_ = si; }
-    // The preferences in force for the next call (read at construction; the
-    // start preferences are read again when the connection is established).
-    Preferencias& preferencias() { return prefs_; }
+    // The preferences in force: read again when a connection is chosen (the
+    // start preferences once more when it is established).
+    const Preferencias& preferencias() const { return prefs_; }
     // Starts this program instead of the provider's whenever connected.
     void fijarAplicacion(const std::string& orden);
+    // This time limit (seconds) instead of the preferences'.
+    void fijarSegundos(uint32_t segundos);
 
     // Reads the connection and makes it the current one; nullopt (the
     // attempt has failed) when it cannot be read.
@@ -185,6 +187,10 @@ private:
     Preferencias prefs_;
     bool diario_ = false;
     bool aplicacionFijada_ = false;
+    std::optional<uint32_t> segundosFijados_;
+    std::string fijo_; // the fixed application
+
+    void leerPreferencias();
 
     Estado estado_ = Estado::NO_CONECTADO;
     bool establecida_ = false;
@@ -203,6 +209,7 @@ private:
     void conexionEstablecida();
     bool arrancarPagina(bool directorio);
     void terminarPor(Motivo m);
+    void ofrecerAyuda(Clave pregunta, const char* fichero);
 };
 
 } // namespace sesion

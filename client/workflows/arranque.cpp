@@ -13,6 +13,7 @@
 #include "support/registro.h"
 #include "support/rutas.h"
 #include "support/textos.h"
+#include "workflows/conexion.h"
 #include "workflows/cpi.h"
 #include "workflows/diario.h"
 
@@ -168,6 +169,8 @@ bool ArranqueNormal(FormArranque* ventana) {
     // Size and place from the logo, the idle state, the connection count,
     // pointer mode 0 and the clock shown once.
     ventana->PrepararInicio();
+    new FlujoConexion(*ventana); // the connection workflow, owned by the window
+    habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
     if (!AbrirDiario())
         MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
                              "Intente arrancar la aplicación nuevamente o", "reiniciar Windows."}));

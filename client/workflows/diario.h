@@ -1,22 +1,32 @@
-// The session-log module of the program: the log opened as the preferences
-// say, with the recording flag that decides whether entries are written.
+// The session-log module of the program: whether connections are recorded,
+// the entries the program writes, and the viewer's repaint request. The log
+// file itself is the library's.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace cliente {
 
-// Opens the log with the preferences' limit (OpcionTamaño, Tamaño) and
-// starts or stops recording (OpcionActivar), writing "Apertura del diario
-// de sesiones" when recording starts. False, after the log's error box,
-// when recording is wanted and the log cannot be opened.
+// Opens the log with the stored size limit and starts or stops recording as
+// the preferences say (OpcionActivar). False, after the open error, when
+// recording is wanted and the log cannot be opened.
 bool AbrirDiario();
-// Writes "Cierre del diario de sesiones" when recording, and stops.
+// Stops recording, writing "Cierre del diario de sesiones" first when it was on.
 void CerrarDiario();
-// One entry (action, information) while recording; an empty action writes
-// nothing.
+// A connection entry: the action and `informacion` (the current connection's
+// name); nothing while recording is off or for an empty action.
 void AnotarEnDiario(const std::string& accion, const std::string& informacion);
-// Whether entries are being recorded.
+// Empties the log (its result is not looked at).
+void VaciarDiario();
+// Asks the viewer to repaint.
+void AvisarVisor();
+// Whether recording is on.
 bool DiarioAbierto();
+
+// The viewer's paint request (set by the viewer when it exists) and the
+// main window's MenuDiario state (set by the main window).
+extern std::function<void()> avisoVisor;
+extern std::function<void(bool)> habilitarMenuDiario;
 
 } // namespace cliente

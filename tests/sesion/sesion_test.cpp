@@ -215,7 +215,7 @@ TEST_F(Sesion, CadaFinConSuMensajeYSuMotivo) {
         r.respuesta = true;
         sesion::Conexion c(b, r);
         c.anotarEnDiario(true);
-        c.preferencias().segundos = 30;
+        c.fijarSegundos(30);
         ASSERT_TRUE(c.conectar("Demo"));
         uint32_t limite = platform::clock::tickCount() + 60000;
         while (!c.desconectando() && c.estado() != sesion::Estado::NO_CONECTADO &&

@@ -404,7 +404,7 @@ public:
     Sesion(const Biblioteca& b, const Orden& o, std::string nombre, std::ostream& salida)
         : b_(b), salida_(salida), nombre_(std::move(nombre)), si_(o.si), conexion_(b, *this) {
         if (auto s = o.opciones.find("--esperar-segundos"); s != o.opciones.end())
-            conexion_.preferencias().segundos = static_cast<uint32_t>(std::stoul(s->second));
+            conexion_.fijarSegundos(static_cast<uint32_t>(std::stoul(s->second)));
         if (auto s = o.opciones.find("--mantener"); s != o.opciones.end())
             mantener_ = std::stoul(s->second);
         if (auto a = o.opciones.find("--aplicacion"); a != o.opciones.end())

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,17 @@ enum Status : int32_t {
     CANTOPEN = 1011,     // the store cannot be opened
     CANTWRITE = 1013,    // a write could not be committed
     KEY_DELETED = 1018,  // the key was deleted while it was open
-    // A required pointer is null (data without its size, no place for a name).
+    // A required pointer is null (data without its size, no place for a
+    // name), or a name or path passes the limits below.
     INVALID_PARAMETER = 87,
 };
+
+// Limits, in bytes (one character each in Windows-1252). A key name that is
+// longer, a value name that is longer, or a key that would lie deeper below
+// its root is refused with INVALID_PARAMETER by every call that takes it.
+inline constexpr size_t MAX_KEY_NAME = 255;
+inline constexpr size_t MAX_VALUE_NAME = 16383;
+inline constexpr int MAX_KEY_DEPTH = 512; // HKEY_LOCAL_MACHINE\A is at depth 1
 
 // Value types.
 inline constexpr uint32_t REG_NONE = 0;
@@ -78,6 +87,11 @@ Status deleteValue(Key key, std::string_view name);
 Status deleteKey(Key parent, std::string_view path);
 
 // Subkey and value by index, in creation order; NO_MORE_ITEMS past the end.
+// Asking the indexes of one handle in turn (0, 1, 2, ...) costs the same at
+// every index, and while the key is written it still answers every item that
+// exists throughout the listing exactly once. What this process writes meanwhile
+// is seen by the rest of the listing; an item that another process adds,
+// deletes or changes meanwhile may be answered as it was or as it is.
 Status enumKey(Key key, uint32_t index, std::string* name);
 Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
                  std::vector<uint8_t>* data = nullptr);
@@ -88,6 +102,19 @@ bool readString(Key root, std::string_view path, std::string_view name, std::str
 bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out);
 Status writeString(Key root, std::string_view path, std::string_view name, std::string_view text);
 Status writeDword(Key root, std::string_view path, std::string_view name, uint32_t value);
+
+// Runs `body` as one write: the registry calls it makes take effect together
+// when it answers OK (and the commit succeeds), and none of them otherwise;
+// the answer is body's, or the commit's error. Handles opened inside are
+// closed when it is undone. Calls from other threads wait until it ends;
+// other processes see all of it or nothing. Nested calls join the outer one.
+Status atomically(const std::function<Status()>& body);
+
+// Reads the whole store and checks it: OK, BADDB when it is damaged (with
+// SQLite's findings in `report`, which may be null), NOT_FOUND when there is
+// no store, or the error of opening it. Its cost grows with the store;
+// opening the store for other calls does not make this check.
+Status checkStore(std::string* report);
 
 // Closes this process's connection to the store (open handles become
 // invalid); the next call opens the store of machine::root() again.

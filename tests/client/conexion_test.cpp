@@ -1,0 +1,256 @@
+// A connection made from the main window, in process with the real
+// mirasol.dll on an installed demo machine, against the access network
+// simulator: the states the window shows, its time display, the session-log
+// lines and the boxes, for a whole session (with the redial of a provider's
+// first use), a refused login and a lost line; and leaving the program.
+#include "main_window/form_arranque.h"
+#include "maquina.h"
+#include "platform/encoding.h"
+#include "platform/interaction.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "qtadapter/adapter.h"
+#include "red.h"
+#include "support/libreria.h"
+#include "support/mensajes.h"
+#include "support/rutas.h"
+#include "workflows/conexion.h"
+#include "workflows/diario.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace cliente;
+namespace pi = platform::interaction;
+namespace reg = platform::registry;
+
+namespace {
+
+const char* const CONEXION = "Demo CPI";
+
+// Answers every box as asked and remembers them; system programs count as
+// accepted (there is no display for the entry editor).
+class Cajas : public pi::Provider {
+public:
+    int respuesta = pi::IDOK; // for OK/Cancel boxes
+    std::vector<std::string> textos;
+    int messageBox(platform::window::Hwnd, std::string_view texto, std::string_view,
+                   uint32_t estilo) override {
+        textos.push_back(platform::encoding::toUtf8(texto));
+        if ((estilo & 0x0F) == pi::MB_YESNO)
+            return pi::IDYES;
+        return (estilo & 0x0F) == pi::MB_OKCANCEL ? respuesta : pi::IDOK;
+    }
+    std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
+    std::optional<uint32_t> runModal(std::string_view, platform::window::Hwnd) override {
+        return 0;
+    }
+    bool vio(const std::string& inicio) const {
+        for (const auto& t : textos)
+            if (t.rfind(inicio, 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+struct Mundo {
+    QApplication* app = nullptr;
+    prueba::MaquinaTemporal* maquina = nullptr;
+    std::string servidor;
+};
+Mundo mundo;
+
+class Entorno : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char nombre[] = "prueba_cliente_conexion";
+        static char* argv[] = {nombre, nullptr};
+        mundo.app = new QApplication(argc, argv);
+        mundo.app->setQuitOnLastWindowClosed(false);
+        qtadapter::applyClassicLook();
+        qtadapter::install();
+        mundo.maquina = new prueba::MaquinaTemporal;
+        mundo.maquina->instalar({"--demo"});
+        mundo.servidor = prueba::direccionAleatoria();
+        ASSERT_EQ(reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\ip", "mirasol",
+                                   mundo.servidor),
+                  reg::OK);
+        std::string error;
+        ASSERT_TRUE(cargarBiblioteca(&error)) << error;
+    }
+    void TearDown() override { delete mundo.maquina; }
+};
+const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Entorno);
+
+class Conexion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        red = std::make_unique<prueba::RedSimulada>(mundo.maquina->raiz(),
+                                                    prueba::configuracionDemo(mundo.servidor));
+        anterior = pi::setProvider(&cajas);
+        ventana = new FormArranque;
+        biblioteca().iniciarEx("Mirasol", ventana->hwnd());
+        for (int senal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            std::signal(senal, SIG_DFL);
+        ventana->PrepararInicio();
+        flujo = new FlujoConexion(*ventana);
+        // The window's one-second timers at the machine's speed, so that the
+        // poll sees the library's short states (the redial) as it would.
+        ventana->Temporizador->setInterval(50);
+        ventana->TemporizadorDesconexion->setInterval(50);
+        flujo->terminar = [this](int codigo) { salida = codigo; };
+        ventana->show();
+        // Recording on, so that the workflow's entries reach the log.
+        reg::writeDword(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\preferencias\\diario",
+                        "OpcionActivar", 1);
+        biblioteca().vbVaciarDiarioSesiones();
+        ASSERT_TRUE(AbrirDiario());
+        cajas.textos.clear();
+    }
+    void TearDown() override {
+        CerrarDiario();
+        biblioteca().vbCerrarDiarioSesiones();
+        delete ventana;
+        pi::setProvider(anterior);
+        red.reset();
+    }
+
+    // Pumps the window until `condicion` holds, recording the states shown
+    // and the labels of the time display.
+    template <typename F>
+    bool seguir(F condicion, int ms = 30000) {
+        QElapsedTimer t;
+        t.start();
+        while (!condicion()) {
+            if (t.elapsed() > ms)
+                return false;
+            platform::window::pumpOnce();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            int e = ventana->estadoMostrado();
+            if (estados.empty() || estados.back() != e)
+                estados.push_back(e);
+            QString etiqueta = ventana->Reloj->isVisible() ? ventana->Reloj->texto(1) : QString();
+            if (!etiqueta.isEmpty() && (etiquetas.empty() || etiquetas.back() != etiqueta))
+                etiquetas.push_back(etiqueta);
+        }
+        return true;
+    }
+    // The actions of the session-log lines, oldest first.
+    std::vector<std::string> acciones() {
+        std::vector<std::string> a;
+        biblioteca().vbAbrirDiarioSesiones(0); // it may have been closed by the exit
+        uint32_t n = 0;
+        biblioteca().vbLineasDiarioSesiones(&n);
+        for (uint32_t i = 1; i <= n; ++i) {
+            char linea[MIRASOL_LINEA_DIARIO] = {};
+            if (biblioteca().vbLeerDiarioSesiones(i, linea) != 0)
+                continue;
+            size_t accion = std::strlen(linea) + 1;
+            accion += std::strlen(linea + accion) + 1;
+            a.push_back(platform::encoding::toUtf8(linea + accion));
+        }
+        return a;
+    }
+    void definir(const char* telefono = "900555010") {
+        biblioteca().borrarConexion(CONEXION);
+        ASSERT_EQ(biblioteca().definirConexion(CONEXION, telefono, "demo@cpi", "demo", 0), 1);
+    }
+
+    std::unique_ptr<prueba::RedSimulada> red;
+    Cajas cajas;
+    pi::Provider* anterior = nullptr;
+    FormArranque* ventana = nullptr;
+    FlujoConexion* flujo = nullptr;
+    std::vector<int> estados;
+    std::vector<QString> etiquetas;
+    int salida = -1;
+};
+
+TEST_F(Conexion, UnaSesionDesdeElIcono) {
+    definir();
+    emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
+    // The demo browser shows the page and ends (no display): the connection
+    // ends with it (OpcionCierre 1).
+    ASSERT_TRUE(seguir([&] { return flujo->conexion().estado() == sesion::Estado::NO_CONECTADO &&
+                                    !estados.empty() && estados.back() == 1; }))
+        << ventana->estadoMostrado() << " " << ventana->Temporizador->isActive() << " "
+        << ventana->textoContador().toStdString() << " " << cajas.textos.size() << " "
+        << (cajas.textos.empty() ? "" : cajas.textos.back()) << " "
+        << biblioteca().conexionEstablecida();
+    EXPECT_EQ(estados, (std::vector<int>{2, 3, 4, 1}));
+    EXPECT_EQ(etiquetas.front(), "Tiempo pendiente:");
+    EXPECT_NE(std::find(etiquetas.begin(), etiquetas.end(), QString::fromUtf8("Tiempo conexión:")),
+              etiquetas.end());
+    EXPECT_TRUE(cajas.vio("Esta es la primera vez que accede a este proveedor"));
+    EXPECT_EQ(acciones(),
+              (std::vector<std::string>{"Apertura del diario de sesiones", "Inicio de conexión",
+                                        "Reconexión / Cambio de DNS", "Desconexión"}));
+    EXPECT_FALSE(ventana->MenuDesconectar->isEnabled());
+    EXPECT_TRUE(ventana->MenuConectar->isEnabled());
+    EXPECT_TRUE(ventana->BarraHerramientas[0]->isVisibleTo(ventana));
+}
+
+TEST_F(Conexion, UnLoginRechazadoYUnaLineaPerdida) {
+    definir();
+    ASSERT_EQ(red->orden("fallo login-rechazado 1")[0], "OK");
+    emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
+    ASSERT_TRUE(seguir([&] { return !estados.empty() && estados.back() == 1 && estados.size() > 1; }));
+    EXPECT_EQ(acciones().back(), "Desconexión");
+    EXPECT_EQ(flujo->conexion().motivo(), sesion::Motivo::FALLO_CONEXION);
+
+    // Connected with a program that stays: the line drops under it.
+    reg::writeDword(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\preferencias\\navegador",
+                    "OpcionCierre", 0);
+    estados.clear();
+    cajas.textos.clear();
+    emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
+    ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 3; }));
+    ASSERT_FALSE(red->orden("cortar").empty());
+    ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 1; }));
+    // The poll sees the loss itself, or the system's redial of the dropped
+    // line (code 6) that then fails on the network that is down.
+    if (flujo->conexion().motivo() == sesion::Motivo::CONEXION_PERDIDA)
+        EXPECT_TRUE(cajas.vio("Se ha perdido la conexión.")) << cajas.textos.size();
+    else
+        EXPECT_EQ(flujo->conexion().motivo(), sesion::Motivo::FALLO_CONEXION);
+    EXPECT_EQ(acciones().back(), "Desconexión");
+    red->orden("fallo ninguno");
+    reg::writeDword(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\preferencias\\navegador",
+                    "OpcionCierre", 1);
+}
+
+TEST_F(Conexion, SalirDuranteUnaConexionDesconectaPrimero) {
+    definir();
+    reg::writeDword(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\preferencias\\navegador",
+                    "OpcionCierre", 0);
+    emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
+    ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 3; }));
+    cajas.respuesta = pi::IDCANCEL;
+    ventana->procedimientoSalida();
+    EXPECT_EQ(ventana->estadoMostrado(), 3);
+    EXPECT_EQ(salida, -1);
+    cajas.respuesta = pi::IDOK;
+    ventana->procedimientoSalida();
+    ASSERT_TRUE(seguir([&] { return salida != -1; }));
+    EXPECT_EQ(salida, 0);
+    EXPECT_TRUE(cajas.vio("Esto finalizará su conexión con Mirasol."));
+    auto a = acciones();
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(a[a.size() - 2], "Desconexión");
+    EXPECT_EQ(a.back(), "Cierre del diario de sesiones");
+    reg::writeDword(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\preferencias\\navegador",
+                    "OpcionCierre", 1);
+    ASSERT_TRUE(AbrirDiario());
+}
+
+TEST_F(Conexion, SalirSinConexionTerminaSinAnotar) {
+    ventana->procedimientoSalida();
+    EXPECT_EQ(salida, 0);
+    EXPECT_EQ(acciones(), std::vector<std::string>{"Apertura del diario de sesiones"});
+}
+
+} // namespace
