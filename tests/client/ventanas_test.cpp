@@ -82,8 +82,8 @@ void ponerPais(const std::string& pais) {
                   fs::copy_options::overwrite_existing);
     fs::copy_file(bitmaps / ("acerca_" + pais + ".bmp"), bitmaps / "acerca.bmp",
                   fs::copy_options::overwrite_existing);
-    reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\general",
-                     "paisActualMirasol", pais);
+    reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                     pais);
 }
 
 class Entorno : public ::testing::Environment {
@@ -131,8 +131,7 @@ void bombear(int ms = 20) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-template <typename F>
-bool esperarQue(F condicion, int ms = 5000) {
+template <typename F> bool esperarQue(F condicion, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!condicion()) {
@@ -256,16 +255,23 @@ TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
         const char* nombre;
         const char* texto;
         bool habilitado;
-    } elementos[] = {
-        {"MenuInstalarCPI", "&Instalar CPI", true},      {"MenuSalir", "&Salir", true},
-        {"MenuDiario", "&Diario de sesiones", true},     {"MenuDefinirConexion", "&Definir", true},
-        {"MenuModificarConexion", "&Modificar", true},   {"MenuConectar", "&Conectar", true},
-        {"MenuDesconectar", "De&sconectar", false},      {"menuComunicaciones", "&Comunicaciones", true},
-        {"menuModemsPropiedades", "&Modems", true},      {"menuModemsEspera", "&Línea multiservicio", true},
-        {"menNavegadores", "&Navegadores", true},        {"menuPreferencias", "&Preferencias", true},
-        {"menuPais", "Paí&s", true},                     {"MenuAyudaContenidos", "&Contenidos", true},
-        {"MenuAyudaAcerca", "&Acerca de Mirasol", true}, {"MenuPanelEliminarIcono", "&Eliminar icono", true},
-        {"MenuPanelModificarIcono", "Modificar &icono", true}};
+    } elementos[] = {{"MenuInstalarCPI", "&Instalar CPI", true},
+                     {"MenuSalir", "&Salir", true},
+                     {"MenuDiario", "&Diario de sesiones", true},
+                     {"MenuDefinirConexion", "&Definir", true},
+                     {"MenuModificarConexion", "&Modificar", true},
+                     {"MenuConectar", "&Conectar", true},
+                     {"MenuDesconectar", "De&sconectar", false},
+                     {"menuComunicaciones", "&Comunicaciones", true},
+                     {"menuModemsPropiedades", "&Modems", true},
+                     {"menuModemsEspera", "&Línea multiservicio", true},
+                     {"menNavegadores", "&Navegadores", true},
+                     {"menuPreferencias", "&Preferencias", true},
+                     {"menuPais", "Paí&s", true},
+                     {"MenuAyudaContenidos", "&Contenidos", true},
+                     {"MenuAyudaAcerca", "&Acerca de Mirasol", true},
+                     {"MenuPanelEliminarIcono", "&Eliminar icono", true},
+                     {"MenuPanelModificarIcono", "Modificar &icono", true}};
     for (const Elemento& e : elementos) {
         auto* a = v->findChild<QAction*>(e.nombre);
         ASSERT_TRUE(a) << e.nombre;
@@ -276,8 +282,8 @@ TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
         const char* nombre;
         const char* texto;
         int tema;
-    } menus[] = {{"MenuArchivo", "&Archivo", 3},        {"MenuVer", "&Ver", 4},
-                 {"MenuConexiones", "&Conexiones", 5},  {"MenuIconos", "&Iconos", 6},
+    } menus[] = {{"MenuArchivo", "&Archivo", 3},       {"MenuVer", "&Ver", 4},
+                 {"MenuConexiones", "&Conexiones", 5}, {"MenuIconos", "&Iconos", 6},
                  {"MenuConfigurar", "Con&figurar", 7}, {"MenuAyuda", "A&yuda", 1}};
     for (const Menu& m : menus) {
         auto* menu = v->findChild<QMenu*>(m.nombre);
@@ -428,6 +434,7 @@ TEST_F(Ventana, ElegirFichero) {
 }
 
 TEST_F(Ventana, SinVisorDeAyudaNoSePuedeCrearLaVentana) {
+    std::filesystem::remove(anfitrion("C:\\WINDOWS\\winhlp32.exe"));
     cajas.esperar(cp("Mirasol: error"), cp("No se puede crear la ventana de ayuda."), 16, pi::IDOK);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(v, &f1);
@@ -466,7 +473,8 @@ TEST_F(Ventana, LosFicherosSoltadosLleganPorLaBiblioteca) {
         return true;
     };
     auto* datos = new QMimeData;
-    std::filesystem::path a = anfitrion("C:\\castamar\\uno.cpi"), b = anfitrion("C:\\castamar\\dos.cpi");
+    std::filesystem::path a = anfitrion("C:\\castamar\\uno.cpi"),
+                          b = anfitrion("C:\\castamar\\dos.cpi");
     std::ofstream(a) << "x";
     std::ofstream(b) << "x";
     datos->setUrls({QUrl::fromLocalFile(QString::fromStdString(a.string())),
@@ -477,7 +485,8 @@ TEST_F(Ventana, LosFicherosSoltadosLleganPorLaBiblioteca) {
     QDropEvent suelta(QPointF(50, 50), Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(v, &suelta);
     EXPECT_TRUE(esperarQue([&] { return recibidos.size() == 2; }));
-    EXPECT_EQ(recibidos, (std::vector<std::string>{"C:\\castamar\\uno.cpi", "C:\\castamar\\dos.cpi"}));
+    EXPECT_EQ(recibidos,
+              (std::vector<std::string>{"C:\\castamar\\uno.cpi", "C:\\castamar\\dos.cpi"}));
     v->instalarCPI = [](const std::string&) { return false; };
     delete datos;
 }
@@ -722,7 +731,8 @@ TEST_F(Ventana, DiezIconosConTecladoYDesplazamiento) {
     EXPECT_EQ(v->iconoEn(centro(9)), 9);
     EXPECT_EQ(v->iconoEn(centro(0)), -1); // scrolled away
     QStringList conectadas;
-    auto c = QObject::connect(v, &FormArranque::conectarPedido, [&](const QString& s) { conectadas << s; });
+    auto c = QObject::connect(v, &FormArranque::conectarPedido,
+                              [&](const QString& s) { conectadas << s; });
     raton(QEvent::MouseButtonDblClick, centro(9), Qt::LeftButton, Qt::LeftButton);
     tecla(Qt::Key_Escape);
     v->SeleccionarIcono(7);
@@ -761,7 +771,8 @@ TEST_F(Ventana, ArrastrarIntercambiaYGuarda) {
 TEST_F(Ventana, PapeleraCambiaElDibujoYPideBorrar) {
     diezIconos();
     QStringList borradas;
-    auto c = QObject::connect(v, &FormArranque::borrarConexionPedido, [&](const QString& s) { borradas << s; });
+    auto c = QObject::connect(v, &FormArranque::borrarConexionPedido,
+                              [&](const QString& s) { borradas << s; });
     arrastrar(1, centro(0));
     qint64 propio = v->imagenArrastre().cacheKey();
     EXPECT_EQ(propio, v->iconos()[1].imagen.cacheKey());
@@ -787,7 +798,8 @@ TEST_F(Ventana, MenuContextualDeUnaPredefinida) {
     EXPECT_TRUE(v->MenuPanelModificarCx->isEnabled());
     EXPECT_TRUE(v->MenuPanelConectar->isEnabled());
     QStringList conectadas;
-    auto c = QObject::connect(v, &FormArranque::conectarPedido, [&](const QString& s) { conectadas << s; });
+    auto c = QObject::connect(v, &FormArranque::conectarPedido,
+                              [&](const QString& s) { conectadas << s; });
     v->MenuPanelConectar->trigger();
     v->MenuPanelIconos->hide();
     raton(QEvent::MouseButtonPress, centro(1), Qt::RightButton, Qt::RightButton);
@@ -838,25 +850,28 @@ TEST_F(Ventana, OrdenFueraDeRangoNoReservaMemoriaYSeRepara) {
 
 TEST_F(Ventana, AlmacenConUnValorQueFalta) {
     EscribirRegistro(HKEY_CURRENT_USER, CLAVE_ICONOS + "\\Rota", "NumeroOrden", "0"); // a text
-    cajas.esperar(cp("Mirasol: error"),
-                  cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
-                     "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
-                     "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
-                     "la aplicación."),
-                  16, pi::IDOK);
+    cajas.esperar(
+        cp("Mirasol: error"),
+        cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
+           "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
+           "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
+           "la aplicación."),
+        16, pi::IDOK);
     EXPECT_FALSE(v->CargarIconos());
 }
 
 TEST_F(Ventana, EstadosDeLosMenusDeIconos) {
     for (const char* c : {"Demo CPI", "Directorio Mirasol", "Mia", "Otra"})
-        EscribirRegistro(HKEY_CURRENT_USER, std::string("Software\\Castamar\\Mirasol\\conexiones\\") + c,
-                         "telefono", "1");
+        EscribirRegistro(HKEY_CURRENT_USER,
+                         std::string("Software\\Castamar\\Mirasol\\conexiones\\") + c, "telefono",
+                         "1");
     struct Caso {
         std::vector<std::pair<std::string, uint32_t>> iconos;
         bool crear, modificar, eliminar;
-    } casos[] = {{{}, true, false, false},
-                 {{{"Mia", 0}}, true, true, true},
-                 {{{"Mia", 0}, {"Otra", 1}, {"Demo CPI", 2}, {"Directorio Mirasol", 3}}, false, true, true}};
+    } casos[] = {
+        {{}, true, false, false},
+        {{{"Mia", 0}}, true, true, true},
+        {{{"Mia", 0}, {"Otra", 1}, {"Demo CPI", 2}, {"Directorio Mirasol", 3}}, false, true, true}};
     for (const Caso& c : casos) {
         ponerIconos(c.iconos);
         EXPECT_EQ(v->MenuCrearIcono->isEnabled(), c.crear) << c.iconos.size();
@@ -889,8 +904,7 @@ TEST_F(Ventana, CapturasPorPais) {
         EXPECT_GE(v->width(), v->ContenedorLogotipo->width());
         // Nothing of the status strip sticks out of the window.
         EXPECT_LE(v->Estado->geometry().right(), v->PanelEstado->width());
-        EXPECT_GE(v->Estado->geometry().left(),
-                  v->RelojArena->geometry().right());
+        EXPECT_GE(v->Estado->geometry().left(), v->RelojArena->geometry().right());
         capturar(v, std::string("principal_") + pais);
     }
     ponerPais("34");

@@ -67,7 +67,8 @@ std::optional<std::string> leerFichero(const fs::path& fichero, size_t maximo, s
     std::string nombre = fichero.filename().string();
     std::ifstream in(fichero, std::ios::binary);
     if (!in) {
-        *error = "no se puede abrir el fichero " + nombre;
+        *error = nombre.empty() ? std::string("el fichero no existe")
+                                : "no se puede abrir el fichero " + nombre;
         return std::nullopt;
     }
     std::string bytes(maximo + 1, '\0');

@@ -25,15 +25,16 @@ int main(int argc, char** argv) {
 
     QApplication aplicacion(argc, argv);
     // look
-    if (!orden || !documento) {
-        QString texto =
-            orden ? QStringLiteral("No se encuentra el fichero de ayuda %1.")
-                        .arg(QString::fromStdString(platform::encoding::toUtf8(orden->fichero)))
-                  : QStringLiteral("Uso: winhlp32 [-g] [-n número] [-p] fichero (%1).")
-                        .arg(QString::fromStdString(error));
-        QMessageBox::warning(nullptr, QStringLiteral("Ayuda"), texto);
+    if (!orden) {
+        QMessageBox::warning(nullptr, QStringLiteral("Ayuda"),
+                             QStringLiteral("Uso: winhlp32 [-g] [-n número] [-p] fichero (%1).")
+                                 .arg(QString::fromStdString(error)));
         return 1;
     }
+    // A name that is no file of the machine opens the window all the same,
+    // which says that the file cannot be opened.
+    if (!documento)
+        documento = std::filesystem::path();
     if (orden->emergente) {
         auto* emergente = new ayuda::VentanaEmergente(*documento, orden->tema);
         QObject::connect(emergente, &QObject::destroyed, &aplicacion, &QApplication::quit);
