@@ -88,6 +88,8 @@ VentanaAyuda::VentanaAyuda(const fs::path& documento, const QString& nombre, uin
                                       "Vuelva a instalar la aplicación que lo trae.")
                            .arg(nombre, QString::fromStdString(error)));
         paneles_->setEnabled(false);
+        for (const char* boton : {"cmdContenido", "cmdIndice"})
+            findChild<QPushButton*>(boton)->setEnabled(false);
         return;
     }
     fs::path cnt = documento;
