@@ -61,15 +61,7 @@ std::string leer(reg::Key raiz, std::string_view ruta, std::string_view nombre) 
 }
 
 std::vector<std::string> subclaves(reg::Key raiz, std::string_view ruta) {
-    std::vector<std::string> nombres;
-    reg::Key clave = 0;
-    if (reg::openKey(raiz, ruta, &clave) != reg::OK)
-        return nombres;
-    std::string nombre;
-    for (uint32_t i = 0; reg::enumKey(clave, i, &nombre) == reg::OK; ++i)
-        nombres.push_back(nombre);
-    reg::closeKey(clave);
-    return nombres;
+    return reg::subkeyNames(raiz, ruta);
 }
 
 // "Software\Compañía" in Windows-1252.
