@@ -14,6 +14,7 @@
 #include "ventana_ayuda.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -263,6 +264,10 @@ TEST_F(AyudaInstalada, ElContenidoElIndiceYLaBusqueda) {
     emit arbol->itemClicked(conectar, 0);
     EXPECT_EQ(ventana.temaActual(), 2u);
     capturar(ventana, "ayuda_mirasol_contenido.png");
+    // An access key shows as one only on a label with a buddy.
+    for (QLabel* rotulo : ventana.findChildren<QLabel*>())
+        EXPECT_TRUE(!rotulo->text().contains('&') || rotulo->buddy())
+            << rotulo->text().toStdString();
 
     auto* paneles = ventana.findChild<QTabWidget*>("Paneles");
     paneles->setCurrentIndex(1);

@@ -147,10 +147,11 @@ void VentanaAyuda::construir() {
 
     auto* paginaIndice = new QWidget;
     auto* columnaIndice = new QVBoxLayout(paginaIndice);
-    columnaIndice->addWidget(
-        new QLabel(QStringLiteral("&Escriba las primeras letras de la palabra:")));
+    auto* rotuloIndice = new QLabel(QStringLiteral("&Escriba las primeras letras de la palabra:"));
+    columnaIndice->addWidget(rotuloIndice);
     filtroIndice_ = new QLineEdit;
     filtroIndice_->setObjectName("txtIndice");
+    rotuloIndice->setBuddy(filtroIndice_);
     listaIndice_ = new QListWidget;
     listaIndice_->setObjectName("ListaIndice");
     columnaIndice->addWidget(filtroIndice_);
