@@ -234,7 +234,7 @@ protected:
 TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
     EXPECT_EQ(v->windowTitle(), "Mirasol");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(v->BarraHerramientas[i]->isVisibleTo(v), i == 0) << i;
+        EXPECT_EQ(v->barra(i + 1)->isVisibleTo(v), i == 0) << i;
     struct Boton {
         const char* nombre;
         const char* consejo;
@@ -245,7 +245,7 @@ TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
                    {"BotonNavegador", "Configurar navegadores", true},
                    {"BotonAyuda", "Ayuda de Mirasol", true}};
     for (const Boton& b : botones) {
-        auto* a = v->BarraHerramientas[0]->findChild<QAction*>(b.nombre);
+        auto* a = v->barra(1)->findChild<QAction*>(b.nombre);
         ASSERT_TRUE(a) << b.nombre;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(b.consejo));
         EXPECT_EQ(a->isEnabled(), b.habilitado) << b.nombre;
@@ -322,8 +322,8 @@ TEST_F(Ventana, ElEstadoMostradoOtraVezNoCambiaNada) {
 
 TEST_F(Ventana, ArreglosDeReposoYConexion) {
     v->PrepararInterfaz(false);
-    EXPECT_TRUE(v->BarraHerramientas[1]->isVisibleTo(v));
-    EXPECT_FALSE(v->BarraHerramientas[0]->isVisibleTo(v));
+    EXPECT_TRUE(v->barra(2)->isVisibleTo(v));
+    EXPECT_FALSE(v->barra(1)->isVisibleTo(v));
     EXPECT_TRUE(v->MenuDesconectar->isEnabled());
     EXPECT_FALSE(v->MenuConectar->isEnabled());
     EXPECT_FALSE(v->menNavegadores->isEnabled());
@@ -336,7 +336,7 @@ TEST_F(Ventana, ArreglosDeReposoYConexion) {
     EXPECT_EQ(v->menuModemsEspera->isEnabled(), biblioteca().vbObtenerTipoProveedorTapi() == 1);
     v->MostrarBarra(4);
     for (const char* b : {"BotonConectar", "BotonDesconectar", "BotonNavegador"})
-        EXPECT_FALSE(v->BarraHerramientas[3]->findChild<QAction*>(b)->isEnabled()) << b;
+        EXPECT_FALSE(v->barra(4)->findChild<QAction*>(b)->isEnabled()) << b;
     v->MostrarBarra(1);
 }
 
@@ -489,6 +489,30 @@ TEST_F(Ventana, LosFicherosSoltadosLleganPorLaBiblioteca) {
               (std::vector<std::string>{"C:\\castamar\\uno.cpi", "C:\\castamar\\dos.cpi"}));
     v->instalarCPI = [](const std::string&) { return false; };
     delete datos;
+}
+
+std::vector<uint32_t> mensajesInicial;
+
+TEST_F(Ventana, CadaActivacionCierraLaVentanaInicial) {
+    // The launcher's splash window, as another window of this process.
+    QWidget inicial;
+    auto* registrada = new qtadapter::Window(&inicial);
+    platform::window::setProcedure(registrada->handle(),
+                                   [](platform::window::Hwnd, uint32_t m, platform::window::WParam,
+                                      platform::window::LParam) -> platform::window::LResult {
+                                       mensajesInicial.push_back(m);
+                                       return 0;
+                                   });
+    reg::writeDword(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general", "hwndInicio",
+                    registrada->handle());
+    for (int vez = 1; vez <= 2; ++vez) {
+        QEvent activa(QEvent::WindowActivate);
+        QApplication::sendEvent(v, &activa);
+        EXPECT_TRUE(esperarQue([&] { return mensajesInicial.size() == size_t(vez); })) << vez;
+    }
+    EXPECT_EQ(mensajesInicial,
+              (std::vector<uint32_t>{platform::window::WM_QUIT, platform::window::WM_QUIT}));
+    reg::writeDword(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general", "hwndInicio", 0);
 }
 
 // ---- text fitting and the dialog conventions
@@ -739,6 +763,10 @@ TEST_F(Ventana, DiezIconosConTecladoYDesplazamiento) {
     tecla(Qt::Key_Return);
     QObject::disconnect(c);
     EXPECT_EQ(conectadas, (QStringList{"Conexion 9", "Conexion 7"}));
+    // The keys reach the panel wherever the window's focus is.
+    QKeyEvent izquierda(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(v, &izquierda);
+    EXPECT_EQ(v->seleccionado(), 6);
     v->resize(v->width() + 1, v->height()); // the window's own layout again
     v->resize(v->width() - 1, v->height());
     capturar(v, "principal_diez_iconos");
