@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "qtadapter/adapter.h"
 #include "unidades.h"
 #include "ventana_ayuda.h"
 
@@ -56,8 +57,10 @@ void aplicacionQt() {
     static int argc = 1;
     static char nombre[] = "prueba";
     static char* argv[] = {nombre, nullptr};
-    if (!aplicacion)
-        aplicacion = new QApplication(argc, argv);
+    if (aplicacion)
+        return;
+    aplicacion = new QApplication(argc, argv);
+    qtadapter::applyClassicLook(); // the screenshots show what the user sees
 }
 struct FinDeLaAplicacion : ::testing::Environment {
     void TearDown() override {

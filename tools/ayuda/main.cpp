@@ -2,6 +2,7 @@
 // two names). linea_ordenes.h gives its command line.
 #include "linea_ordenes.h"
 #include "platform/encoding.h"
+#include "qtadapter/adapter.h"
 #include "ventana_ayuda.h"
 
 #include <QApplication>
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication aplicacion(argc, argv);
-    // look
+    qtadapter::applyClassicLook();
+    qtadapter::install();
     if (!orden) {
         QMessageBox::warning(nullptr, QStringLiteral("Ayuda"),
                              QStringLiteral("Uso: winhlp32 [-g] [-n número] [-p] fichero (%1).")

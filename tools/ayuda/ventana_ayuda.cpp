@@ -130,7 +130,9 @@ void VentanaAyuda::construir() {
     atras_->setObjectName("cmdAtras");
     atras_->setEnabled(false);
     for (QPushButton* boton : {contenido, indice, atras_}) {
-        boton->setFocusPolicy(Qt::TabFocus);
+        // Reached by their access keys; focus stays on the panes, so that
+        // no button looks pressed when the window opens.
+        boton->setFocusPolicy(Qt::NoFocus);
         barra->addWidget(boton);
     }
 
