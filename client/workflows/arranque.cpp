@@ -1,6 +1,7 @@
 // The start-up of mirasol.exe and its CPI mode.
 #include "arranque.h"
 
+#include "dialogs/navegadores.h"
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
 #include "platform/encoding.h"
@@ -171,9 +172,16 @@ bool ArranqueNormal(FormArranque* ventana) {
     // pointer mode 0 and the clock shown once.
     ventana->PrepararInicio();
     // The connection workflow (owned by the window) with the line services
-    // and the international access, and the connection commands.
-    EnlazarFlujoConexion(*new FlujoConexion(*ventana));
+    // and the international access, and the connection commands; the
+    // browser dialog and the menu's CPI installation.
+    auto* flujo = new FlujoConexion(*ventana);
+    EnlazarFlujoConexion(*flujo);
     ConectarComandosConexion(ventana);
+    IniciarTablasNavegadores();
+    flujo->configurarNavegadores = [ventana] { MostrarNavegadores(ventana); };
+    QObject::connect(ventana, &FormArranque::navegadoresPedido, ventana,
+                     [ventana] { MostrarNavegadores(ventana); });
+    QObject::connect(ventana, &FormArranque::instalarCPIPedido, ventana, [] { MenuInstalarCPI(); });
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
     if (!AbrirDiario())
         MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
@@ -195,6 +203,9 @@ int ModoCpi(FormArranque* ventana, const OrdenArranque& orden) {
     }
     if (!configurar())
         return SALIDA_FALLO;
+    // The icons' store is read first: the installed connections' icons are
+    // added to it, never written over it.
+    ventana->CargarIconos();
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();
