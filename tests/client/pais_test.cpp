@@ -5,6 +5,7 @@
 #include "dialogs/frm_localizacion.h"
 #include "espera.h"
 #include "maquina_cliente.h"
+#include "platform/files.h"
 #include "support/espera.h"
 #include "support/rutas.h"
 
@@ -65,6 +66,17 @@ std::string contenido(const std::string& rutaWindows) {
     return s.str();
 }
 
+// The installation keeps the help sets compressed: the program directory
+// holds their expansion.
+std::string expandido(const std::string& rutaWindows) {
+    std::string copia = platform::files::tempDirectory() + "expandido.tmp";
+    if (!platform::files::expandCopy(rutaWindows, copia))
+        return "<no se puede expandir " + rutaWindows + ">";
+    std::string texto = contenido(copia);
+    platform::files::removeFile(copia);
+    return texto;
+}
+
 bool existe(const std::string& rutaWindows) {
     return fs::exists(rutaAnfitrion(rutaWindows));
 }
@@ -118,7 +130,7 @@ TEST_F(Pais, PrimerArranqueSinPreguntas) {
     EXPECT_EQ(contenido(bitmaps + "acerca.bmp"), contenido(bitmaps + "acerca_34.bmp"));
     EXPECT_EQ(contenido(bitmaps + "bmp.res"), "1\r\n");
     for (const char* ayuda : {"mirasol.hlp", "mirasol.cnt", "mslgr.hlp", "mslint.hlp", "atr.hlp"})
-        EXPECT_EQ(contenido(programa + ayuda), contenido(programa + "ayuda\\es\\" + ayuda))
+        EXPECT_EQ(contenido(programa + ayuda), expandido(programa + "ayuda\\es\\" + ayuda))
             << ayuda;
     EXPECT_TRUE(EsPredefinida("Demo CPI"));
     EXPECT_FALSE(EsPredefinida("Demo CPI", "351"));
@@ -307,7 +319,7 @@ TEST_F(Pais, CambioGuardaYRecuperaLasCopias) {
     EXPECT_EQ(TelefonoMirasol(), "800555020");
     std::string bitmaps = DirectorioBitmaps(), programa = DirectorioPrograma();
     EXPECT_EQ(contenido(bitmaps + "msl.bmp"), contenido(bitmaps + "msl200_351.bmp"));
-    EXPECT_EQ(contenido(programa + "mslgr.hlp"), contenido(programa + "ayuda\\pt\\mslgr.hlp"));
+    EXPECT_EQ(contenido(programa + "mslgr.hlp"), expandido(programa + "ayuda\\pt\\mslgr.hlp"));
     EXPECT_FALSE(existe(programa + "mslint.hlp")) << "Portugal has no such help";
     EXPECT_EQ(cajas.pendientes(), 0u);
 
@@ -334,7 +346,7 @@ TEST_F(Pais, CambioGuardaYRecuperaLasCopias) {
     EXPECT_TRUE(
         existeClave(HKEY_CURRENT_USER, USUARIO + "copia\\351\\conexiones\\Directorio Mirasol"));
     EXPECT_EQ(valor(USUARIO + "Ultramar\\Reino Unido", "NumeroTelefono"), "0800555044");
-    EXPECT_EQ(contenido(programa + "mslint.hlp"), contenido(programa + "ayuda\\es\\mslint.hlp"));
+    EXPECT_EQ(contenido(programa + "mslint.hlp"), expandido(programa + "ayuda\\es\\mslint.hlp"));
     capturarCajas(cajas.cajas(), QStringLiteral("pais-cambio"));
 }
 

@@ -439,6 +439,7 @@ TEST_F(Ventana, ElegirFichero) {
 }
 
 TEST_F(Ventana, SinVisorDeAyudaNoSePuedeCrearLaVentana) {
+    std::filesystem::remove(anfitrion("C:\\WINDOWS\\winhlp32.exe"));
     cajas.esperar(cp("Mirasol: error"), cp("No se puede crear la ventana de ayuda."), 16, pi::IDOK);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(v, &f1);

@@ -550,10 +550,14 @@ bool copiarDatos(const Opciones& o, std::ostream& errores) {
         if (!copiarCarpeta(o.dibujos / carpeta, o.maquina / DIRECTORIO_INSTALACION / carpeta,
                            errores))
             return false;
-    for (const char* carpeta : DATOS)
-        if (!copiarCarpeta(o.datos / carpeta, o.maquina / DIRECTORIO_INSTALACION / carpeta,
-                           errores))
+    for (const char* carpeta : DATOS) {
+        // The help sets come compressed from the build when it has made them.
+        fs::path origen = o.datos / carpeta;
+        if (std::string_view(carpeta) == "ayuda" && !o.ayuda.empty())
+            origen = o.ayuda;
+        if (!copiarCarpeta(origen, o.maquina / DIRECTORIO_INSTALACION / carpeta, errores))
             return false;
+    }
     return true;
 }
 

@@ -21,8 +21,11 @@ struct Opciones {
     std::filesystem::path bin;     // built programs (build/bin)
     std::filesystem::path datos;   // the installation data (installation/)
     std::filesystem::path dibujos; // the rendered artwork (build/dibujos)
-    std::filesystem::path editor;  // the registry editor that loads the .reg files
-    bool demo = false;             // also the demo user's settings
+    // The help sets as the installation keeps them, compressed (the build's
+    // build/ayuda); empty: the data's own ayuda/ folder.
+    std::filesystem::path ayuda;
+    std::filesystem::path editor; // the registry editor that loads the .reg files
+    bool demo = false;            // also the demo user's settings
 };
 
 // The country whose settings the demo user has, as after the client's first

@@ -13,7 +13,8 @@
 namespace {
 
 const char* const AYUDA =
-    "uso: mirasol-instalar [--maquina DIR] [--demo] [--bin DIR] [--datos DIR] [--dibujos DIR]\n"
+    "uso: mirasol-instalar [--maquina DIR] [--demo] [--bin DIR] [--datos DIR]\n"
+    "                      [--dibujos DIR] [--ayuda DIR]\n"
     "       mirasol-instalar --escritorio [--maquina DIR] [--bin DIR] [--dibujos DIR]\n"
     "\n"
     "Crea o pone al día una máquina: carpetas, enlaces de unidades y del puerto\n"
@@ -28,6 +29,8 @@ const char* const AYUDA =
     "                 este programa)\n"
     "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n"
     "  --dibujos DIR  los iconos y bitmaps dibujados (si no, " MIRASOL_DIBUJOS ")\n"
+    "  --ayuda DIR    los ficheros de ayuda comprimidos, por idioma (si no,\n"
+    "                 " MIRASOL_AYUDA_COMPRIMIDA ")\n"
     "  --escritorio   sólo escribe la entrada de escritorio (aplicaciones e icono en\n"
     "                 $XDG_DATA_HOME) que abre Mirasol con la orden mirasol de BIN;\n"
     "                 la máquina se instala al abrirla la primera vez\n";
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
     o.editor = carpetaPropia() / "mirasol-reg";
     o.datos = MIRASOL_DATOS_INSTALACION;
     o.dibujos = MIRASOL_DIBUJOS;
+    o.ayuda = MIRASOL_AYUDA_COMPRIMIDA;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         bool conValor = i + 1 < argc;
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
             o.datos = argv[++i];
         } else if (a == "--dibujos" && conValor) {
             o.dibujos = argv[++i];
+        } else if (a == "--ayuda" && conValor) {
+            o.ayuda = argv[++i];
         } else if (a == "--help" || a == "-h") {
             std::cout << AYUDA;
             return 0;
