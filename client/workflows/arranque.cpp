@@ -1,6 +1,7 @@
 // The start-up of mirasol.exe and its CPI mode.
 #include "arranque.h"
 
+#include "dialogs/frm_diario1.h"
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
 #include "platform/encoding.h"
@@ -171,6 +172,7 @@ bool ArranqueNormal(FormArranque* ventana) {
     ventana->PrepararInicio();
     new FlujoConexion(*ventana); // the connection workflow, owned by the window
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
+    ConectarVisorYPreferencias(ventana);
     if (!AbrirDiario())
         MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
                              "Intente arrancar la aplicación nuevamente o", "reiniciar Windows."}));
