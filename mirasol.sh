@@ -11,8 +11,9 @@ build=${MIRASOL_BUILD:-$top/build}
 
 packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev qt6-base-dev
-          libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format)
+          libgtest-dev libgmock-dev libbenchmark-dev sqlite3
+          xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
+          desktop-file-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -2,6 +2,7 @@
 #include "configuracion.h"
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 
 #include <arpa/inet.h>
 #include <charconv>
@@ -254,10 +255,10 @@ struct Analizador {
     bool seccionModem(std::string_view k, std::string_view v) {
         auto& m = conf.modems.back();
         if (k == "puerto") {
-            std::string puerto = platform::encoding::fold(v);
-            if (!esPuertoSerie(puerto))
+            int puerto = platform::files::serialPortNumber(v);
+            if (puerto == 0)
                 return fallar("puerto no válido «" + std::string(v) + "» (COM1 ... COM99)");
-            m.puerto = puerto;
+            m.puerto = platform::files::serialPortName(puerto);
             return true;
         }
         if (k == "nombre") {
@@ -459,11 +460,6 @@ bool esDireccion(std::string_view texto) {
 bool esNumeroMarcable(std::string_view texto) {
     return !texto.empty() && texto.size() <= 64 &&
            texto.find_first_not_of("0123456789*#") == std::string_view::npos;
-}
-
-bool esPuertoSerie(std::string_view texto) {
-    return texto.size() >= 4 && texto.size() <= 5 && texto.substr(0, 3) == "COM" &&
-           texto[3] != '0' && texto.find_first_not_of("0123456789", 3) == std::string_view::npos;
 }
 
 bool leerFichero(const std::filesystem::path& fichero, size_t limite, std::string* contenido) {

@@ -117,8 +117,6 @@ bool leerConfiguracion(const std::filesystem::path& fichero, Configuracion* conf
 bool leerDuracion(std::string_view texto, int64_t* ms);
 bool esDireccion(std::string_view texto);
 bool esNumeroMarcable(std::string_view texto); // digits, '*' and '#'
-bool esPuertoSerie(std::string_view texto);    // "COM1" ... "COM99"
-bool esPuertoSerie(std::string_view texto);    // "COM1" ... "COM99"
 bool leerFichero(const std::filesystem::path& fichero, size_t limite, std::string* contenido);
 std::string_view recortar(std::string_view texto);
 

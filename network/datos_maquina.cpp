@@ -3,6 +3,7 @@
 
 #include "configuracion.h"
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 
 namespace red {
@@ -16,25 +17,21 @@ constexpr const char* CLAVE_MODEMS = "System\\CurrentControlSet\\Services\\Class
 
 std::vector<ModemMaquina> modemsDeLaMaquina() {
     std::vector<ModemMaquina> modems;
-    reg::Key clase = 0;
-    if (reg::openKey(reg::LOCAL_MACHINE, CLAVE_MODEMS, &clase) != reg::OK)
-        return modems;
-    std::string sub;
-    for (uint32_t i = 0; reg::enumKey(clase, i, &sub) == reg::OK; ++i) {
+    for (auto& sub : reg::subkeyNames(reg::LOCAL_MACHINE, CLAVE_MODEMS)) {
         std::string ruta = std::string(CLAVE_MODEMS) + "\\" + sub;
         ModemMaquina m;
         std::string nombre;
         if (!reg::readString(reg::LOCAL_MACHINE, ruta, "AttachedTo", &m.puerto))
             continue;
         // The port names a file under unidades/: only COM1 ... COM99.
-        m.puerto = platform::encoding::fold(recortar(m.puerto));
-        if (!esPuertoSerie(m.puerto))
+        int puerto = platform::files::serialPortNumber(recortar(m.puerto));
+        if (puerto == 0)
             continue;
+        m.puerto = platform::files::serialPortName(puerto);
         if (reg::readString(reg::LOCAL_MACHINE, ruta, "DriverDesc", &nombre))
             m.nombre = platform::encoding::toUtf8(nombre);
         modems.push_back(m);
     }
-    reg::closeKey(clase);
     return modems;
 }
 

@@ -1,6 +1,6 @@
 // mirasol-red: the access network simulator (see README.md).
 #include "configuracion.h"
-#include "platform/encoding.h"
+#include "platform/files.h"
 #include "simulador.h"
 
 #include <cstdio>
@@ -54,10 +54,10 @@ int main(int argc, char** argv) {
             // once; set it before anything reads the clock.
             ::setenv("MIRASOL_ESCALA", v.c_str(), 1);
         } else if (a == "--puerto") {
-            v = platform::encoding::fold(v);
-            if (!red::esPuertoSerie(v))
+            int puerto = platform::files::serialPortNumber(v);
+            if (puerto == 0)
                 return uso("puerto no válido (COM1 ... COM99)");
-            o.puertos.push_back(v);
+            o.puertos.push_back(platform::files::serialPortName(puerto));
         } else {
             return uso(("opción desconocida: " + a).c_str());
         }

@@ -285,6 +285,14 @@ void Conexion::terminarPor(Motivo m) {
     motivo_ = m;
 }
 
+// The question; on Yes the help file of the program directory opens.
+void Conexion::ofrecerAyuda(Clave pregunta, const char* fichero) {
+    if (!o_.pregunta(mensaje(pregunta)))
+        return;
+    std::string orden = "winhelp " + directorioPrograma(b_) + fichero;
+    b_.LiberarDescriptorTarea(b_.CrearTarea(orden.c_str()));
+}
+
 void Conexion::sondear() {
     if (desconectando_ || estado_ == Estado::NO_CONECTADO)
         return;
@@ -303,17 +311,11 @@ void Conexion::sondear() {
             }
             return;
         case CONEXION_ERROR_PROTOCOLO:
-            if (o_.pregunta(mensaje(Clave::PREGUNTA_TCPIP))) {
-                std::string orden = "winhelp " + directorioPrograma(b_) + "tcpip.hlp";
-                b_.LiberarDescriptorTarea(b_.CrearTarea(orden.c_str()));
-            }
+            ofrecerAyuda(Clave::PREGUNTA_TCPIP, "tcpip.hlp");
             terminarPor(Motivo::FALLO_CONEXION);
             return;
         case CONEXION_ERROR_ATR:
-            if (o_.pregunta(mensaje(Clave::PREGUNTA_ATR))) {
-                std::string orden = "winhelp " + directorioPrograma(b_) + "atr.hlp";
-                b_.LiberarDescriptorTarea(b_.CrearTarea(orden.c_str()));
-            }
+            ofrecerAyuda(Clave::PREGUNTA_ATR, "atr.hlp");
             terminarPor(Motivo::FALLO_CONEXION);
             return;
         case CONEXION_ERROR_RECONEXION:

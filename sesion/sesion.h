@@ -209,6 +209,7 @@ private:
     void conexionEstablecida();
     bool arrancarPagina(bool directorio);
     void terminarPor(Motivo m);
+    void ofrecerAyuda(Clave pregunta, const char* fichero);
 };
 
 } // namespace sesion

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The README's main job: creates or updates the demo machine and shows what
 # it holds (drives, the installation's countries, modem, dialling location,
-# name servers, the programs installed so far).
+# name servers, the programs installed so far). Then, with the access network
+# simulator running: on a display, Mirasol itself through its launcher, until
+# the user leaves it; without one (or before mirasol.exe is built), a whole
+# session of the command-line dialler.
 # Usage: tools/demo.sh BIN   (BIN: the build's bin folder)
 set -euo pipefail
 export LC_ALL=C.UTF-8 # lengths in characters, for the columns below
@@ -170,6 +173,37 @@ if [ ! -S "$maquina/run/red.sock" ]; then
     echo "La red simulada no ha arrancado:" >&2
     cat "$registro_red" >&2
     exit 1
+fi
+
+# ---- on a display: Mirasol as the user starts it. The launcher ends when the
+# main window closes its splash; the demo (and the simulator) last until the
+# main program ends too, that is while some process runs the machine's
+# mirasol.exe.
+principal="$maquina/c/castamar/mirasol.exe"
+if [ -n "${DISPLAY:-}" ] && [ -x "$principal" ]; then
+    echo
+    echo "Mirasol: build/bin/mirasol (C:\\castamar\\_mirasol.exe); marque \"Demo CPI\" y salga de"
+    echo "Mirasol para terminar la demostración"
+    set +e
+    "$bin/mirasol"
+    codigo=$?
+    set -e
+    en_marcha() {
+        local p
+        for p in /proc/[0-9]*; do
+            [ "$(readlink "$p/exe" 2>/dev/null)" = "$principal" ] && return 0
+        done
+        return 1
+    }
+    while [ "$codigo" -eq 0 ] && en_marcha; do sleep 1; done
+    echo
+    echo "Diario de sesiones"
+    "$marcar" diario | tail -n 20 | sed 's/^/  /'
+    exit "$codigo"
+fi
+if [ -n "${DISPLAY:-}" ]; then
+    echo
+    echo "(mirasol.exe no está construido todavía: sesión con mirasol-marcar)"
 fi
 
 echo

@@ -19,7 +19,8 @@ constexpr size_t MAXIMO_NOMBRE_VALOR = 1023;
 class ClaveAbierta {
 public:
     ClaveAbierta(uint32_t raiz, std::string_view ruta, bool crear) {
-        reg::Status s = crear ? reg::createKey(raiz, ruta, &clave_) : reg::openKey(raiz, ruta, &clave_);
+        reg::Status s =
+            crear ? reg::createKey(raiz, ruta, &clave_) : reg::openKey(raiz, ruta, &clave_);
         if (s != reg::OK)
             clave_ = 0;
     }
@@ -93,8 +94,7 @@ bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
     return true;
 }
 
-bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
-                  uint32_t* numero) {
+bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor, uint32_t* numero) {
     std::vector<uint8_t> datos;
     if (!leerBytes(raiz, clave, valor, reg::REG_DWORD, 0, &datos) || datos.size() != 4)
         return false;
@@ -162,8 +162,8 @@ bool CopiarClave(const DireccionRegistro& origen, const DireccionRegistro& desti
         bool hecho = false;
         switch (v.tipo) {
         case reg::REG_SZ:
-            hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre,
-                                     std::string_view(v.texto));
+            hecho =
+                EscribirRegistro(destino.raiz, destino.clave, v.nombre, std::string_view(v.texto));
             break;
         case reg::REG_DWORD:
             hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre, v.numero);
@@ -180,13 +180,7 @@ bool CopiarClave(const DireccionRegistro& origen, const DireccionRegistro& desti
 
 std::vector<std::string> ListarSubclaves(uint32_t raiz, std::string_view clave) {
     std::vector<std::string> nombres;
-    ClaveAbierta k(raiz, clave, false);
-    if (!k)
-        return nombres;
-    for (uint32_t i = 0;; ++i) {
-        std::string nombre;
-        if (reg::enumKey(k.get(), i, &nombre) != reg::OK)
-            break;
+    for (auto& nombre : reg::subkeyNames(raiz, clave)) {
         if (nombre.size() > MAXIMO_SUBCLAVE)
             continue; // the system's buffer cannot hold it: it cannot be opened by name
         nombres.push_back(std::move(nombre));

@@ -32,6 +32,9 @@ constexpr uint32_t LONGITUD_RUTA_SOLTADA = 2047;
 static_assert(LONGITUD_RUTA_SOLTADA <= MIRASOL_BUFFER_RUTA_ARRASTRE);
 // The unload sequence gives a hang-up this long to finish (machine ms).
 constexpr uint32_t ESPERA_COLGAR_MS = 10000;
+// Between its polls (machine ms), so that the wait leaves the processor to
+// the hang-up it waits for.
+constexpr uint32_t PAUSA_COLGAR_MS = 10;
 
 struct Gancho {
     // Hooked windows and the procedure each had before the hook.
@@ -135,7 +138,7 @@ void descargarBiblioteca() {
     }
     uint32_t inicio = platform::clock::tickCount();
     while (desconectar() != 1 && platform::clock::tickCount() - inicio < ESPERA_COLGAR_MS)
-        platform::clock::sleepMs(0);
+        platform::clock::sleepMs(PAUSA_COLGAR_MS);
     liberarAccesoRemoto();
     despedirGuardian();
 }

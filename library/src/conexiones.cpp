@@ -6,6 +6,7 @@
 
 #include "marcado.h"
 #include "platform/clock.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 
@@ -136,22 +137,11 @@ const char* numeroMarcable(const char* telefono) {
 }
 
 bool textoADireccion(const char* texto, uint32_t* direccion) {
-    unsigned o[4];
-    char resto;
-    if (!texto || std::sscanf(texto, "%3u.%3u.%3u.%3u%c", &o[0], &o[1], &o[2], &o[3], &resto) != 4)
-        return false;
-    for (unsigned octeto : o)
-        if (octeto > 255)
-            return false;
-    *direccion = o[0] | o[1] << 8 | o[2] << 16 | o[3] << 24;
-    return true;
+    return texto && platform::encoding::parseIpv4(texto, direccion);
 }
 
 std::string direccionATexto(uint32_t direccion) {
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%u.%u.%u.%u", direccion & 0xFF, direccion >> 8 & 0xFF,
-                  direccion >> 16 & 0xFF, direccion >> 24);
-    return texto;
+    return platform::encoding::ipv4Text(direccion);
 }
 
 uint32_t dnsPorDefecto() {

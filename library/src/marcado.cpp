@@ -16,6 +16,7 @@
 #include "marco.h"
 #include "platform/clock.h"
 #include "platform/ras.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 #include "traduccion.h"
 
@@ -401,8 +402,8 @@ MIRASOL_API int16_t conectarEspecial(const char* nombre, const char* numero) {
         e.nombre = nombre;
         e.especial = numero ? numero : "";
     }
-    Clave clave = abrirConexion(e.nombre.c_str());
-    if (clave == 0) {
+    platform::registry::UniqueKey clave(abrirConexion(e.nombre.c_str()));
+    if (!clave) {
         mostrarError(Mensaje::ERROR_REGISTRO);
         return 0;
     }
@@ -416,17 +417,13 @@ MIRASOL_API int16_t conectarEspecial(const char* nombre, const char* numero) {
     char identidad[BUFFER_TEXTO];
     char clara[BUFFER_TEXTO];
     uint32_t dns = 0;
-    if (!leerDatosConexion(clave, telefono, identidad, clara, &dns)) {
-        cerrarClave(clave);
+    if (!leerDatosConexion(clave.get(), telefono, identidad, clara, &dns))
         return 0;
-    }
     copiarTexto(p.userName, identidad);
     copiarTexto(p.password, clara);
     std::string numeroAMarcar = e.especial.empty() ? numeroMarcable(telefono) : e.especial;
-    if (!prepararDns(dns)) {
-        cerrarClave(clave);
+    if (!prepararDns(dns))
         return 0;
-    }
     bool iniciado = false;
     const char* traducido = traducirNumero(numeroAMarcar.c_str());
     if (!traducido || std::strlen(traducido) > MAXIMO_NUMERO) {
@@ -447,7 +444,6 @@ MIRASOL_API int16_t conectarEspecial(const char* nombre, const char* numero) {
     }
     if (!iniciado)
         restaurarDns();
-    cerrarClave(clave);
     return iniciado ? 1 : 0;
 }
 

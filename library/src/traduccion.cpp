@@ -30,9 +30,10 @@ constexpr uint32_t VERSION_MAS_ALTA = 0xFFFFFFFF;
 // vbObtenerCodigoPais: the caller's buffer holds 10 characters with the NUL.
 
 // The translation output, kept from one translation to the next and grown
-// when one needs more room (plain storage: never destroyed).
-uint8_t* salida = nullptr;
-uint32_t tamanoSalida = 0;
+// when one needs more room. A plain pointer that liberarSalidaTraduccion
+// frees: a static made after the library registered its exit handler would
+// be destroyed before the handler's unload sequence uses it.
+std::vector<uint8_t>* salida = nullptr;
 
 // A record with a variable part, asked first with its fixed part to learn
 // the size it needs, then in full.
@@ -84,19 +85,11 @@ const char* traducirCanonico(const LineaTapi& linea, const char* canonico) {
     if (traducir(&cabecera) != 0)
         return nullptr;
     uint32_t necesario = std::max<uint32_t>(cabecera.neededSize, sizeof cabecera);
-    if (tamanoSalida < necesario) {
-        auto* mayor = static_cast<uint8_t*>(std::realloc(salida, necesario));
-        if (!mayor) {
-            std::free(salida);
-            salida = nullptr;
-            tamanoSalida = 0;
-            return nullptr;
-        }
-        salida = mayor;
-        tamanoSalida = necesario;
-    }
-    std::memset(salida, 0, tamanoSalida);
-    auto* resultado = reinterpret_cast<tapi::TranslateOutput*>(salida);
+    if (!salida)
+        salida = new std::vector<uint8_t>;
+    salida->assign(std::max<size_t>(salida->size(), necesario), 0);
+    uint32_t tamanoSalida = uint32_t(salida->size());
+    auto* resultado = reinterpret_cast<tapi::TranslateOutput*>(salida->data());
     resultado->totalSize = tamanoSalida;
     if (traducir(resultado) != 0)
         return nullptr;
@@ -105,16 +98,15 @@ const char* traducirCanonico(const LineaTapi& linea, const char* canonico) {
     if (tamano == 0 || desplazamiento > tamanoSalida || tamano > tamanoSalida - desplazamiento)
         return nullptr;
     // The string ends within the record whatever the service wrote.
-    salida[desplazamiento + tamano - 1] = '\0';
-    return reinterpret_cast<const char*>(salida + desplazamiento);
+    (*salida)[desplazamiento + tamano - 1] = '\0';
+    return reinterpret_cast<const char*>(salida->data() + desplazamiento);
 }
 
 } // namespace
 
 void liberarSalidaTraduccion() {
-    std::free(salida);
+    delete salida;
     salida = nullptr;
-    tamanoSalida = 0;
 }
 
 bool abrirLineaTapi(LineaTapi* linea) {

@@ -1,10 +1,10 @@
 // The dialler: connections over a modem's serial port (dialer.h).
 #include "dialer.h"
 
-#include "../src/modem.h"
 #include "phonebook.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
+#include "platform/modem.h"
 #include "platform/process.h"
 #include "platform/window.h"
 

@@ -1,7 +1,7 @@
 // The default phonebook in the registry and the dial-up devices (phonebook.h).
 #include "phonebook.h"
 
-#include "../src/modem.h"
+#include "platform/modem.h"
 #include "platform/registry.h"
 
 #include <cstring>
@@ -35,20 +35,17 @@ bool validName(const char* name) {
 }
 
 uint32_t read(std::string_view name, Stored* out) {
-    registry::Key key = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, entryPath(name), &key) != registry::OK)
+    registry::UniqueKey opened;
+    if (registry::openKey(registry::LOCAL_MACHINE, entryPath(name), opened.out()) != registry::OK)
         return ERR_CANNOT_FIND_PHONEBOOK_ENTRY;
+    registry::Key key = opened.get();
     uint32_t type = 0;
     uint32_t size = sizeof(Entry);
     auto status = registry::queryValue(key, "Entrada", &type, &out->entry, &size);
-    if (status == registry::NOT_FOUND) {
-        registry::closeKey(key);
+    if (status == registry::NOT_FOUND)
         return ERR_CANNOT_FIND_PHONEBOOK_ENTRY;
-    }
-    if (status != registry::OK || size != sizeof(Entry)) {
-        registry::closeKey(key);
+    if (status != registry::OK || size != sizeof(Entry))
         return ERR_CANNOT_OPEN_PHONEBOOK;
-    }
     out->device.clear();
     uint32_t deviceSize = 0;
     if (registry::queryValue(key, "Dispositivo", &type, nullptr, &deviceSize) == registry::OK &&
@@ -56,28 +53,23 @@ uint32_t read(std::string_view name, Stored* out) {
         out->device.resize(deviceSize);
         if (registry::queryValue(key, "Dispositivo", &type, out->device.data(), &deviceSize) !=
                 registry::OK ||
-            deviceSize != out->device.size()) {
-            registry::closeKey(key);
+            deviceSize != out->device.size())
             return ERR_CANNOT_OPEN_PHONEBOOK;
-        }
     }
-    registry::closeKey(key);
     return RAS_OK;
 }
 
 bool exists(std::string_view name) {
-    registry::Key key = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, entryPath(name), &key) != registry::OK)
-        return false;
-    registry::closeKey(key);
-    return true;
+    registry::UniqueKey key;
+    return registry::openKey(registry::LOCAL_MACHINE, entryPath(name), key.out()) == registry::OK;
 }
 
 uint32_t write(std::string_view name, const Entry& entry, const uint8_t* device,
                uint32_t deviceSize) {
-    registry::Key key = 0;
-    if (registry::createKey(registry::LOCAL_MACHINE, entryPath(name), &key) != registry::OK)
+    registry::UniqueKey opened;
+    if (registry::createKey(registry::LOCAL_MACHINE, entryPath(name), opened.out()) != registry::OK)
         return ERR_CANNOT_WRITE_PHONEBOOK;
+    registry::Key key = opened.get();
     bool ok = registry::setValue(key, "Entrada", registry::REG_BINARY, &entry, sizeof entry) ==
               registry::OK;
     if (ok && deviceSize > 0) {
@@ -87,18 +79,16 @@ uint32_t write(std::string_view name, const Entry& entry, const uint8_t* device,
         auto status = registry::deleteValue(key, "Dispositivo");
         ok = status == registry::OK || status == registry::NOT_FOUND;
     }
-    registry::closeKey(key);
     return ok ? RAS_OK : ERR_CANNOT_WRITE_PHONEBOOK;
 }
 
 uint32_t remove(std::string_view name) {
     if (!exists(name))
         return ERR_CANNOT_FIND_PHONEBOOK_ENTRY;
-    registry::Key agenda = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, AGENDA_KEY, &agenda) != registry::OK)
+    registry::UniqueKey agenda;
+    if (registry::openKey(registry::LOCAL_MACHINE, AGENDA_KEY, agenda.out()) != registry::OK)
         return ERR_CANNOT_FIND_PHONEBOOK_ENTRY;
-    auto status = registry::deleteKey(agenda, name);
-    registry::closeKey(agenda);
+    auto status = registry::deleteKey(agenda.get(), name);
     return status == registry::OK ? RAS_OK : ERR_CANNOT_WRITE_PHONEBOOK;
 }
 

@@ -142,4 +142,37 @@ std::string_view trimWhiteSpace(std::string_view text) {
     return trimAny(text, " \t\r\n\v\f");
 }
 
+bool parseIpv4(std::string_view text, uint32_t* address) {
+    uint32_t value = 0;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet > 0) {
+            if (!text.starts_with('.'))
+                return false;
+            text.remove_prefix(1);
+        }
+        size_t digits = 0;
+        uint32_t number = 0;
+        while (digits < text.size() && digits < 4 && text[digits] >= '0' && text[digits] <= '9')
+            number = number * 10 + uint32_t(text[digits++] - '0');
+        if (digits == 0 || digits > 3 || number > 255)
+            return false;
+        text.remove_prefix(digits);
+        value |= number << (8 * octet);
+    }
+    if (!text.empty())
+        return false;
+    *address = value;
+    return true;
+}
+
+std::string ipv4Text(uint32_t address) {
+    std::string text;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet > 0)
+            text += '.';
+        text += std::to_string(address >> (8 * octet) & 0xFF);
+    }
+    return text;
+}
+
 } // namespace platform::encoding

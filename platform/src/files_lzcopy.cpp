@@ -3,6 +3,7 @@
 // is. The expansion is libmspack's, through descriptors of our own so that
 // they are never inherited.
 #include "files_internal.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 #include <cerrno>
@@ -104,12 +105,11 @@ mspack_system hostSystem = {hostOpen,    hostClose, hostRead, hostWrite, hostSee
                             hostMessage, hostAlloc, hostFree, hostCopy,  nullptr};
 
 bool isSzdd(const fs::path& host) {
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd)
         return false;
     unsigned char head[sizeof SZDD_SIGNATURE] = {};
-    ssize_t n = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
+    ssize_t n = ::pread(fd.get(), head, sizeof head, 0);
     return n == sizeof head && std::memcmp(head, SZDD_SIGNATURE, sizeof head) == 0;
 }
 
@@ -133,18 +133,16 @@ bool expand(const fs::path& source, const fs::path& target) {
 }
 
 bool copyPlain(const fs::path& source, const fs::path& target) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (in < 0)
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!in)
         return false;
     int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (out < 0) {
-        ::close(in);
+    if (out < 0)
         return false;
-    }
     char buffer[65536];
     bool done = true;
     for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
+        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -156,7 +154,7 @@ bool copyPlain(const fs::path& source, const fs::path& target) {
             break;
         }
     }
-    ::close(in);
+    // The destination's close is checked: it may be where a write fails.
     return ::close(out) == 0 && done;
 }
 

@@ -58,18 +58,6 @@ bool entryExists(const std::string& host) {
     return ::lstat(host.c_str(), &info) == 0;
 }
 
-// "COM1", "com2:", "\\.\COM3": the serial port's digit, else 0.
-char serialPort(std::string_view path) {
-    if (path.starts_with("\\\\.\\"))
-        path.remove_prefix(4);
-    if (path.ends_with(':'))
-        path.remove_suffix(1);
-    if (path.size() != 4 || !encoding::equalNoCase(path.substr(0, 3), "COM") || path[3] < '1' ||
-        path[3] > '9')
-        return 0;
-    return path[3];
-}
-
 // <machine>/unidades/<name>, as text.
 std::string drivesEntry(std::string_view name) {
     std::string entry = machine::root().native();
@@ -357,8 +345,11 @@ std::optional<fs::path> mapPath(std::string_view windowsPath, uint32_t* error) {
     uint32_t ignored = 0;
     if (!error)
         error = &ignored;
-    if (char port = serialPort(windowsPath))
-        return drivesEntry(std::string{'c', 'o', 'm', port});
+    std::string_view device = windowsPath; // "\\.\COM3" names the port too
+    if (device.starts_with("\\\\.\\"))
+        device.remove_prefix(4);
+    if (int port = serialPortNumber(device))
+        return drivesEntry("com" + std::to_string(port));
     auto path = parse(windowsPath, error);
     if (!path)
         return std::nullopt;
@@ -434,6 +425,22 @@ std::string currentDirectory() {
 bool setCurrentDirectory(std::string_view windowsPath) {
     auto host = toHost(windowsPath);
     return host && ::chdir(host->c_str()) == 0;
+}
+
+int serialPortNumber(std::string_view name) {
+    if (name.ends_with(':'))
+        name.remove_suffix(1);
+    if (name.size() < 4 || name.size() > 5 || !encoding::equalNoCase(name.substr(0, 3), "COM") ||
+        name[3] == '0' || name.find_first_not_of("0123456789", 3) != std::string_view::npos)
+        return 0;
+    int number = 0;
+    for (char digit : name.substr(3))
+        number = number * 10 + (digit - '0');
+    return number;
+}
+
+std::string serialPortName(int number) {
+    return "COM" + std::to_string(number);
 }
 
 } // namespace platform::files

@@ -8,6 +8,7 @@
 // language) whose leaves give the data's address and size. Addresses are
 // relative to the image and mapped to file offsets through the section table.
 #include "files_internal.h"
+#include "platform/descriptor.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -243,15 +244,13 @@ std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath) {
     auto host = toHost(windowsPath);
     if (!host)
         return std::nullopt;
-    int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    UniqueFd file(::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file)
         return std::nullopt;
-    auto info = detail::versionInfoOf([fd](uint64_t offset, void* data, size_t size) {
+    return detail::versionInfoOf([fd = file.get()](uint64_t offset, void* data, size_t size) {
         return offset <= INT64_MAX - size &&
                ::pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
     });
-    ::close(fd);
-    return info;
 }
 
 bool queryVersionValue(const std::vector<uint8_t>& info, std::string_view subBlock,

@@ -1,7 +1,8 @@
 // Modems of the machine and the Hayes dialogue with them (see modem.h).
-#include "modem.h"
+#include "platform/modem.h"
 
 #include "platform/clock.h"
+#include "platform/descriptor.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -22,21 +23,9 @@ namespace platform::modem {
 
 // ---- installed modems
 
-std::vector<std::string> subkeys(std::string_view machinePath) {
-    std::vector<std::string> names;
-    registry::Key key = 0;
-    if (registry::openKey(registry::LOCAL_MACHINE, machinePath, &key) != registry::OK)
-        return names;
-    std::string sub;
-    for (uint32_t i = 0; registry::enumKey(key, i, &sub) == registry::OK; ++i)
-        names.push_back(sub);
-    registry::closeKey(key);
-    return names;
-}
-
 std::vector<Modem> describedUnder(std::string_view machinePath) {
     std::vector<Modem> modems;
-    for (auto& sub : subkeys(machinePath)) {
+    for (auto& sub : registry::subkeyNames(registry::LOCAL_MACHINE, machinePath)) {
         std::string path = std::string(machinePath) + "\\" + sub;
         Modem m;
         m.key = sub;
@@ -175,38 +164,34 @@ int openPort(std::string_view windowsPort, PortError* error) {
             *error = why;
         return -1;
     };
-    if (windowsPort.empty())
+    // A port name only: any other path would open whatever file it names.
+    if (files::serialPortNumber(windowsPort) == 0)
         return fail(PortError::NotFound);
     auto path = files::toHost(windowsPort);
     if (!path)
         return fail(PortError::NotFound);
-    int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd port(::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!port)
         return fail(errno == ENOENT || errno == ENXIO ? PortError::NotFound
                     : errno == EBUSY                  ? PortError::InUse
                                                       : PortError::Failed);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    int fd = port.get();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(errno == EWOULDBLOCK ? PortError::InUse : PortError::Failed);
-    }
     termios t{};
-    if (::tcgetattr(fd, &t) != 0) {
-        ::close(fd);
+    if (::tcgetattr(fd, &t) != 0)
         return fail(PortError::Failed);
-    }
     ::cfmakeraw(&t);
     t.c_cflag |= CREAD | CLOCAL | HUPCL;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     ::cfsetspeed(&t, B115200);
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        ::close(fd);
+    if (::tcsetattr(fd, TCSANOW, &t) != 0)
         return fail(PortError::Failed);
-    }
     ::tcflush(fd, TCIOFLUSH);
     if (error)
         *error = PortError::None;
-    return fd;
+    return port.release();
 }
 
 // ---- line

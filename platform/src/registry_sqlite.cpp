@@ -10,6 +10,10 @@
 //   key_values(key, name, folded, type, data)
 //       rowid order is creation order; replacing a value updates its row in
 //       place and so keeps its position.
+//   keys_by_parent, key_values_by_key
+//       Indexes on (parent, id) and (key, rowid): a listing step seeks its
+//       row instead of sorting every row of the key. A store made before they
+//       existed gets them when it is first opened for use.
 // Names are Windows-1252 bytes kept as BLOBs with their spelling of creation;
 // `folded` is encoding::fold of the name, the form that lookups compare and
 // that is unique under one parent.
@@ -22,14 +26,37 @@
 // would pay an fsync on every write for it, and a machine folder promises no
 // more than its host file system does.
 //
+// Damage: opening reads the header and the schema only, so that it costs the
+// same for any size of store; a store that is not ours (empty, foreign, with
+// a broken header) is refused there. Damage further in shows as BADDB from
+// the calls that reach it; checkStore reads everything.
+//
 // Concurrency: processes wait for each other through SQLite's busy timeout.
 // Writes that read before they write take the write lock first (BEGIN
 // IMMEDIATE), so that no transaction can be refused halfway. Inside a
-// process one mutex guards the connection and the handle table.
+// process one recursive mutex guards the connection and the handle table;
+// it is recursive so that the calls made inside `atomically` can take it
+// again.
+//
+// Listings: a handle remembers, per kind of listing, the last index it
+// answered and the row behind it. Asking the next index continues after that
+// row (and asking the same index again starts at it), so that listing N items
+// costs O(N) in all: an item that exists throughout a listing is answered
+// exactly once and in creation order, whatever is written meanwhile. Any
+// other index counts from the first item.
+//   Each query costs a read transaction (locks and checks of the files, a
+// few microseconds), so a listing reads its next rows ahead, a few at first
+// and more as it goes on. Rows read ahead are answered only while this
+// process has written nothing to the store since (its own writes are always
+// seen) and for at most READ_AHEAD_MS; index 0 always reads afresh. So what
+// other processes write while a listing runs may or may not be seen by it,
+// as for any two things done at once: an item added, deleted or changed
+// during the listing may be answered as it was before, or as it is after.
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -38,8 +65,10 @@
 #include <filesystem>
 #include <mutex>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform::registry {
 namespace {
@@ -51,9 +80,23 @@ constexpr int SCHEMA_VERSION = 1;
 // process is stuck holding it.
 constexpr int BUSY_TIMEOUT_MS = 5000;
 
+// How long rows read ahead by a listing may stand for the store, in ms, and
+// how many are read at most (fewer when their bytes pass READ_AHEAD_BYTES).
+constexpr int READ_AHEAD_MS = 50;
+constexpr int64_t READ_AHEAD_ROWS = 1024;
+constexpr size_t READ_AHEAD_BYTES = 256 * 1024;
+
 // Answered by getReady when the store's file does not exist and the call only
 // reads: the caller answers as for an empty registry.
 constexpr Status STORE_MISSING = static_cast<Status>(-1);
+
+// Added to stores made before the listing indexes existed.
+const char* const LISTING_INDEXES = R"(
+BEGIN IMMEDIATE;
+CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent);
+CREATE INDEX IF NOT EXISTS key_values_by_key ON key_values(key);
+COMMIT;
+)";
 
 const char* const SCHEMA = R"(
 BEGIN;
@@ -70,6 +113,8 @@ CREATE TABLE key_values(
     type INTEGER NOT NULL,
     data BLOB NOT NULL,
     UNIQUE(key, folded));
+CREATE INDEX keys_by_parent ON keys(parent);
+CREATE INDEX key_values_by_key ON key_values(key);
 INSERT INTO keys(id, parent, name, folded) VALUES
     (1, NULL, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),
     (2, NULL, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB)),
@@ -80,24 +125,31 @@ COMMIT;
 )";
 
 enum Statement {
-    FIND_KEY,           // ?1 parent, ?2 folded -> id
-    KEY_EXISTS,         // ?1 id
-    INSERT_KEY,         // ?1 parent, ?2 name, ?3 folded
-    GET_VALUE,          // ?1 key, ?2 folded -> type, data
-    SET_VALUE,          // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
-    DELETE_VALUE,       // ?1 key, ?2 folded
-    ENUM_KEY,           // ?1 parent, ?2 index -> name
-    ENUM_VALUE,         // ?1 key, ?2 index -> name, type, data
+    FIND_KEY,     // ?1 parent, ?2 folded -> id
+    KEY_EXISTS,   // ?1 id
+    INSERT_KEY,   // ?1 parent, ?2 name, ?3 folded
+    GET_VALUE,    // ?1 key, ?2 folded -> type, data
+    SET_VALUE,    // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
+    DELETE_VALUE, // ?1 key, ?2 folded
+    // Listings: ?3 rows from the one at ?2 (an index), or after ?2 (an id).
+    ENUM_KEY,           // ?1 parent -> id, name
+    ENUM_KEY_AFTER,     // ?1 parent -> id, name
+    ENUM_VALUE,         // ?1 key -> rowid, name, type, data
+    ENUM_VALUE_AFTER,   // ?1 key -> rowid, name, type, data
+    KEY_DEPTH,          // ?1 id -> its depth below its root (or 513 if deeper)
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
     BEGIN_WRITE,
     COMMIT,
     ROLLBACK,
+    SAVEPOINT, // a write call inside `atomically`
+    RELEASE,
+    ROLLBACK_SAVEPOINT,
     STATEMENT_COUNT
 };
 
 #define MIRASOL_SUBTREE                                                                            \
-    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "                                             \
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION "                                                 \
     "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
 
 constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
@@ -109,24 +161,75 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?1) "
     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM key_values WHERE key = ?1 AND folded = ?2",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
-    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
+    "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY id LIMIT ?3 OFFSET ?2",
+    "SELECT id, name FROM keys WHERE parent = ?1 AND id > ?2 ORDER BY id LIMIT ?3",
+    "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid LIMIT ?3 "
+    "OFFSET ?2",
+    "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 AND rowid > ?2 "
+    "ORDER BY rowid LIMIT ?3",
+    "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
+    "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id "
+    "WHERE keys.parent IS NOT NULL AND up.depth <= 512) SELECT max(depth) FROM up",
     MIRASOL_SUBTREE "DELETE FROM key_values WHERE key IN tree",
     MIRASOL_SUBTREE "DELETE FROM keys WHERE id IN tree",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT part",
+    "RELEASE part",
+    "ROLLBACK TO part",
 };
 
 #undef MIRASOL_SUBTREE
 
+// The walks up and down the tree stop in a damaged store whose parents form a
+// loop: KEY_DEPTH at one level past the limit, the subtree (UNION, not UNION
+// ALL) when it meets a key again.
+static_assert(MAX_KEY_DEPTH == 512, "KEY_DEPTH stops at 512");
+
+enum Listing { SUBKEYS, VALUES, LISTING_COUNT };
+
+// One row of a listing: the id (subkeys) or rowid (values), and the rest.
+struct Row {
+    int64_t id = 0;
+    std::string name;
+    uint32_t type = 0;
+    std::string data;
+};
+
+// Where a listing of a handle stands: the last index answered and its row,
+// which is ahead[next - 1]; the rows after it, up to `count`, were read
+// ahead. Rows past `count` are kept only for their buffers.
+struct Cursor {
+    bool valid = false;
+    uint32_t index = 0;
+    std::vector<Row> ahead;
+    size_t count = 0;
+    size_t next = 0;
+    int64_t readAfter = 0; // sqlite3_total_changes64 when they were read
+    int64_t readAt = 0;    // coarseMs() when they were read
+    int64_t wanted = 0;    // how many rows the last read asked for
+};
+
+// A monotonic clock in ms, of a few ms' resolution and cheap enough to read
+// at every call.
+int64_t coarseMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 struct Store {
-    std::mutex lock;
+    std::recursive_mutex lock;
     sqlite3* db = nullptr;
     pid_t openedBy = 0;
     std::array<sqlite3_stmt*, STATEMENT_COUNT> statements{};
     std::unordered_map<Key, int64_t> handles; // open handle -> key id
+    std::unordered_map<Key, std::array<Cursor, LISTING_COUNT>> cursors;
     Key lastHandle = 0;
+    // Inside `atomically`: the handles it opened, closed if it rolls back.
+    bool atomic = false;
+    std::unordered_set<Key> atomicHandles;
 };
 
 // Never destroyed: the library's dial thread may still call in while the
@@ -186,8 +289,8 @@ private:
     sqlite3_stmt* s_;
 };
 
-// The folded form of a name, on the stack for every name of ordinary length
-// (Windows limits key and value names to 255 characters).
+// The folded form of a name, on the stack for every key name and every value
+// name of ordinary length.
 class Folded {
 public:
     explicit Folded(std::string_view name) {
@@ -227,7 +330,20 @@ bool hasComponents(std::string_view path) {
     return path.find_first_not_of('\\') != path.npos;
 }
 
+// The number of components of a path within the limits, or -1 when a name
+// is too long or there are more components than any key may have below it.
+int pathDepth(std::string_view path) {
+    int depth = 0;
+    std::string_view component;
+    while (nextComponent(path, &component)) {
+        if (component.size() > MAX_KEY_NAME || ++depth > static_cast<int>(MAX_KEY_DEPTH))
+            return -1;
+    }
+    return depth;
+}
+
 void closeConnection(Store& s) {
+    s.cursors.clear();
     for (auto*& statement : s.statements) {
         sqlite3_finalize(statement);
         statement = nullptr;
@@ -239,6 +355,8 @@ void closeConnection(Store& s) {
 void closeAtExit() {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    if (s.atomic)
+        return; // exit() called from inside `atomically`: nothing is committed
     // A child forked without exec inherits the connection; closing it there
     // would checkpoint under the parent's feet.
     if (s.db && s.openedBy == ::getpid())
@@ -287,14 +405,20 @@ Status configure(Store& s) {
     if (int rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         rc != SQLITE_OK)
         return failure(rc, false);
-    // A damaged file (cut short, overwritten) may still answer the queries
-    // that miss the damage; check it whole once, so that it is refused as a
-    // whole rather than call by call.
-    std::string check;
-    if (int rc = singleRow(db, "PRAGMA quick_check", &check, nullptr); rc != SQLITE_OK)
+    int64_t indexes = 0;
+    if (int rc = singleRow(db,
+                           "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
+                           "('keys_by_parent', 'key_values_by_key')",
+                           nullptr, &indexes);
+        rc != SQLITE_OK)
         return failure(rc, false);
-    if (check != "ok")
-        return BADDB;
+    if (indexes != 2) {
+        if (int rc = sqlite3_exec(db, LISTING_INDEXES, nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return failure(rc, true);
+        }
+    }
     for (int i = 0; i < STATEMENT_COUNT; ++i) {
         int rc = sqlite3_prepare_v3(db, SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &s.statements[i],
                                     nullptr);
@@ -393,9 +517,10 @@ template <typename Body> Status withStore(Body&& body) {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
     Status st = body(s);
-    if (st == BADDB || st == CANTOPEN)
-        if (s.db)
-            closeConnection(s);
+    // Inside `atomically` the connection holds its transaction: it is
+    // dropped when that ends.
+    if ((st == BADDB || st == CANTOPEN) && s.db && !s.atomic)
+        closeConnection(s);
     return st;
 }
 
@@ -448,30 +573,37 @@ Key newHandle(Store& s, int64_t id) {
         s.lastHandle = s.lastHandle + 1 >= CLASSES_ROOT ? 1 : s.lastHandle + 1;
     } while (s.handles.count(s.lastHandle));
     s.handles.emplace(s.lastHandle, id);
+    if (s.atomic)
+        s.atomicHandles.insert(s.lastHandle);
     return s.lastHandle;
 }
 
-// A write transaction that rolls back unless committed.
+// A write transaction that rolls back unless committed; inside `atomically`,
+// a savepoint of its transaction.
 class Transaction {
 public:
-    explicit Transaction(Store& s) : s_(s) {}
+    explicit Transaction(Store& s) : s_(s), nested_(s.atomic) {}
     ~Transaction() {
-        if (open_) {
-            Use rollback(s_, ROLLBACK);
-            rollback.step();
+        if (!open_)
+            return;
+        Use rollback(s_, nested_ ? ROLLBACK_SAVEPOINT : ROLLBACK);
+        rollback.step();
+        if (nested_) {
+            Use release(s_, RELEASE);
+            release.step();
         }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     Status begin() {
-        Use use(s_, BEGIN_WRITE);
+        Use use(s_, nested_ ? SAVEPOINT : BEGIN_WRITE);
         int rc = use.step();
         open_ = rc == SQLITE_DONE;
         return open_ ? OK : failure(rc, true);
     }
     Status commit() {
-        Use use(s_, COMMIT);
+        Use use(s_, nested_ ? RELEASE : COMMIT);
         int rc = use.step();
         if (rc != SQLITE_DONE)
             return failure(rc, true);
@@ -481,8 +613,20 @@ public:
 
 private:
     Store& s_;
+    bool nested_;
     bool open_ = false;
 };
+
+// The depth of key `id`: 0 for a root.
+Status keyDepth(Store& s, int64_t id, int64_t* depth) {
+    Use use(s, KEY_DEPTH);
+    use.bind(1, id);
+    int rc = use.step();
+    if (rc != SQLITE_ROW)
+        return failure(rc, false);
+    *depth = use.integer(0);
+    return OK;
+}
 
 Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bool* existed) {
     Transaction transaction(s);
@@ -490,6 +634,11 @@ Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bo
         return st;
     if (Status st = missing(s, base, OK); st != OK)
         return st;
+    int64_t depth = 0;
+    if (Status st = keyDepth(s, base, &depth); st != OK)
+        return st;
+    if (depth + pathDepth(path) > MAX_KEY_DEPTH)
+        return INVALID_PARAMETER;
     *id = base;
     *existed = true;
     std::string_view component;
@@ -514,6 +663,8 @@ Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bo
 
 Status readValue(Store& s, Key root, std::string_view path, std::string_view name, uint32_t* type,
                  std::string* data) {
+    if (pathDepth(path) < 0 || name.size() > MAX_VALUE_NAME)
+        return INVALID_PARAMETER;
     int64_t id = 0;
     Status st = getReadyToRead(s, root, NOT_FOUND, &id);
     if (st != OK || (st = resolve(s, id, path, &id)) != OK)
@@ -538,6 +689,8 @@ Status openKey(Key parent, std::string_view path, Key* out) {
     if (!out)
         return INVALID_PARAMETER;
     *out = 0;
+    if (pathDepth(path) < 0)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
         Status st = getReady(s, parent, false, &id);
@@ -557,6 +710,8 @@ Status createKey(Key parent, std::string_view path, Key* out, bool* existed) {
     if (!out)
         return INVALID_PARAMETER;
     *out = 0;
+    if (pathDepth(path) < 0)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t base = 0;
         Status st = getReady(s, parent, true, &base);
@@ -583,11 +738,13 @@ Status closeKey(Key key) {
         return OK;
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    s.cursors.erase(key);
+    s.atomicHandles.erase(key);
     return s.handles.erase(key) ? OK : INVALID_HANDLE;
 }
 
 Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, uint32_t* size) {
-    if (data && !size)
+    if ((data && !size) || name.size() > MAX_VALUE_NAME)
         return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
@@ -620,7 +777,7 @@ Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, ui
 }
 
 Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size) {
-    if (!data && size)
+    if ((!data && size) || name.size() > MAX_VALUE_NAME)
         return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
@@ -640,6 +797,8 @@ Status setValue(Key key, std::string_view name, uint32_t type, const void* data,
 }
 
 Status deleteValue(Key key, std::string_view name) {
+    if (name.size() > MAX_VALUE_NAME)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
@@ -655,6 +814,8 @@ Status deleteValue(Key key, std::string_view name) {
 }
 
 Status deleteKey(Key parent, std::string_view path) {
+    if (pathDepth(path) < 0)
+        return INVALID_PARAMETER;
     return withStore([&](Store& s) {
         int64_t base = 0;
         Status st = getReady(s, parent, false, &base);
@@ -682,22 +843,71 @@ Status deleteKey(Key parent, std::string_view path) {
 
 namespace {
 
-// Row `index` of a listing in creation order (ENUM_KEY, ENUM_VALUE), handed
-// to `take`.
-template <typename Take> Status enumerate(Key key, Statement which, uint32_t index, Take&& take) {
+// Reads rows of a listing into `cursor`: from index `from`, or when `resume`
+// after the row whose id is `from`.
+Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from, Cursor* cursor) {
+    cursor->wanted = std::clamp<int64_t>(cursor->wanted * 2, 4, READ_AHEAD_ROWS);
+    Use use(s, which == SUBKEYS ? (resume ? ENUM_KEY_AFTER : ENUM_KEY)
+                                : (resume ? ENUM_VALUE_AFTER : ENUM_VALUE));
+    use.bind(1, id);
+    use.bind(2, from);
+    use.bind(3, cursor->wanted);
+    cursor->count = 0;
+    cursor->next = 0;
+    cursor->readAfter = sqlite3_total_changes64(s.db);
+    cursor->readAt = coarseMs();
+    size_t bytes = 0;
+    int rc = SQLITE_DONE;
+    while (bytes < READ_AHEAD_BYTES && (rc = use.step()) == SQLITE_ROW) {
+        if (cursor->count == cursor->ahead.size())
+            cursor->ahead.emplace_back();
+        Row& row = cursor->ahead[cursor->count++];
+        row.id = use.integer(0);
+        row.name.assign(use.bytes(1));
+        if (which == VALUES) {
+            row.type = static_cast<uint32_t>(use.integer(2));
+            row.data.assign(use.bytes(3));
+        }
+        bytes += row.name.size() + row.data.size();
+    }
+    if (bytes >= READ_AHEAD_BYTES || rc == SQLITE_DONE)
+        return OK;
+    cursor->count = 0;
+    return failure(rc, false);
+}
+
+// Row `index` of a listing in creation order, handed to `take` (see
+// "Listings" at the top of the file).
+template <typename Take> Status enumerate(Key key, Listing which, uint32_t index, Take&& take) {
     return withStore([&](Store& s) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, key, NO_MORE_ITEMS, &id); st != OK)
             return st;
-        Use use(s, which);
-        use.bind(1, id);
-        use.bind(2, static_cast<int64_t>(index));
-        int rc = use.step();
-        if (rc == SQLITE_DONE)
-            return missing(s, id, NO_MORE_ITEMS);
-        if (rc != SQLITE_ROW)
-            return failure(rc, false);
-        take(use);
+        Cursor& cursor = s.cursors[key][which];
+        bool again = cursor.valid && index != 0 && index == cursor.index;
+        bool next = cursor.valid && index != 0 && index - 1 == cursor.index;
+        bool fresh = cursor.readAfter == sqlite3_total_changes64(s.db) &&
+                     coarseMs() - cursor.readAt < READ_AHEAD_MS;
+        Status st = OK;
+        if ((again || next) && fresh && cursor.next - again < cursor.count) {
+            cursor.next -= again;
+        } else if (again || next) {
+            // The row after the last one answered, or that row again.
+            int64_t last = cursor.ahead[cursor.next - 1].id;
+            st = readAhead(s, which, id, true, again ? last - 1 : last, &cursor);
+        } else {
+            cursor.wanted = 0;
+            st = readAhead(s, which, id, false, index, &cursor);
+        }
+        if (st == OK && cursor.next == cursor.count)
+            st = missing(s, id, NO_MORE_ITEMS);
+        if (st != OK) {
+            cursor = Cursor{}; // its buffers too: a listing at its end holds no memory
+            return st;
+        }
+        cursor.valid = true;
+        cursor.index = index;
+        take(cursor.ahead[cursor.next++]);
         return OK;
     });
 }
@@ -707,21 +917,19 @@ template <typename Take> Status enumerate(Key key, Statement which, uint32_t ind
 Status enumKey(Key key, uint32_t index, std::string* name) {
     if (!name)
         return INVALID_PARAMETER;
-    return enumerate(key, ENUM_KEY, index, [&](Use& row) { name->assign(row.bytes(0)); });
+    return enumerate(key, SUBKEYS, index, [&](const Row& row) { name->assign(row.name); });
 }
 
 Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
                  std::vector<uint8_t>* data) {
     if (!name)
         return INVALID_PARAMETER;
-    return enumerate(key, ENUM_VALUE, index, [&](Use& row) {
-        name->assign(row.bytes(0));
+    return enumerate(key, VALUES, index, [&](const Row& row) {
+        name->assign(row.name);
         if (type)
-            *type = static_cast<uint32_t>(row.integer(1));
-        if (data) {
-            std::string_view stored = row.bytes(2);
-            data->assign(stored.begin(), stored.end());
-        }
+            *type = row.type;
+        if (data)
+            data->assign(row.data.begin(), row.data.end());
     });
 }
 
@@ -772,9 +980,82 @@ Status writeDword(Key root, std::string_view path, std::string_view name, uint32
     return writeAt(root, path, name, REG_DWORD, &value, sizeof value);
 }
 
+Status atomically(const std::function<Status()>& body) {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    if (s.atomic)
+        return body();
+    if (!s.db)
+        if (Status st = openConnection(s, true); st != OK)
+            return st;
+    Status st = OK;
+    {
+        Use begin(s, BEGIN_WRITE);
+        if (int rc = begin.step(); rc != SQLITE_DONE)
+            st = failure(rc, true);
+    }
+    if (st != OK) {
+        if (st == BADDB || st == CANTOPEN)
+            closeConnection(s);
+        return st;
+    }
+    s.atomic = true;
+    s.atomicHandles.clear();
+    st = body();
+    s.atomic = false;
+    if (st == OK) {
+        Use commit(s, COMMIT);
+        if (int rc = commit.step(); rc != SQLITE_DONE)
+            st = failure(rc, true);
+    }
+    if (st != OK) {
+        if (!sqlite3_get_autocommit(s.db)) {
+            Use rollback(s, ROLLBACK);
+            rollback.step();
+        }
+        // What they were opened on may not exist any more, and its id may
+        // be given to another key.
+        for (Key handle : s.atomicHandles) {
+            s.handles.erase(handle);
+            s.cursors.erase(handle);
+        }
+        for (auto& [handle, cursors] : s.cursors)
+            cursors = {};
+    }
+    s.atomicHandles.clear();
+    if (st == BADDB || st == CANTOPEN)
+        closeConnection(s);
+    return st;
+}
+
+Status checkStore(std::string* report) {
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        if (Status st = getReady(s, LOCAL_MACHINE, false, &id); st != OK)
+            return st == STORE_MISSING ? NOT_FOUND : st;
+        sqlite3_stmt* check = nullptr;
+        int rc = sqlite3_prepare_v2(s.db, "PRAGMA integrity_check", -1, &check, nullptr);
+        std::string found;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+            auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            found += line ? line : "";
+            found += '\n';
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(check);
+        if (rc != SQLITE_DONE)
+            return failure(rc, false);
+        if (report)
+            *report = found;
+        return found == "ok\n" ? OK : BADDB;
+    });
+}
+
 void closeStore() {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    if (s.atomic)
+        return;
     if (s.db)
         closeConnection(s);
     s.handles.clear();

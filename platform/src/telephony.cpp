@@ -4,10 +4,10 @@
 // through its initialising thread's message queue.
 #include "platform/telephony.h"
 
-#include "modem.h"
 #include "platform/interaction.h"
+#include "platform/modem.h"
 #include "platform/registry.h"
-#include "translation.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -544,7 +544,7 @@ int32_t drop(Call call) {
 
 std::vector<Location> locations() {
     std::vector<Location> all;
-    for (auto& sub : modem::subkeys(LOCATIONS_KEY)) {
+    for (auto& sub : registry::subkeyNames(registry::LOCAL_MACHINE, LOCATIONS_KEY)) {
         auto id = parseId(sub);
         if (!id || *id == 0)
             continue;
@@ -613,7 +613,7 @@ bool deleteLocation(uint32_t id) {
 
 std::vector<Country> countries() {
     std::vector<Country> all;
-    for (auto& sub : modem::subkeys(COUNTRIES_KEY))
+    for (auto& sub : registry::subkeyNames(registry::LOCAL_MACHINE, COUNTRIES_KEY))
         if (auto code = parseId(sub))
             all.push_back(country(*code));
     return all;

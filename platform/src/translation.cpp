@@ -1,7 +1,7 @@
 // Translation of canonical addresses for a dialling location (translation.h).
-#include "translation.h"
+#include "platform/translation.h"
 
-#include "modem.h"
+#include "platform/modem.h"
 
 #include <cctype>
 

@@ -162,7 +162,12 @@ TEST(Control, UnRegistroInundadoCabeYSeEnviaEntero) {
         "intercambio " + std::string(red::MAX_LINEA_REGISTRO - 15, 'n') + "\u2026\n";
     EXPECT_NE(respuesta.find("\n" + larga), std::string::npos) << "a long line, shortened";
     // The log held whole would be 10000 lines of 4 KB, 40 MB, before any copy
-    // for the answer.
+    // for the answer. (AddressSanitizer keeps freed memory in quarantine, so
+    // the resident size says nothing of what the log holds there.)
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(despues - antes, 8 * 1024)
         << "kB: " << antes << " -> " << inundado << " -> " << despues;
+#else
+    (void)inundado;
+#endif
 }

@@ -1,6 +1,7 @@
 // The Hayes dialogue on the simulated serial line: commands, registers,
 // result codes, the "+++" escape and hang-up when the port closes.
 #include "comun.h"
+#include "platform/modem.h"
 #include "platform/registry.h"
 
 #include <arpa/inet.h>
@@ -233,5 +234,19 @@ TEST(ModemHayes, ModemsYServidorDeLaMaquina) {
     char respuesta[18] = {};
     EXPECT_EQ(::recv(fd, respuesta, sizeof respuesta, MSG_WAITALL), 18);
     EXPECT_EQ(std::string(respuesta + 4, 14), "198.51.100.7\r\n");
+    ::close(fd);
+}
+
+TEST(ModemHayes, ModemEnCom10) {
+    namespace modem = platform::modem;
+    // A port of two digits, as the simulator serves it beside its own COM1.
+    MaquinaTemporal maquina;
+    RedSimulada red(maquina.raiz(), configuracionPrueba(direccionAleatoria()), 20,
+                    {"--puerto", "com10"});
+    modem::PortError error = modem::PortError::Failed;
+    int fd = modem::openPort("COM10", &error);
+    ASSERT_GE(fd, 0) << int(error);
+    modem::Line linea(fd, nullptr, nullptr);
+    EXPECT_EQ(modem::command(linea, "", modem::Deadline::after(3000)).result, modem::Result::Ok);
     ::close(fd);
 }

@@ -3,9 +3,9 @@
 #include "acceso_remoto.h"
 #include "espera.h"
 #include "maquina.h"
-#include "modem.h"
 #include "modem_falso.h"
 #include "platform/clock.h"
+#include "platform/modem.h"
 #include "platform/registry.h"
 #include "unidades.h"
 

@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -129,6 +130,204 @@ TEST_F(Registro, EnumeraEnOrdenDeCreacion) {
     ASSERT_EQ(reg::deleteKey(raiz, "zeta"), reg::OK);
     reg::closeKey(crear(raiz, "ZETA"));
     EXPECT_EQ(subclaves(raiz), (std::vector<std::string>{"Alfa", "medio", "BETA", "ZETA"}));
+}
+
+// A listing by consecutive indexes continues after the last item it gave:
+// every item that exists throughout it is answered once, in order, whoever
+// writes the key meanwhile. What this process writes is always seen; what
+// another connection to the store (as another process) writes may be seen or
+// not.
+TEST_F(Registro, EnumeraBienMientrasSeEscribeLaClave) {
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "Lista");
+    std::vector<std::string> todos;
+    for (int i = 0; i < 600; ++i) {
+        todos.push_back("v" + std::to_string(i));
+        poner(clave, todos.back(), std::string(i, 'x'));
+    }
+    EXPECT_EQ(valores(clave), todos); // in batches that grow as it goes
+
+    reg::Key otra = crear(reg::LOCAL_MACHINE, "Lista");
+    std::vector<std::string> vistos;
+    std::string nombre;
+    std::vector<uint8_t> datos;
+    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre, nullptr, &datos) == reg::OK; ++i) {
+        vistos.push_back(nombre);
+        if (nombre == "v5") {
+            EXPECT_EQ(std::string(datos.begin(), datos.end()), "replaced in place");
+        }
+        if (i != 3)
+            continue;
+        ASSERT_EQ(reg::deleteValue(otra, "v1"), reg::OK); // already given
+        ASSERT_EQ(reg::deleteValue(otra, "v6"), reg::OK); // not reached yet
+        poner(otra, "v5", "replaced in place");
+        poner(otra, "v600", "x");
+    }
+    std::vector<std::string> esperados = todos;
+    esperados.erase(esperados.begin() + 6);
+    esperados.push_back("v600");
+    EXPECT_EQ(vistos, esperados);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    vistos.clear();
+    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre) == reg::OK; ++i) {
+        vistos.push_back(nombre);
+        if (i != 3)
+            continue;
+        ASSERT_EQ(sqlite3_exec(db,
+                               "DELETE FROM key_values WHERE folded = CAST('V7' AS BLOB);"
+                               "INSERT INTO key_values(key, name, folded, type, data) "
+                               "SELECT key, CAST('otro' AS BLOB), CAST('OTRO' AS BLOB), 3, x'' "
+                               "FROM key_values WHERE folded = CAST('V0' AS BLOB)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    sqlite3_close(db);
+    for (const char* cambiado : {"v7", "otro"}) {
+        auto n = std::count(vistos.begin(), vistos.end(), cambiado);
+        EXPECT_LE(n, 1) << cambiado;
+        vistos.erase(std::remove(vistos.begin(), vistos.end(), cambiado), vistos.end());
+    }
+    for (const char* ido : {"v1", "v7"})
+        esperados.erase(std::find(esperados.begin(), esperados.end(), ido));
+    EXPECT_EQ(vistos, esperados);
+
+    // Deleting as it goes: the same index again gives the item that followed.
+    for (uint32_t i = 0; reg::enumValue(clave, i, &nombre) == reg::OK;) {
+        if (nombre.size() == 3 && nombre[1] == '2')
+            ASSERT_EQ(reg::deleteValue(clave, nombre), reg::OK);
+        else
+            ++i;
+    }
+    auto quedan = valores(clave);
+    EXPECT_EQ(quedan.size(), esperados.size() + 1 - 10); // "otro" is there now
+    EXPECT_EQ(std::count_if(quedan.begin(), quedan.end(),
+                            [](const std::string& n) { return n.size() == 3 && n[1] == '2'; }),
+              0);
+    // Index 0 again and again while deleting empties the key.
+    while (reg::enumValue(clave, 0, &nombre) == reg::OK)
+        ASSERT_EQ(reg::deleteValue(clave, nombre), reg::OK);
+    EXPECT_EQ(valores(clave), std::vector<std::string>{});
+    ASSERT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, "Lista"), reg::OK);
+    EXPECT_EQ(reg::enumValue(clave, 0, &nombre), reg::KEY_DELETED);
+    // An index out of turn counts from the start.
+    reg::Key orden = crear(reg::CURRENT_USER, "Orden");
+    for (const char* sub : {"a", "b", "c", "d"})
+        reg::closeKey(crear(orden, sub));
+    for (uint32_t i : {2u, 0u, 3u, 1u, 2u, 2u}) {
+        ASSERT_EQ(reg::enumKey(orden, i, &nombre), reg::OK);
+        EXPECT_EQ(nombre, std::string(1, static_cast<char>('a' + i))) << i;
+    }
+}
+
+// Names at most 255 (keys) and 16383 (values) characters, keys at most 512
+// levels below their root; whatever passes them is a bad argument.
+TEST_F(Registro, LimitesDeNombresYProfundidad) {
+    auto profunda = [](int niveles) {
+        std::string ruta;
+        for (int i = 0; i < niveles; ++i)
+            ruta += (i ? "\\" : "") + std::string("n") + std::to_string(i % 10);
+        return ruta;
+    };
+    struct Caso {
+        const char* nombre;
+        std::string ruta;
+        reg::Status esperado;
+    };
+    const Caso claves[] = {
+        {"255 caracteres", std::string(255, 'k'), reg::OK},
+        {"256 caracteres", std::string(256, 'k'), reg::INVALID_PARAMETER},
+        {"256 en medio", "a\\" + std::string(256, 'k') + "\\b", reg::INVALID_PARAMETER},
+        {"512 niveles", profunda(512), reg::OK},
+        {"513 niveles", profunda(513), reg::INVALID_PARAMETER},
+        {"20000 niveles", profunda(20000), reg::INVALID_PARAMETER},
+        {"separadores de sobra", "\\\\" + profunda(512) + "\\\\", reg::OK},
+    };
+    for (const Caso& c : claves) {
+        reg::Key clave = 0;
+        EXPECT_EQ(reg::createKey(reg::USERS, c.ruta, &clave), c.esperado) << c.nombre;
+        reg::closeKey(clave);
+        EXPECT_EQ(reg::openKey(reg::USERS, c.ruta, &clave),
+                  c.esperado == reg::OK ? reg::OK : reg::INVALID_PARAMETER)
+            << c.nombre;
+        reg::closeKey(clave);
+    }
+    // The depth counts from the root, whatever handle the path starts at.
+    reg::Key abajo = crear(reg::USERS, profunda(500));
+    reg::Key clave = 0;
+    EXPECT_EQ(reg::createKey(abajo, profunda(12), &clave), reg::OK);
+    reg::closeKey(clave);
+    EXPECT_EQ(reg::createKey(abajo, profunda(13), &clave), reg::INVALID_PARAMETER);
+    EXPECT_EQ(reg::openKey(abajo, profunda(13), &clave), reg::NOT_FOUND);
+    EXPECT_EQ(subclaves(crear(reg::USERS, profunda(512))), std::vector<std::string>{});
+
+    std::string largo(reg::MAX_VALUE_NAME, 'v');
+    uint32_t uno = 1;
+    uint32_t tamano = 4;
+    EXPECT_EQ(reg::setValue(abajo, largo, reg::REG_DWORD, &uno, 4), reg::OK);
+    EXPECT_EQ(reg::queryValue(abajo, largo, nullptr, &uno, &tamano), reg::OK);
+    largo += 'v';
+    EXPECT_EQ(reg::setValue(abajo, largo, reg::REG_DWORD, &uno, 4), reg::INVALID_PARAMETER);
+    EXPECT_EQ(reg::queryValue(abajo, largo, nullptr, &uno, &tamano), reg::INVALID_PARAMETER);
+    EXPECT_EQ(reg::deleteValue(abajo, largo), reg::INVALID_PARAMETER);
+    EXPECT_EQ(reg::writeString(reg::USERS, std::string(256, 'k'), "v", "x"),
+              reg::INVALID_PARAMETER);
+    EXPECT_EQ(valores(abajo).size(), 1u);
+}
+
+TEST_F(Registro, EscrituraAtomica) {
+    reg::Key dentro = 0;
+    auto cuerpo = [&](reg::Status respuesta) {
+        return [&, respuesta] {
+            EXPECT_EQ(reg::writeString(reg::LOCAL_MACHINE, "Junta\\A", "v", "1"), reg::OK);
+            EXPECT_EQ(reg::createKey(reg::LOCAL_MACHINE, "Junta\\B", &dentro), reg::OK);
+            poner(dentro, "w", "2");
+            EXPECT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, "Previa"), reg::OK);
+            // A nested call joins the outer write.
+            EXPECT_EQ(reg::atomically(
+                          [] { return reg::writeString(reg::LOCAL_MACHINE, "Junta", "n", "3"); }),
+                      reg::OK);
+            return respuesta;
+        };
+    };
+    reg::closeKey(crear(reg::LOCAL_MACHINE, "Previa"));
+    EXPECT_EQ(reg::atomically(cuerpo(reg::NOT_FOUND)), reg::NOT_FOUND);
+    std::string texto;
+    EXPECT_FALSE(reg::readString(reg::LOCAL_MACHINE, "Junta\\A", "v", &texto));
+    EXPECT_FALSE(reg::readString(reg::LOCAL_MACHINE, "Junta", "n", &texto));
+    EXPECT_EQ(subclaves(reg::LOCAL_MACHINE), std::vector<std::string>{"Previa"});
+    EXPECT_EQ(reg::closeKey(dentro), reg::INVALID_HANDLE); // closed with what it opened
+
+    EXPECT_EQ(reg::atomically(cuerpo(reg::OK)), reg::OK);
+    EXPECT_EQ(subclaves(reg::LOCAL_MACHINE), std::vector<std::string>{"Junta"});
+    EXPECT_EQ(leer(dentro, "w"), "2");
+    EXPECT_TRUE(reg::readString(reg::LOCAL_MACHINE, "Junta", "n", &texto));
+    reg::closeKey(dentro);
+}
+
+// A store made before the listing indexes existed gets them at its first
+// use and keeps its contents.
+TEST_F(Registro, AlmacenSinIndicesLosRecibe) {
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, "Vieja", "v", "1"), reg::OK);
+    reg::closeStore();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX keys_by_parent; DROP INDEX key_values_by_key", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::string texto;
+    EXPECT_TRUE(reg::readString(reg::LOCAL_MACHINE, "Vieja", "v", &texto));
+    EXPECT_EQ(texto, "1");
+    sqlite3_stmt* indices = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
+                       "('keys_by_parent', 'key_values_by_key')",
+                       -1, &indices, nullptr);
+    ASSERT_EQ(sqlite3_step(indices), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(indices, 0), 2);
+    sqlite3_finalize(indices);
+    sqlite3_close(db);
 }
 
 TEST_F(Registro, DevuelveExactamenteLosBytesEscritos) {
@@ -351,21 +550,13 @@ TEST_F(Registro, AlmacenDanadoDaUnErrorClaro) {
              fs::resize_file(fichero, fs::file_size(fichero) / 2);
          },
          reg::BADDB},
-        {"pisado en medio", // only a check of the whole file sees it
-         [&] {
-             llenar();
-             std::fstream f(fichero, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(static_cast<std::streamoff>(fs::file_size(fichero) / 2));
-             for (int i = 0; i < 8192; ++i)
-                 f.put('\xFF');
-         },
-         reg::BADDB},
         {"cortado en la cabecera",
          [&] {
              llenar();
              fs::resize_file(fichero, 60);
          },
          reg::BADDB},
+        {"cero bytes", [&] { std::ofstream(fichero, std::ios::binary); }, reg::BADDB},
         {"otra base de datos",
          [&] {
              sqlite3* db = nullptr;
@@ -387,6 +578,39 @@ TEST_F(Registro, AlmacenDanadoDaUnErrorClaro) {
         fs::remove_all(fichero);
         EXPECT_EQ(reg::writeDword(reg::LOCAL_MACHINE, "Software", "v", 1), reg::OK) << c.nombre;
     }
+
+    // Damage in the middle of the file: opening reads too little to see it,
+    // the calls that read it answer BADDB, and so does the whole check.
+    reg::closeStore();
+    fs::remove_all(fichero);
+    llenar();
+    std::string informe;
+    EXPECT_EQ(reg::checkStore(&informe), reg::OK);
+    EXPECT_EQ(informe, "ok\n");
+    reg::closeStore();
+    {
+        std::fstream f(fichero, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(fs::file_size(fichero) / 2));
+        for (int i = 0; i < 8192; ++i)
+            f.put('\xFF');
+    }
+    reg::Key lleno = 0;
+    ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Software\\Lleno", &lleno), reg::OK);
+    std::set<reg::Status> vistos;
+    for (int i = 0; i < 200; ++i) {
+        char datos[1000];
+        uint32_t tamano = sizeof datos;
+        vistos.insert(reg::queryValue(lleno, "v" + std::to_string(i), nullptr, datos, &tamano));
+    }
+    std::string nombre;
+    std::vector<uint8_t> bytes;
+    reg::Status listado = reg::OK;
+    for (uint32_t i = 0; listado == reg::OK; ++i)
+        listado = reg::enumValue(lleno, i, &nombre, nullptr, &bytes);
+    vistos.insert(listado);
+    EXPECT_TRUE(vistos.count(reg::BADDB));
+    EXPECT_EQ(reg::checkStore(&informe), reg::BADDB);
+    EXPECT_NE(informe, "ok\n");
 
     // A machine folder that cannot be made.
     reg::closeStore();

@@ -56,6 +56,8 @@ TEST_F(Rutas, DeWindowsAlAnfitrion) {
         {"z:\\etc", "/etc"},
         {"COM1", "unidades/com1"},
         {"com2:", "unidades/com2"},
+        {"COM10", "unidades/com10"},
+        {"\\\\.\\com99", "unidades/com99"},
         {"Q:\\nada", nullptr},
         {"C:\\a?b", nullptr},
         {"C:\\a\\b:c", nullptr},
@@ -74,6 +76,16 @@ TEST_F(Rutas, DeWindowsAlAnfitrion) {
             caso.anfitrion[0] == '/' ? fs::path(caso.anfitrion) : raiz() / caso.anfitrion;
         EXPECT_EQ(*host, esperado);
     }
+}
+
+TEST(PuertosSerie, NumeroDelNombre) {
+    const std::pair<const char*, int> casos[] = {
+        {"COM1", 1}, {"com10:", 10}, {"Com99", 99}, {"COM0", 0}, {"COM01", 0}, {"COM100", 0},
+        {"COM", 0},  {"COMA", 0},    {"COM1::", 0}, {"LPT1", 0}, {"", 0},
+    };
+    for (const auto& [nombre, numero] : casos)
+        EXPECT_EQ(serialPortNumber(nombre), numero) << nombre;
+    EXPECT_EQ(serialPortName(10), "COM10");
 }
 
 TEST_F(Rutas, RelativasAlDirectorioActual) {

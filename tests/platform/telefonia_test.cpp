@@ -7,8 +7,8 @@
 #include "modem_falso.h"
 #include "platform/registry.h"
 #include "platform/telephony.h"
+#include "platform/translation.h"
 #include "platform/window.h"
-#include "translation.h"
 #include "unidades.h"
 
 #include <chrono>

@@ -52,16 +52,8 @@ void instalarModem(const std::string& nombre, const std::string& userInit,
                    const std::string& puerto, bool registro) {
     using namespace platform::registry;
     const std::string clase = "System\\CurrentControlSet\\Services\\Class\\Modem";
-    Key k = 0;
-    uint32_t n = 0;
-    if (openKey(LOCAL_MACHINE, clase, &k) == OK) {
-        std::string s;
-        while (enumKey(k, n, &s) == OK)
-            ++n;
-        closeKey(k);
-    }
     char sub[8];
-    std::snprintf(sub, sizeof sub, "%04u", n);
+    std::snprintf(sub, sizeof sub, "%04zu", subkeyNames(LOCAL_MACHINE, clase).size());
     std::string ruta = clase + "\\" + sub;
     ASSERT_EQ(writeString(LOCAL_MACHINE, ruta, "DriverDesc", nombre), OK);
     ASSERT_EQ(writeString(LOCAL_MACHINE, ruta, "UserInit", userInit), OK);

@@ -36,17 +36,7 @@ std::string texto(reg::Key raiz, std::string_view clave, std::string_view valor)
 
 // The names of a key's subkeys (or, with `deValores`, of its values), in order.
 std::vector<std::string> subclaves(reg::Key raiz, std::string_view ruta, bool deValores = false) {
-    std::vector<std::string> nombres;
-    reg::Key clave = 0;
-    if (reg::openKey(raiz, ruta, &clave) != reg::OK)
-        return nombres;
-    std::string nombre;
-    for (uint32_t i = 0; (deValores ? reg::enumValue(clave, i, &nombre)
-                                    : reg::enumKey(clave, i, &nombre)) == reg::OK;
-         ++i)
-        nombres.push_back(nombre);
-    reg::closeKey(clave);
-    return nombres;
+    return deValores ? reg::valueNames(raiz, ruta) : reg::subkeyNames(raiz, ruta);
 }
 
 std::string contenido(const fs::path& fichero) {

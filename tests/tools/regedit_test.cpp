@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -57,6 +58,10 @@ std::string leer(reg::Key raiz, std::string_view ruta, std::string_view nombre) 
         st = reg::queryValue(clave, nombre, &tipo, datos.data(), &tamano);
     reg::closeKey(clave);
     return st == reg::OK ? std::to_string(tipo) + ":" + datos : "<missing>";
+}
+
+std::vector<std::string> subclaves(reg::Key raiz, std::string_view ruta) {
+    return reg::subkeyNames(raiz, ruta);
 }
 
 // "Software\Compañía" in Windows-1252.
@@ -186,15 +191,18 @@ TEST(Regedit, ImportaFicherosEscritosAMano) {
     reg::Key vieja = 0;
     EXPECT_EQ(reg::openKey(reg::CURRENT_USER, "Software\\Vieja", &vieja), reg::NOT_FOUND);
 
-    // A character that Windows-1252 lacks is said, and stored as "?".
+    // A character that Windows-1252 lacks is said, and keeps the file out.
     auto problemas = importar("\xEF\xBB\xBFREGEDIT4\n[HKEY_USERS\\X]\n\"v\"=\"中€\"\n");
     ASSERT_EQ(problemas.size(), 1u);
     EXPECT_EQ(problemas[0].line, 3);
-    EXPECT_EQ(leer(reg::USERS, "X", "v"), "1:?\x80" + std::string(1, '\0'));
+    EXPECT_EQ(leer(reg::USERS, "X", "v"), "<missing>");
 }
 
-TEST(Regedit, LineasErroneasSeSenalanYElRestoSeCarga) {
+// A file is loaded whole or not at all: every bad line is reported with its
+// number, also those that only fail when written, and nothing is written.
+TEST(Regedit, LineasErroneasSeSenalanTodasYNoSeCargaNada) {
     prueba::MaquinaTemporal maquina;
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, "Bien", "antes", "1"), reg::OK);
     const char* malas[] = {
         "sin igual",
         "\"a\"",
@@ -208,29 +216,133 @@ TEST(Regedit, LineasErroneasSeSenalanYElRestoSeCarga) {
         "\"a\"=otra cosa",
         "\"sin cierre=\"x\"",
     };
-    std::string fichero = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Bien]\r\n";
-    int linea = 3;
+    std::string fichero = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Bien]\r\n\"antes\"=\"2\"\r\n";
+    int linea = 4;
     for (const char* mala : malas)
         fichero += std::string(mala) + "\r\n\"tras " + std::to_string(linea += 2) + "\"=\"ok\"\r\n";
     fichero += "[HKEY_NINGUNA\\X]\r\n\"perdido\"=\"x\"\r\n" // unknown root, values skipped
-               "[-HKEY_LOCAL_MACHINE\\Borrada]\r\n\"suelto\"=\"x\"\r\n"; // a value with no key
+               "[-HKEY_LOCAL_MACHINE\\Borrada]\r\n\"suelto\"=\"x\"\r\n" // a value with no key
+               "[HKEY_CURRENT_USER\\Nueva]\r\n\"v\"=\"x\"\r\n"
+               "[-HKEY_LOCAL_MACHINE]\r\n"; // refused only by the registry
     auto problemas = importar(fichero);
 
-    ASSERT_EQ(problemas.size(), std::size(malas) + 2);
-    for (size_t i = 0; i < std::size(malas); ++i) {
-        EXPECT_EQ(problemas[i].line, static_cast<int>(4 + 2 * i)) << malas[i];
-        std::string tras = "tras " + std::to_string(5 + 2 * i);
-        EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Bien", tras), std::string("1:ok\0", 5)) << malas[i];
-    }
+    ASSERT_EQ(problemas.size(), std::size(malas) + 3);
+    for (size_t i = 0; i < std::size(malas); ++i)
+        EXPECT_EQ(problemas[i].line, static_cast<int>(5 + 2 * i)) << malas[i];
     EXPECT_EQ(problemas[std::size(malas)].line, linea + 1);
     EXPECT_EQ(problemas[std::size(malas) + 1].line, linea + 4);
+    EXPECT_EQ(problemas[std::size(malas) + 2].line, linea + 7);
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Bien", "antes"), std::string("1:1\0", 4));
+    EXPECT_EQ(leer(reg::LOCAL_MACHINE, "Bien", "tras 6"), "<missing>");
     reg::Key clave = 0;
-    ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Bien", &clave), reg::OK);
-    std::string nombre;
-    EXPECT_EQ(reg::enumValue(clave, std::size(malas), &nombre), reg::NO_MORE_ITEMS);
+    EXPECT_EQ(reg::openKey(reg::CURRENT_USER, "Nueva", &clave), reg::NOT_FOUND);
 
     EXPECT_EQ(importar("[HKEY_LOCAL_MACHINE\\X]\r\n").size(), 1u); // no header
     EXPECT_EQ(importar("").size(), 1u);
+}
+
+// CR LF, LF and a lone CR all end a line, so a CR never gets into a name;
+// names that hold one (written by a program) are left out of an export and
+// said. Export, import and export again give the same bytes.
+TEST(Regedit, FinesDeLineaYNombresConRetornoDeCarro) {
+    prueba::MaquinaTemporal maquina;
+    EXPECT_TRUE(
+        importar("REGEDIT4\r[HKEY_USERS\\Mac]\r\"a\"=\"1\"\r\r\n\"b\"=hex:01,\\\r  02\n").empty());
+    EXPECT_EQ(leer(reg::USERS, "Mac", "a"), std::string("1:1\0", 4));
+    EXPECT_EQ(leer(reg::USERS, "Mac", "b"), "3:\x01\x02");
+
+    struct Caso {
+        const char* nombre;
+        std::string linea;
+        std::vector<int> malas;
+    };
+    const Caso casos[] = {
+        {"clave", "[HKEY_USERS\\Mac\\a\rb]", {3, 4}},
+        {"valor", "\"x\ry\"=\"1\"", {3, 4}},
+        {"texto", "\"x\"=\"1\r2\"", {3, 4}},
+    };
+    for (const Caso& c : casos) {
+        auto problemas = importar("REGEDIT4\r\n[HKEY_USERS\\Mac]\r\n" + c.linea + "\r\n");
+        std::vector<int> lineas;
+        for (const auto& p : problemas)
+            lineas.push_back(p.line);
+        EXPECT_EQ(lineas, c.malas) << c.nombre;
+    }
+    EXPECT_EQ(subclaves(reg::USERS, "Mac"), std::vector<std::string>{});
+
+    poner("Con\rretorno", "v", reg::REG_SZ, std::string("1\0", 2));
+    poner("Sin", "con\rretorno", reg::REG_SZ, std::string("1\0", 2));
+    poner("Sin", "bien", reg::REG_SZ, std::string("a\rb\0", 4));
+    std::string primera;
+    std::vector<regedit::Problem> problemas;
+    ASSERT_EQ(regedit::exportText("", &primera, &problemas), reg::OK);
+    EXPECT_EQ(problemas.size(), 2u);
+    EXPECT_EQ(primera.find("retorno"), std::string::npos);
+    prueba::MaquinaTemporal vacia;
+    EXPECT_TRUE(importar(primera).empty());
+    EXPECT_EQ(exportar(), primera);
+}
+
+// Keys deeper than 512 levels or with names longer than 255 characters, and
+// value names longer than 16383, are bad lines; what stays within them
+// exports and imports back (without recursion, at any depth).
+TEST(Regedit, LimitesAlImportar) {
+    prueba::MaquinaTemporal maquina;
+    auto profunda = [](int niveles, size_t largo) {
+        std::string ruta = "HKEY_LOCAL_MACHINE";
+        for (int i = 0; i < niveles; ++i)
+            ruta += "\\" + std::string(largo, static_cast<char>('a' + i % 26));
+        return ruta;
+    };
+    struct Caso {
+        const char* nombre;
+        std::string lineas;
+        int mala; // the line reported, 0 for none
+    };
+    const std::string valor = "[HKEY_USERS\\V]\r\n\"";
+    const Caso casos[] = {
+        {"512 niveles", "[" + profunda(512, 100) + "]", 0},
+        {"513 niveles", "[" + profunda(513, 1) + "]", 3},
+        {"20000 niveles", "[" + profunda(20000, 100) + "]", 3},
+        {"nombre de 255", "[" + profunda(1, 255) + "]", 0},
+        {"nombre de 256", "[" + profunda(1, 256) + "]", 3},
+        {"borrar 20000 niveles", "[-" + profunda(20000, 1) + "]", 3},
+        {"valor de 16383", valor + std::string(16383, 'v') + "\"=\"1\"", 0},
+        {"valor de 16384", valor + std::string(16384, 'v') + "\"=\"1\"", 4},
+    };
+    for (const Caso& c : casos) {
+        auto problemas = importar("REGEDIT4\r\n\r\n" + c.lineas + "\r\n");
+        std::vector<int> lineas;
+        for (const auto& p : problemas)
+            lineas.push_back(p.line);
+        EXPECT_EQ(lineas, c.mala ? std::vector<int>{c.mala} : std::vector<int>{}) << c.nombre;
+    }
+    EXPECT_EQ(subclaves(reg::LOCAL_MACHINE, ""),
+              (std::vector<std::string>{std::string(100, 'a'), std::string(255, 'a')}));
+
+    // A key past the limit, in a store made before there was one, is left
+    // out of an export and said.
+    reg::closeStore();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO keys(parent, name, folded) SELECT max(id), "
+                           "CAST('honda' AS BLOB), CAST('HONDA' AS BLOB) FROM keys "
+                           "WHERE parent IN (SELECT id FROM keys WHERE length(name) = 100)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string texto;
+    std::vector<regedit::Problem> problemas;
+    ASSERT_EQ(regedit::exportText("", &texto, &problemas), reg::OK);
+    ASSERT_EQ(problemas.size(), 1u);
+    EXPECT_NE(problemas[0].message.find("512 niveles"), std::string::npos);
+    EXPECT_EQ(texto.find("honda"), std::string::npos);
+    ASSERT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, std::string(100, 'a')), reg::OK);
+    std::string primera = exportar();
+    prueba::MaquinaTemporal vacia;
+    EXPECT_TRUE(importar(primera).empty());
+    EXPECT_EQ(exportar(), primera);
 }
 
 // ---- the program
@@ -330,13 +442,35 @@ TEST(MirasolReg, ValoresSueltos) {
     EXPECT_EQ(mirasolReg({"--maquina", dir, "borrar", "HKCU"}).estado, 1);
 }
 
+TEST(MirasolReg, ImportaEnteroOSeNiegaYComprueba) {
+    prueba::MaquinaTemporal maquina;
+    std::string dir = maquina.raiz().string();
+    std::string fichero = (maquina.raiz() / "mal.reg").string();
+    std::ofstream(fichero, std::ios::binary) << "REGEDIT4\r\n[HKLM\\A]\r\n\"v\"=\"1\"\r\nmal\r\n";
+    Salida importada = mirasolReg({"--maquina", dir, "importar", fichero});
+    EXPECT_EQ(importada.estado, 1);
+    EXPECT_NE(importada.texto.find(fichero + ":4: "), std::string::npos) << importada.texto;
+    EXPECT_NE(importada.texto.find("no se ha cargado nada"), std::string::npos);
+    EXPECT_EQ(mirasolReg({"--maquina", dir, "leer", "HKLM\\A", "v"}).estado, 1);
+
+    Salida bien = mirasolReg({"--maquina", dir, "comprobar"});
+    EXPECT_EQ(bien.estado, 0) << bien.texto;
+    reg::closeStore();
+    std::ofstream(maquina.raiz() / "registro.db", std::ios::binary) << std::string(8192, 'x');
+    fs::remove(maquina.raiz() / "registro.db-wal");
+    fs::remove(maquina.raiz() / "registro.db-shm");
+    Salida danado = mirasolReg({"--maquina", dir, "comprobar"});
+    EXPECT_EQ(danado.estado, 1);
+    EXPECT_NE(danado.texto.find("dañado"), std::string::npos) << danado.texto;
+}
+
 TEST(MirasolReg, AyudaYUsoIncorrecto) {
     prueba::MaquinaTemporal maquina;
     std::string dir = maquina.raiz().string();
     Salida ayuda = mirasolReg({"--help"});
     EXPECT_EQ(ayuda.estado, 0);
     EXPECT_EQ(ayuda.texto.rfind("uso: mirasol-reg", 0), 0u);
-    for (std::string orden : {"importar", "exportar", "leer", "escribir", "borrar"})
+    for (std::string orden : {"importar", "exportar", "leer", "escribir", "borrar", "comprobar"})
         EXPECT_NE(ayuda.texto.find("  " + orden), std::string::npos) << orden;
 
     const std::vector<std::vector<std::string>> malos = {

@@ -1,5 +1,6 @@
 #include "ventana_estado.h"
 
+#include "platform/descriptor.h"
 #include "platform/encoding.h"
 
 #include <QApplication>
@@ -37,14 +38,12 @@ VentanaEstado::VentanaEstado(const QByteArray& entrada, uint32_t velocidad) {
 }
 
 bool VentanaEstado::vigilarPadre(int padre) {
-    int fd = static_cast<int>(::syscall(SYS_pidfd_open, padre, 0));
+    platform::UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, padre, 0)));
     // A parent that died before we looked has left us to another process.
-    if (fd < 0 || ::getppid() != padre) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!fd || ::getppid() != padre)
         return false;
-    }
-    padre_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    // The notifier watches the descriptor for the rest of the program.
+    padre_ = new QSocketNotifier(fd.release(), QSocketNotifier::Read, this);
     connect(padre_, &QSocketNotifier::activated, qApp, &QApplication::quit);
     return true;
 }

@@ -120,35 +120,55 @@ std::string textoEstado(reg::Status s) {
     return "error de registro " + std::to_string(s);
 }
 
-// Reads the key with everything under it, in enumeration order.
-reg::Status leerClave(reg::Key clave, Clave* nodo) {
+reg::Status leerValores(reg::Key clave, Clave* nodo) {
     for (uint32_t i = 0;; ++i) {
         Valor v;
         auto s = reg::enumValue(clave, i, &v.nombre, &v.tipo, &v.datos);
         if (s == reg::NO_MORE_ITEMS)
-            break;
+            return reg::OK;
         if (s != reg::OK)
             return s;
         nodo->valores.push_back(std::move(v));
     }
-    for (uint32_t i = 0;; ++i) {
-        Clave sub;
-        auto s = reg::enumKey(clave, i, &sub.nombre);
-        if (s == reg::NO_MORE_ITEMS)
+}
+
+// Reads the key with everything under it, in enumeration order. The walk
+// keeps its own stack of open keys, so that no depth of the tree can exhaust
+// the program's. A node is only added to while it is the deepest one, so the
+// pointers to the nodes above it stay valid.
+reg::Status leerClave(reg::Key clave, Clave* nodo) {
+    struct Nivel {
+        reg::Key clave;
+        Clave* nodo;
+        uint32_t siguiente = 0;
+    };
+    auto s = leerValores(clave, nodo);
+    std::vector<Nivel> niveles;
+    niveles.push_back({clave, nodo});
+    while (s == reg::OK && !niveles.empty()) {
+        Nivel& nivel = niveles.back();
+        std::string nombre;
+        s = reg::enumKey(nivel.clave, nivel.siguiente++, &nombre);
+        if (s == reg::NO_MORE_ITEMS) {
+            s = reg::OK;
+            if (niveles.size() > 1)
+                reg::closeKey(nivel.clave);
+            niveles.pop_back();
+            continue;
+        }
+        if (s != reg::OK)
             break;
-        if (s != reg::OK)
-            return s;
         reg::Key hija = 0;
-        s = reg::openKey(clave, sub.nombre, &hija);
-        if (s != reg::OK)
-            return s;
-        s = leerClave(hija, &sub);
-        reg::closeKey(hija);
-        if (s != reg::OK)
-            return s;
-        nodo->subclaves.push_back(std::move(sub));
+        if ((s = reg::openKey(nivel.clave, nombre, &hija)) != reg::OK)
+            break;
+        Clave& sub = nivel.nodo->subclaves.emplace_back();
+        sub.nombre = std::move(nombre);
+        s = leerValores(hija, &sub);
+        niveles.push_back({hija, &sub});
     }
-    return reg::OK;
+    for (size_t i = 1; i < niveles.size(); ++i)
+        reg::closeKey(niveles[i].clave);
+    return s;
 }
 
 // The subtree at `ruta` ("a\b\c", names without regard to case), or null.

@@ -1,7 +1,9 @@
 // mirasol-instalar: creates or updates a machine with the client's installation.
+#include "escritorio.h"
 #include "instalar.h"
 #include "platform/machine.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +14,7 @@ namespace {
 
 const char* const AYUDA =
     "uso: mirasol-instalar [--maquina DIR] [--demo] [--bin DIR] [--datos DIR]\n"
+    "       mirasol-instalar --escritorio [--maquina DIR] [--bin DIR] [--datos DIR]\n"
     "\n"
     "Crea o pone al día una máquina: carpetas, enlaces de unidades y del puerto\n"
     "serie, el registro de los ficheros .reg de la instalación, los programas y\n"
@@ -23,7 +26,10 @@ const char* const AYUDA =
     "  --demo         añade los ajustes del usuario de demostración\n"
     "  --bin DIR      de dónde se copian los programas (si no, la carpeta de\n"
     "                 este programa)\n"
-    "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n";
+    "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n"
+    "  --escritorio   sólo escribe la entrada de escritorio (aplicaciones e icono en\n"
+    "                 $XDG_DATA_HOME) que abre Mirasol con la orden mirasol de BIN;\n"
+    "                 la máquina se instala al abrirla la primera vez\n";
 
 std::filesystem::path carpetaPropia() {
     std::error_code e;
@@ -35,6 +41,8 @@ std::filesystem::path carpetaPropia() {
 
 int main(int argc, char** argv) {
     instalar::Opciones o;
+    bool escritorio = false;
+    bool maquinaDada = false;
     o.bin = carpetaPropia();
     o.editor = carpetaPropia() / "mirasol-reg";
     o.datos = MIRASOL_DATOS_INSTALACION;
@@ -43,8 +51,11 @@ int main(int argc, char** argv) {
         bool conValor = i + 1 < argc;
         if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--escritorio") {
+            escritorio = true;
         } else if (a == "--maquina" && conValor) {
             o.maquina = argv[++i];
+            maquinaDada = true;
         } else if (a == "--bin" && conValor) {
             o.bin = argv[++i];
         } else if (a == "--datos" && conValor) {
@@ -59,6 +70,22 @@ int main(int argc, char** argv) {
     }
     if (o.maquina.empty())
         o.maquina = platform::machine::root();
+    if (escritorio) {
+        instalar::OpcionesEscritorio e;
+        e.orden = std::filesystem::absolute(o.bin / "mirasol");
+        e.datos = o.datos;
+        // The entry names the machine when it is not the default one.
+        const char* variable = std::getenv("MIRASOL_MAQUINA");
+        if (maquinaDada || (variable && *variable))
+            e.maquina = std::filesystem::absolute(o.maquina);
+        e.destino = instalar::carpetaDatosUsuario();
+        if (!instalar::instalarEscritorio(e, std::cerr)) {
+            std::cerr << "mirasol-instalar: la entrada de escritorio no ha quedado escrita\n";
+            return 1;
+        }
+        std::cout << (e.destino / "applications" / instalar::NOMBRE_ENTRADA).string() << "\n";
+        return 0;
+    }
     if (!instalar::instalarMaquina(o, std::cerr)) {
         std::cerr << "mirasol-instalar: la máquina " << o.maquina.string()
                   << " no ha quedado instalada\n";

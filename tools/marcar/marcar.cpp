@@ -4,7 +4,6 @@
 #include "marcar.h"
 
 #include "biblioteca.h"
-#include "sesion.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -14,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "sesion.h"
 
 #include <atomic>
 #include <cerrno>
@@ -37,8 +37,8 @@ namespace marcar {
 
 using sesion::Biblioteca;
 using sesion::cargarBiblioteca;
-using sesion::Preferencias;
 using sesion::leerConexion;
+using sesion::Preferencias;
 using sesion::proveedorDe;
 
 namespace {
@@ -61,7 +61,6 @@ const char* const FICHERO_PID = "mirasol-marcar.pid";
 constexpr uint32_t LIMITE_DESCONEXION_MS = 120000;
 // How long "desconectar" waits for the connected dialler to end (real s).
 constexpr int ESPERA_FIN_SEGUNDOS = 180;
-
 
 std::atomic<int> senalRecibida{0};
 
@@ -222,20 +221,7 @@ std::string numeroVisible(const std::string& telefono) {
 }
 
 std::vector<std::string> nombresConexiones() {
-    std::vector<std::string> nombres;
-    reg::Key k = 0;
-    if (reg::openKey(reg::CURRENT_USER, CLAVE_CONEXIONES, &k) != reg::OK)
-        return nombres;
-    std::string nombre;
-    for (uint32_t i = 0; reg::enumKey(k, i, &nombre) == reg::OK; ++i)
-        nombres.push_back(nombre);
-    reg::closeKey(k);
-    return nombres;
-}
-
-std::string direccionTexto(uint32_t d) {
-    return std::to_string(d & 0xFF) + "." + std::to_string(d >> 8 & 0xFF) + "." +
-           std::to_string(d >> 16 & 0xFF) + "." + std::to_string(d >> 24);
+    return reg::subkeyNames(reg::CURRENT_USER, CLAVE_CONEXIONES);
 }
 
 int listar(const Biblioteca& b, std::ostream& salida) {
@@ -272,7 +258,7 @@ int mostrar(const Biblioteca& b, const std::string& nombre, std::ostream& salida
     uint32_t dns = 0;
     if (reg::readDword(reg::CURRENT_USER, std::string(CLAVE_CONEXIONES) + "\\" + nombre, "dns",
                        &dns))
-        salida << "DNS:       " << direccionTexto(dns) << '\n';
+        salida << "DNS:       " << platform::encoding::ipv4Text(dns) << '\n';
     return HECHO;
 }
 
@@ -306,15 +292,9 @@ int definir(const Biblioteca& b, const Orden& o, const std::string& nombre, std:
         return USO;
     }
     uint32_t direccion = 0;
-    if (dns) {
-        unsigned o1, o2, o3, o4;
-        char resto;
-        if (std::sscanf(dns->c_str(), "%u.%u.%u.%u%c", &o1, &o2, &o3, &o4, &resto) != 4 ||
-            o1 > 255 || o2 > 255 || o3 > 255 || o4 > 255) {
-            salida << "Dirección de DNS no válida: " << toUtf8(*dns) << '\n';
-            return USO;
-        }
-        direccion = o1 | o2 << 8 | o3 << 16 | o4 << 24;
+    if (dns && !platform::encoding::parseIpv4(*dns, &direccion)) {
+        salida << "Dirección de DNS no válida: " << toUtf8(*dns) << '\n';
+        return USO;
     }
     auto texto = [](const std::optional<std::string>& t) { return t ? t->c_str() : nullptr; };
     if (b.definirConexion(nombre.c_str(), texto(telefono), texto(identidad), texto(clave),

@@ -26,7 +26,9 @@ constexpr const char* USAGE =
 
 Órdenes:
   importar FICHERO...              carga ficheros REGEDIT4 (Windows-1252, o UTF-8
-                                   con marca de orden de bytes)
+                                   con marca de orden de bytes); cada fichero
+                                   se carga entero o, si alguna línea falla,
+                                   nada de él
   exportar [CLAVE] [-o FICHERO]    escribe la clave con todo lo que cuelga de ella
                                    (sin CLAVE, todo el registro) en REGEDIT4, en
                                    Windows-1252 y con CR LF; sin -o, en la salida
@@ -35,6 +37,7 @@ constexpr const char* USAGE =
                                    crea o cambia un valor (y la clave, si falta)
   borrar CLAVE [VALOR]             borra el valor, o sin VALOR la clave con todo
                                    lo que cuelga de ella
+  comprobar                        lee el registro entero y dice si está dañado
 
 Opciones:
   --maquina DIR   la máquina; si no se da, $MIRASOL_MAQUINA, o si no
@@ -48,6 +51,8 @@ Opciones:
 
 CLAVE: HKEY_LOCAL_MACHINE\Software\... (también HKLM, HKCU, HKCR, HKU).
 VALOR: su nombre; "" o "@" es el valor por defecto de la clave.
+Límites: nombres de clave de 255 caracteres, de valor de 16383, y 512
+niveles de claves bajo la raíz.
 leer muestra los textos tal cual, dword en decimal, multi un texto por línea
 y los demás tipos en bytes hexadecimales separados por comas.
 
@@ -64,6 +69,8 @@ std::string describe(reg::Status st) {
         return "no se puede abrir el registro";
     case reg::CANTWRITE:
         return "no se ha podido escribir en el registro";
+    case reg::INVALID_PARAMETER:
+        return "nombre demasiado largo o clave demasiado profunda";
     default:
         return "error " + std::to_string(static_cast<int>(st)) + " del registro";
     }
@@ -181,10 +188,11 @@ int importFiles(Run& run, const std::vector<std::string>& files) {
         }
         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::vector<Problem> problems;
-        applyChanges(parse(text, &problems), &problems);
-        run.report(file, problems);
-        if (!problems.empty())
-            status = 1;
+        std::vector<Change> changes = parse(text, &problems);
+        if (!applyChanges(changes, &problems)) {
+            run.report(file, problems);
+            status = run.fail(file + ": no se ha cargado nada del fichero");
+        }
     }
     return status;
 }
@@ -259,6 +267,21 @@ int writeValue(Run& run, const std::vector<std::string>& operands, const std::st
     return st == reg::OK ? 0 : run.fail(operands[0] + ": " + describe(st));
 }
 
+int checkRegistry(Run& run, const std::vector<std::string>& operands) {
+    if (!operands.empty())
+        return run.misuse("comprobar no lleva argumentos");
+    std::string report;
+    reg::Status st = reg::checkStore(&report);
+    if (st == reg::BADDB) {
+        *run.err += report;
+        return run.fail("el registro está dañado");
+    }
+    if (st != reg::OK)
+        return run.fail("el registro: " + describe(st));
+    *run.out += "El registro está bien.\n";
+    return 0;
+}
+
 int deleteEntry(Run& run, const std::vector<std::string>& operands) {
     if (operands.empty() || operands.size() > 2)
         return run.misuse("borrar necesita CLAVE y, si se borra un valor, VALOR");
@@ -323,6 +346,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::string* out, 
         return writeValue(run, operands, type);
     if (command == "borrar")
         return deleteEntry(run, operands);
+    if (command == "comprobar")
+        return checkRegistry(run, operands);
     return run.misuse("orden desconocida: " + command);
 }
 

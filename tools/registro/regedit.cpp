@@ -125,17 +125,37 @@ std::optional<std::string> readData(std::string_view data, Change* change) {
     return std::nullopt;
 }
 
+// CR LF, LF and a lone CR each end a line, so that no CR can become part of
+// a name or a text. An export writes CR LF only and never a line break
+// inside a line, so whatever it writes reads back as it was.
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        text.remove_prefix(end == text.npos ? text.size() : end + 1);
+        size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == text.npos)
+            break;
+        size_t next = end + 1;
+        if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        text.remove_prefix(next);
     }
     return lines;
+}
+
+// Why a key path passes the registry's limits, or null.
+const char* pathOverLimits(std::string_view subkey) {
+    int depth = 0;
+    while (!subkey.empty()) {
+        size_t end = subkey.find('\\');
+        std::string_view name = subkey.substr(0, end);
+        if (name.size() > reg::MAX_KEY_NAME)
+            return "nombre de clave de más de 255 caracteres";
+        if (!name.empty() && ++depth > reg::MAX_KEY_DEPTH)
+            return "clave de más de 512 niveles";
+        subkey.remove_prefix(end == subkey.npos ? subkey.size() : end + 1);
+    }
+    return nullptr;
 }
 
 // ---- writing
@@ -207,9 +227,10 @@ void appendValue(std::string& out, std::string_view name, uint32_t type, std::st
     appendHex(out, line, data);
 }
 
-// One section (when `section`) and the sections of every key below.
-reg::Status appendKey(Key key, const std::string& path, bool section, std::string& out,
-                      std::vector<Problem>* problems) {
+// The section of one key (its header when `section` or when it has values)
+// and its values.
+reg::Status appendSection(Key key, const std::string& path, bool section, std::string& out,
+                          std::vector<Problem>* problems) {
     std::string name;
     uint32_t type = 0;
     std::vector<uint8_t> data;
@@ -231,27 +252,70 @@ reg::Status appendKey(Key key, const std::string& path, bool section, std::strin
     }
     if (section || !values.empty())
         out += "[" + path + "]" + EOL + values + EOL;
+    return reg::OK;
+}
 
-    for (uint32_t i = 0;; ++i) {
-        reg::Status st = reg::enumKey(key, i, &name);
-        if (st == reg::NO_MORE_ITEMS)
-            return reg::OK;
+// The sections of `key` (at `depth` below its root) and of every key below
+// it, parents first and siblings in creation order. The walk keeps its own
+// stack, so that no depth of the tree can exhaust the program's; keys deeper
+// than the registry's limit (in a store made before there was one) are
+// reported and left out, as an import would refuse them.
+reg::Status appendTree(Key key, int depth, const std::string& path, bool section, std::string& out,
+                       std::vector<Problem>* problems) {
+    struct Level {
+        Key key;
+        std::string path;
+        uint32_t next = 0; // the subkey to visit next
+    };
+    if (reg::Status st = appendSection(key, path, section, out, problems); st != reg::OK)
+        return st;
+    std::vector<Level> levels;
+    levels.push_back({key, path});
+    reg::Status st = reg::OK;
+    std::string name;
+    while (st == reg::OK && !levels.empty()) {
+        Level& level = levels.back();
+        st = reg::enumKey(level.key, level.next++, &name);
+        if (st == reg::NO_MORE_ITEMS) {
+            st = reg::OK;
+            if (levels.size() > 1)
+                reg::closeKey(level.key);
+            levels.pop_back();
+            continue;
+        }
         if (st != reg::OK)
-            return st;
-        std::string subpath = path + "\\" + name;
+            break;
+        std::string subpath = level.path + "\\" + name;
         if (hasLineBreak(name)) {
             problems->push_back({0, "la clave [" + platform::encoding::toUtf8(subpath) +
                                         "] lleva un salto de línea y no se puede escribir"});
             continue;
         }
+        if (depth + static_cast<int>(levels.size()) > reg::MAX_KEY_DEPTH) {
+            problems->push_back({0, "la clave [" + platform::encoding::toUtf8(level.path) +
+                                        "] tiene subclaves a más de 512 niveles, que no se "
+                                        "escriben"});
+            continue;
+        }
         Key subkey = 0;
-        st = reg::openKey(key, name, &subkey);
+        st = reg::openKey(level.key, name, &subkey);
         if (st == reg::OK)
-            st = appendKey(subkey, subpath, true, out, problems);
-        reg::closeKey(subkey);
-        if (st != reg::OK)
-            return st;
+            st = appendSection(subkey, subpath, true, out, problems);
+        if (st == reg::OK)
+            levels.push_back({subkey, std::move(subpath)});
+        else
+            reg::closeKey(subkey);
     }
+    for (size_t i = 1; i < levels.size(); ++i)
+        reg::closeKey(levels[i].key);
+    return st;
+}
+
+int depthOf(std::string_view subkey) {
+    int depth = 0;
+    for (size_t i = 0; i < subkey.size(); ++i)
+        depth += subkey[i] != '\\' && (i == 0 || subkey[i - 1] == '\\');
+    return depth;
 }
 
 // The stored spelling of a key path: the section name of an export.
@@ -346,6 +410,11 @@ std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems)
                 state = BAD_KEY;
                 continue;
             }
+            if (const char* over = pathOverLimits(path->subkey)) {
+                problems->push_back({lineNumber, over});
+                state = BAD_KEY;
+                continue;
+            }
             Change change;
             change.kind = deletion ? Change::DELETE_KEY : Change::KEY;
             change.line = lineNumber;
@@ -366,6 +435,10 @@ std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems)
             rest.remove_prefix(1);
         } else if (!readQuoted(rest, &change.name)) {
             problems->push_back({lineNumber, "nombre sin comillas de cierre"});
+            continue;
+        }
+        if (change.name.size() > reg::MAX_VALUE_NAME) {
+            problems->push_back({lineNumber, "nombre de valor de más de 16383 caracteres"});
             continue;
         }
         rest = platform::encoding::trimBlanks(rest);
@@ -393,52 +466,65 @@ std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems)
     return changes;
 }
 
-void applyChanges(const std::vector<Change>& changes, std::vector<Problem>* problems) {
+bool applyChanges(const std::vector<Change>& changes, std::vector<Problem>* problems) {
     auto report = [&](const Change& change, const char* what, reg::Status st) {
-        problems->push_back({change.line, std::string(what) + " (error " +
-                                              std::to_string(static_cast<int>(st)) + ")"});
+        std::string why = st == reg::INVALID_PARAMETER
+                              ? "nombre demasiado largo o clave demasiado profunda"
+                              : "error " + std::to_string(static_cast<int>(st));
+        problems->push_back({change.line, std::string(what) + " (" + why + ")"});
     };
-    Key key = 0;
-    for (const Change& change : changes) {
-        reg::Status st = reg::OK;
-        switch (change.kind) {
-        case Change::KEY:
-            reg::closeKey(key);
-            if ((st = reg::createKey(change.root, change.subkey, &key)) != reg::OK)
-                report(change, "no se ha podido crear la clave", st);
-            break;
-        case Change::DELETE_KEY:
-            reg::closeKey(key);
-            key = 0;
-            st = reg::deleteKey(change.root, change.subkey);
-            if (st != reg::OK && st != reg::NOT_FOUND)
-                report(change, "no se ha podido borrar la clave", st);
-            break;
-        case Change::VALUE:
-            if (key == 0)
-                break; // its key failed, and said so
-            st = reg::setValue(key, change.name, change.type, change.data.data(),
-                               static_cast<uint32_t>(change.data.size()));
-            if (st != reg::OK)
-                report(change, "no se ha podido escribir el valor", st);
-            break;
-        case Change::DELETE_VALUE:
-            if (key == 0)
+    // Every change is tried, so that every line that fails is reported; the
+    // whole is then kept only if nothing failed.
+    auto apply = [&] {
+        Key key = 0;
+        for (const Change& change : changes) {
+            reg::Status st = reg::OK;
+            switch (change.kind) {
+            case Change::KEY:
+                reg::closeKey(key);
+                if ((st = reg::createKey(change.root, change.subkey, &key)) != reg::OK)
+                    report(change, "no se ha podido crear la clave", st);
                 break;
-            st = reg::deleteValue(key, change.name);
-            if (st != reg::OK && st != reg::NOT_FOUND)
-                report(change, "no se ha podido borrar el valor", st);
-            break;
+            case Change::DELETE_KEY:
+                reg::closeKey(key);
+                key = 0;
+                st = reg::deleteKey(change.root, change.subkey);
+                if (st != reg::OK && st != reg::NOT_FOUND)
+                    report(change, "no se ha podido borrar la clave", st);
+                break;
+            case Change::VALUE:
+                if (key == 0)
+                    break; // its key failed, and said so
+                st = reg::setValue(key, change.name, change.type, change.data.data(),
+                                   static_cast<uint32_t>(change.data.size()));
+                if (st != reg::OK)
+                    report(change, "no se ha podido escribir el valor", st);
+                break;
+            case Change::DELETE_VALUE:
+                if (key == 0)
+                    break;
+                st = reg::deleteValue(key, change.name);
+                if (st != reg::OK && st != reg::NOT_FOUND)
+                    report(change, "no se ha podido borrar el valor", st);
+                break;
+            }
         }
-    }
-    reg::closeKey(key);
+        reg::closeKey(key);
+        // Any answer but OK undoes the whole; which one does not matter.
+        return problems->empty() ? reg::OK : reg::CANTWRITE;
+    };
+    reg::Status st = reg::atomically(apply);
+    if (st != reg::OK && problems->empty()) // the write itself failed
+        problems->push_back({0, "no se ha podido escribir en el registro (error " +
+                                    std::to_string(static_cast<int>(st)) + ")"});
+    return problems->empty();
 }
 
 reg::Status exportText(std::string_view path, std::string* text, std::vector<Problem>* problems) {
     *text = std::string("REGEDIT4") + EOL + EOL;
     if (path.empty()) {
         for (const Root& root : ROOTS)
-            if (reg::Status st = appendKey(root.key, root.name, false, *text, problems);
+            if (reg::Status st = appendTree(root.key, 0, root.name, false, *text, problems);
                 st != reg::OK)
                 return st;
         return reg::OK;
@@ -452,7 +538,8 @@ reg::Status exportText(std::string_view path, std::string* text, std::vector<Pro
     Key key = 0;
     reg::Status st = reg::openKey(keyPath->root, keyPath->subkey, &key);
     if (st == reg::OK)
-        st = appendKey(key, spelled, !keyPath->subkey.empty(), *text, problems);
+        st = appendTree(key, depthOf(keyPath->subkey), spelled, !keyPath->subkey.empty(), *text,
+                        problems);
     reg::closeKey(key);
     return st;
 }

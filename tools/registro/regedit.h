@@ -2,7 +2,8 @@
 // registry out in it (the command line is linea_ordenes.h).
 //
 // The text is Windows-1252 (or UTF-8 after a byte-order mark, converted on
-// reading) with CR LF line ends (LF alone is accepted):
+// reading) with CR LF line ends (LF alone and CR alone are read as line
+// ends too):
 //
 //   REGEDIT4
 //
@@ -20,6 +21,8 @@
 //
 // Lines starting with ";" are comments. Written text keeps every byte: a
 // REG_SZ that is not one NUL-terminated line of text is written as hex(1).
+// Names keep the registry's limits (platform/registry.h): a longer name or a
+// deeper key is a bad line.
 #pragma once
 
 #include "platform/registry.h"
@@ -62,15 +65,19 @@ struct Change {
 
 // Reads the bytes of a file. A line that cannot be understood is reported
 // and skipped, and so are the values of a key that cannot be understood. In
-// UTF-8, a character that Windows-1252 lacks becomes "?" and is reported.
+// UTF-8, a character that Windows-1252 lacks becomes "?" and is reported
+// (which, like any problem, keeps applyChanges from writing the file).
 std::vector<Change> parse(std::string_view file, std::vector<Problem>* problems);
 
 // Bytes in hexadecimal, "01,ff,2a" (blanks around them and a final comma
 // allowed).
 bool parseHexBytes(std::string_view list, std::string* bytes);
 
-// Makes the changes in the registry; failures are reported with their line.
-void applyChanges(const std::vector<Change>& changes, std::vector<Problem>* problems);
+// Makes the changes in the registry as one write: all of them when
+// `problems` is empty and stays so, none otherwise. Every change is tried
+// and each failure is reported with its line. True when the changes were
+// made.
+bool applyChanges(const std::vector<Change>& changes, std::vector<Problem>* problems);
 
 // The text of the key `path` with everything under it, or of every root
 // when `path` is empty. NOT_FOUND when the key does not exist. Names that the

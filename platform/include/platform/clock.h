@@ -5,19 +5,21 @@
 // read once per process.
 #pragma once
 
+#include "platform/api.h"
+
 #include <cstdint>
 
 namespace platform::clock {
 
 // Milliseconds since an arbitrary start, wrapping at 2^32 (the system's tick
 // count). With a scale factor N the count advances N milliseconds per real one.
-uint32_t tickCount();
+PLATFORM_API uint32_t tickCount();
 
 // Sleeps `ms` milliseconds of machine time (ms / N real ones). 0 yields the
 // processor once.
-void sleepMs(uint32_t ms);
+PLATFORM_API void sleepMs(uint32_t ms);
 
 // The scale factor in use (>= 1).
-double scale();
+PLATFORM_API double scale();
 
 } // namespace platform::clock

@@ -3,6 +3,9 @@
 // give the case folding that Windows applies to names.
 #pragma once
 
+#include "platform/api.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,25 +13,32 @@ namespace platform::encoding {
 
 // Windows-1252 to UTF-8. The five unassigned bytes (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D) map to the C1 control code points of the same value.
-std::string toUtf8(std::string_view cp1252);
+PLATFORM_API std::string toUtf8(std::string_view cp1252);
 
 // UTF-8 to Windows-1252. A code point without a Windows-1252 byte, and a
 // malformed sequence, become `replacement`.
-std::string fromUtf8(std::string_view utf8, char replacement = '?');
+PLATFORM_API std::string fromUtf8(std::string_view utf8, char replacement = '?');
 
 // Upper-case form of one Windows-1252 byte: a-z, the accented letters
 // (0xE0-0xFE except 0xF7), and š œ ž ÿ (0x9A 0x9C 0x9E 0xFF).
-char upper(char c);
+PLATFORM_API char upper(char c);
 
 // The upper-case form of a whole text; two names are equal for Windows when
 // their folded forms are equal ("Compañías" and "COMPAÑÍAS").
-std::string fold(std::string_view cp1252);
+PLATFORM_API std::string fold(std::string_view cp1252);
 
-bool equalNoCase(std::string_view a, std::string_view b);
+PLATFORM_API bool equalNoCase(std::string_view a, std::string_view b);
 
 // The text without the blanks and tabs at both ends.
-std::string_view trimBlanks(std::string_view text);
+PLATFORM_API std::string_view trimBlanks(std::string_view text);
 // The text without any white space at both ends, line ends included.
-std::string_view trimWhiteSpace(std::string_view text);
+PLATFORM_API std::string_view trimWhiteSpace(std::string_view text);
+
+// IPv4 addresses as the dial-up records and the registry keep them: the
+// octets of the dotted text in memory order, the first in the lowest byte.
+// parseIpv4 takes exactly four decimal octets of 1 to 3 digits, 0 to 255,
+// and nothing else; `address` is left alone when the text is not one.
+PLATFORM_API bool parseIpv4(std::string_view text, uint32_t* address);
+PLATFORM_API std::string ipv4Text(uint32_t address); // "a.b.c.d"
 
 } // namespace platform::encoding

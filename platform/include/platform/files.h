@@ -3,10 +3,12 @@
 //
 // A drive letter maps through the link <machine>/unidades/<letter>: (z: is
 // linked to / so that every host file has a Windows path); the serial ports
-// COM1..COM4 map through <machine>/unidades/com<n>. Existing components are
+// COM1..COM99 map through <machine>/unidades/com<n>. Existing components are
 // matched without regard to case; missing ones keep the spelling given. "."
 // and ".." are resolved and never leave the drive's root.
 #pragma once
+
+#include "platform/api.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,35 +32,49 @@ inline constexpr uint32_t ERR_INVALID_NAME = 123;
 // The host path of a Windows path. A relative path is taken from the current
 // directory (currentDirectory()). None when the drive does not exist or the
 // text is not a path.
-std::optional<std::filesystem::path> toHost(std::string_view windowsPath);
+PLATFORM_API std::optional<std::filesystem::path> toHost(std::string_view windowsPath);
 
 // The Windows path of a host path: through the drive whose target is the
 // longest prefix of the canonical host path, z: as the last resort; "" when
 // no drive holds it.
-std::string toWindows(const std::filesystem::path& hostPath);
+PLATFORM_API std::string toWindows(const std::filesystem::path& hostPath);
 
 // The process's current directory as a Windows path ("" when no drive holds
 // it); setCurrentDirectory makes a Windows folder the current directory.
-std::string currentDirectory();
-bool setCurrentDirectory(std::string_view windowsPath);
+PLATFORM_API std::string currentDirectory();
+PLATFORM_API bool setCurrentDirectory(std::string_view windowsPath);
 
-std::string windowsDirectory();      // "C:\WINDOWS"
-std::string systemDirectory();       // "C:\WINDOWS\SYSTEM"
-std::string tempDirectory();         // "C:\WINDOWS\TEMP\" (created on demand; ends in "\")
-std::string programFilesDirectory(); // the registry's ProgramFilesDir
+PLATFORM_API std::string windowsDirectory(); // "C:\WINDOWS"
+PLATFORM_API std::string systemDirectory();  // "C:\WINDOWS\SYSTEM"
+PLATFORM_API std::string tempDirectory();    // "C:\WINDOWS\TEMP\" (created on demand; ends in "\")
+PLATFORM_API std::string programFilesDirectory(); // the registry's ProgramFilesDir
 
 // Creates a new empty file "<dir>\<prefix><hex>.tmp" with a name nobody
 // uses and gives its Windows path (GetTempFileName's rule: prefix of at most
 // three characters).
-std::optional<std::string> uniqueTempFile(std::string_view windowsDir, std::string_view prefix);
+PLATFORM_API std::optional<std::string> uniqueTempFile(std::string_view windowsDir,
+                                                       std::string_view prefix);
+
+// The number of a serial port's name, "COM1" ... "COM99" in any case, with or
+// without a final ":" ("com10:" is 10); 0 for any other text. Port n is the
+// link <machine>/unidades/com<n>.
+PLATFORM_API int serialPortNumber(std::string_view name);
+PLATFORM_API std::string serialPortName(int number); // "COM10"
 
 // ---- drives
 
-enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4,
-                       CdRom = 5, RamDisk = 6 };
+enum class DriveType {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6
+};
 
-std::vector<char> drives(); // upper-case letters, in order
-DriveType driveType(char letter);
+PLATFORM_API std::vector<char> drives(); // upper-case letters, in order
+PLATFORM_API DriveType driveType(char letter);
 
 // ---- attributes
 
@@ -67,16 +83,16 @@ inline constexpr uint32_t ATTR_DIRECTORY = 0x10;
 inline constexpr uint32_t ATTR_NORMAL = 0x80;
 
 // None when the file does not exist.
-std::optional<uint32_t> attributes(std::string_view windowsPath);
+PLATFORM_API std::optional<uint32_t> attributes(std::string_view windowsPath);
 // Only the read-only attribute is kept (as the owner's write permission);
 // the others are accepted and not stored. Folders have no read-only state.
-bool setAttributes(std::string_view windowsPath, uint32_t attributes);
+PLATFORM_API bool setAttributes(std::string_view windowsPath, uint32_t attributes);
 
 // The names (Windows-1252) of the entries of a folder that match the last
 // component of `windowsPattern` ("C:\castamar\msl*.hlp"): "*" any run of
 // characters, "?" any one, without regard to case; "*.*" matches every name.
 // Sorted; files and folders alike.
-std::vector<std::string> findFiles(std::string_view windowsPattern);
+PLATFORM_API std::vector<std::string> findFiles(std::string_view windowsPattern);
 
 // ---- opening with Windows sharing rules
 
@@ -90,7 +106,7 @@ enum class Disposition { CreateNew, CreateAlways, OpenExisting, OpenAlways, Trun
 // with ERR_SHARING_VIOLATION. A running executable opened for writing fails
 // the same way (the host's ETXTBSY). Closed on destruction; never inherited by
 // child processes.
-class File {
+class PLATFORM_API File {
 public:
     File() = default;
     File(File&& other) noexcept;
@@ -123,14 +139,14 @@ private:
 // file, for every user, root included). An open with neither READ nor WRITE
 // meets and sets no sharing rules. CreateAlways and TruncateExisting empty
 // the file only once the sharing rules have let the open in.
-File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposition disposition,
-          uint32_t* error = nullptr);
+PLATFORM_API File open(std::string_view windowsPath, uint32_t access, uint32_t share,
+                       Disposition disposition, uint32_t* error = nullptr);
 
 // Files only, not folders. Both fail, as on Windows, when the file (or the
 // destination it would replace) is read-only or somebody holds it open.
-bool removeFile(std::string_view windowsPath);
+PLATFORM_API bool removeFile(std::string_view windowsPath);
 // Moves a file, replacing the destination in one step.
-bool moveFile(std::string_view from, std::string_view to);
+PLATFORM_API bool moveFile(std::string_view from, std::string_view to);
 
 // ---- initialisation files (sections and keys compared without case; lines
 // end in CR LF; created as needed)
@@ -138,28 +154,28 @@ bool moveFile(std::string_view from, std::string_view to);
 // The value of `key` in `section` without its surrounding blanks and one
 // pair of enclosing quotes; `fallback` when the file, section or key is
 // missing. Lines beginning with ";" are comments.
-std::string readProfileString(std::string_view iniPath, std::string_view section,
-                              std::string_view key, std::string_view fallback = {});
+PLATFORM_API std::string readProfileString(std::string_view iniPath, std::string_view section,
+                                           std::string_view key, std::string_view fallback = {});
 // Sets `key` in `section`, adding the key after the section's last entry,
 // the section at the end, or the file, as needed; every other line stays as
 // it was. False for an empty section or key, a key with "=", a section with
 // "]", a line break in any of the texts, a read-only file, or a file another
 // opener holds. A write holds the file for itself, so that concurrent
 // writers (in any process) lose nothing.
-bool writeProfileString(std::string_view iniPath, std::string_view section, std::string_view key,
-                        std::string_view value);
+PLATFORM_API bool writeProfileString(std::string_view iniPath, std::string_view section,
+                                     std::string_view key, std::string_view value);
 
 // ---- copy with expansion: a file compressed in the SZDD format is expanded,
 // any other file copied byte for byte. The destination is replaced (also a
 // read-only one); on any failure it is removed. A copy onto the source
 // itself fails and leaves the file alone.
-bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath);
+PLATFORM_API bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath);
 
 // ---- version resources of PE files
 
 // The file's version information block (the VS_VERSIONINFO resource as it is
 // stored), or none when the file has none or is not a PE file.
-std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath);
+PLATFORM_API std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath);
 
 // Looks up a block of the version information by its path ("\" is the root
 // block, the 52-byte fixed file information; "\VarFileInfo\Translation";
@@ -167,7 +183,7 @@ std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath);
 // Returns a pointer into `info` and the value's length in bytes, or false
 // (also for an empty value). Text values are given as stored: UTF-16LE with
 // their terminator.
-bool queryVersionValue(const std::vector<uint8_t>& info, std::string_view subBlock,
-                       const uint8_t** value, uint32_t* length);
+PLATFORM_API bool queryVersionValue(const std::vector<uint8_t>& info, std::string_view subBlock,
+                                    const uint8_t** value, uint32_t* length);
 
 } // namespace platform::files

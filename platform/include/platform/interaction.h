@@ -5,12 +5,13 @@
 // a scripted one. Texts are Windows-1252.
 #pragma once
 
+#include "platform/api.h"
+#include "platform/window.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/window.h"
 
 namespace platform::interaction {
 
@@ -38,7 +39,7 @@ struct OpenFileRequest {
     std::string fileName; // offered at the start (a name, or a path in the directory)
 };
 
-class Provider {
+class PLATFORM_API Provider {
 public:
     virtual ~Provider() = default;
     // Shows the box modal to `owner` and gives the button pressed.
@@ -56,16 +57,16 @@ public:
 // stdin when stdin is a terminal; otherwise, and on any other answer, it
 // gives IDNO for Yes/No and IDCANCEL where Cancel is offered, the answers
 // that change nothing. openFile reads a path from a terminal, else none.
-Provider* consoleProvider();
+PLATFORM_API Provider* consoleProvider();
 
 // The provider in use; the console provider until another is installed.
 // Returns the previous one. The caller keeps ownership.
-Provider* setProvider(Provider* provider);
-Provider* provider();
+PLATFORM_API Provider* setProvider(Provider* provider);
+PLATFORM_API Provider* provider();
 
-int messageBox(window::Hwnd owner, std::string_view text, std::string_view caption,
-               uint32_t style);
-std::optional<std::string> openFile(const OpenFileRequest& request);
+PLATFORM_API int messageBox(window::Hwnd owner, std::string_view text, std::string_view caption,
+                            uint32_t style);
+PLATFORM_API std::optional<std::string> openFile(const OpenFileRequest& request);
 
 // Runs a system dialog program (a Windows command line) modally to `owner`,
 // through the provider in use: the owner is disabled, messages are pumped
@@ -73,6 +74,6 @@ std::optional<std::string> openFile(const OpenFileRequest& request);
 // brought back afterwards. Gives the program's exit code, or none when it
 // could not be started. The wait lasts as long as the program: a dialog
 // waits for its user.
-std::optional<uint32_t> runModal(std::string_view commandLine, window::Hwnd owner);
+PLATFORM_API std::optional<uint32_t> runModal(std::string_view commandLine, window::Hwnd owner);
 
 } // namespace platform::interaction

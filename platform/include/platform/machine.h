@@ -7,21 +7,23 @@
 //   <root>/run/            lock files and sockets of running programs
 #pragma once
 
+#include "platform/api.h"
+
 #include <filesystem>
 
 namespace platform::machine {
 
 // The machine's folder: $MIRASOL_MAQUINA, else $XDG_DATA_HOME/mirasol/maquina,
 // else ~/.local/share/mirasol/maquina. Read once; see setRoot.
-std::filesystem::path root();
+PLATFORM_API std::filesystem::path root();
 
 // Points this process at another machine (tests). Closes the registry store
 // so that the next registry call opens the new machine's. Also sets
 // MIRASOL_MAQUINA so that programs started afterwards use the same machine.
-void setRoot(const std::filesystem::path& folder);
+PLATFORM_API void setRoot(const std::filesystem::path& folder);
 
-std::filesystem::path registryFile(); // <root>/registro.db
-std::filesystem::path drivesDir();    // <root>/unidades
-std::filesystem::path runDir();       // <root>/run (created on demand)
+PLATFORM_API std::filesystem::path registryFile(); // <root>/registro.db
+PLATFORM_API std::filesystem::path drivesDir();    // <root>/unidades
+PLATFORM_API std::filesystem::path runDir();       // <root>/run (created on demand)
 
 } // namespace platform::machine

@@ -3,6 +3,8 @@
 // termination, single-instance objects and the executable-in-use test.
 #pragma once
 
+#include "platform/api.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,16 +32,16 @@ struct CommandLine {
     std::string program;
     std::vector<std::string> arguments;
 };
-CommandLine split(std::string_view commandLine);
+PLATFORM_API CommandLine split(std::string_view commandLine);
 
 // Finds a program as the system does: a name with a directory part as it
 // stands; otherwise in the application's directory, the current directory,
 // C:\WINDOWS\SYSTEM and C:\WINDOWS, in this order. ".exe" is added when the
 // name has no extension. Gives the Windows path, or none.
-std::optional<std::string> findProgram(std::string_view name);
+PLATFORM_API std::optional<std::string> findProgram(std::string_view name);
 
 // The running program's own path, as a Windows path.
-std::string ownPath();
+PLATFORM_API std::string ownPath();
 
 struct StartOptions {
     std::string currentDirectory;         // Windows path; empty = the caller's
@@ -50,7 +52,7 @@ struct StartOptions {
 // A started program. Destroying the object (or release of the handle) lets
 // the program run on, a held one too (it is released); it is reaped when it
 // ends, whether or not anybody still holds it.
-class Process {
+class PLATFORM_API Process {
 public:
     ~Process();
     uint32_t id() const { return pid_; }
@@ -84,16 +86,16 @@ private:
 // findProgram, the arguments passed as split() gives them, no descriptor but
 // 0, 1 and 2 inherited. On failure none, and `error` (may be null) holds a
 // Windows error number (2 when the program does not exist).
-std::unique_ptr<Process> start(std::string_view commandLine, const StartOptions& options = {},
-                               uint32_t* error = nullptr);
+PLATFORM_API std::unique_ptr<Process>
+start(std::string_view commandLine, const StartOptions& options = {}, uint32_t* error = nullptr);
 
 // The quit request to any process of the user by id (SIGTERM).
-bool requestQuit(uint32_t pid);
-bool isRunning(uint32_t pid);
+PLATFORM_API bool requestQuit(uint32_t pid);
+PLATFORM_API bool isRunning(uint32_t pid);
 
 // A named single-instance object: held by one process at a time and freed
 // when its holder ends, however it ends. Not inherited by children.
-class SingleInstance {
+class PLATFORM_API SingleInstance {
 public:
     // Takes the object `name`; `alreadyHeld` tells that another process holds
     // it (the object is then not taken and the result holds nothing). None
@@ -108,6 +110,6 @@ private:
 
 // The executable-in-use test: whether the file cannot be opened for writing
 // because a process runs it (files::ERR_SHARING_VIOLATION).
-bool executableInUse(std::string_view windowsPath);
+PLATFORM_API bool executableInUse(std::string_view windowsPath);
 
 } // namespace platform::process

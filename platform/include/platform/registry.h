@@ -11,7 +11,10 @@
 // Results are Windows error numbers, so that callers can pass them on.
 #pragma once
 
+#include "platform/api.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +41,17 @@ enum Status : int32_t {
     CANTOPEN = 1011,     // the store cannot be opened
     CANTWRITE = 1013,    // a write could not be committed
     KEY_DELETED = 1018,  // the key was deleted while it was open
-    // A required pointer is null (data without its size, no place for a name).
+    // A required pointer is null (data without its size, no place for a
+    // name), or a name or path passes the limits below.
     INVALID_PARAMETER = 87,
 };
+
+// Limits, in bytes (one character each in Windows-1252). A key name that is
+// longer, a value name that is longer, or a key that would lie deeper below
+// its root is refused with INVALID_PARAMETER by every call that takes it.
+inline constexpr size_t MAX_KEY_NAME = 255;
+inline constexpr size_t MAX_VALUE_NAME = 16383;
+inline constexpr int MAX_KEY_DEPTH = 512; // HKEY_LOCAL_MACHINE\A is at depth 1
 
 // Value types.
 inline constexpr uint32_t REG_NONE = 0;
@@ -52,45 +63,112 @@ inline constexpr uint32_t REG_MULTI_SZ = 7;
 
 // Subkey paths use "\" between components; an empty path names `parent`
 // itself (a new handle to it). Leading, trailing and doubled "\" are ignored.
-Status openKey(Key parent, std::string_view path, Key* out);
+PLATFORM_API Status openKey(Key parent, std::string_view path, Key* out);
 
 // Opens the key, creating every missing component. `existed` (may be null)
 // tells whether the last component existed before.
-Status createKey(Key parent, std::string_view path, Key* out, bool* existed = nullptr);
+PLATFORM_API Status createKey(Key parent, std::string_view path, Key* out, bool* existed = nullptr);
 
 // Closing a root or 0 is harmless and gives OK.
-Status closeKey(Key key);
+PLATFORM_API Status closeKey(Key key);
 
 // Reads value `name` ("" is the key's default value). `size` holds the
 // capacity of `data` in bytes and receives the stored size. When `data` is
 // null only type and size are given. When the value is larger than the
 // capacity: MORE_DATA, `size` = stored size, `data` untouched. `type` may be
 // null.
-Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, uint32_t* size);
+PLATFORM_API Status queryValue(Key key, std::string_view name, uint32_t* type, void* data,
+                               uint32_t* size);
 
 // Creates or replaces value `name` with exactly these bytes. A replaced value
 // keeps its place in the enumeration order.
-Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size);
+PLATFORM_API Status setValue(Key key, std::string_view name, uint32_t type, const void* data,
+                             uint32_t size);
 
-Status deleteValue(Key key, std::string_view name);
+PLATFORM_API Status deleteValue(Key key, std::string_view name);
 
 // Deletes the subkey `path` of `parent` with everything under it.
-Status deleteKey(Key parent, std::string_view path);
+PLATFORM_API Status deleteKey(Key parent, std::string_view path);
 
 // Subkey and value by index, in creation order; NO_MORE_ITEMS past the end.
-Status enumKey(Key key, uint32_t index, std::string* name);
-Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
-                 std::vector<uint8_t>* data = nullptr);
+// Asking the indexes of one handle in turn (0, 1, 2, ...) costs the same at
+// every index, and while the key is written it still answers every item that
+// exists throughout the listing exactly once. What this process writes meanwhile
+// is seen by the rest of the listing; an item that another process adds,
+// deletes or changes meanwhile may be answered as it was or as it is.
+PLATFORM_API Status enumKey(Key key, uint32_t index, std::string* name);
+PLATFORM_API Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type = nullptr,
+                              std::vector<uint8_t>* data = nullptr);
+
+// The names of the subkeys, and of the values, of the key `path` under
+// `parent` ("" for `parent` itself), in enumeration order; none when the key
+// cannot be opened.
+PLATFORM_API std::vector<std::string> subkeyNames(Key parent, std::string_view path = {});
+PLATFORM_API std::vector<std::string> valueNames(Key parent, std::string_view path = {});
+
+// An open key closed when it goes out of scope. out() gives the place for
+// openKey or createKey to store a new handle (closing the one held before).
+class UniqueKey {
+public:
+    UniqueKey() = default;
+    explicit UniqueKey(Key key) noexcept : key_(key) {}
+    ~UniqueKey() { reset(); }
+    UniqueKey(UniqueKey&& other) noexcept : key_(other.release()) {}
+    UniqueKey& operator=(UniqueKey&& other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueKey(const UniqueKey&) = delete;
+    UniqueKey& operator=(const UniqueKey&) = delete;
+
+    Key get() const { return key_; }
+    explicit operator bool() const { return key_ != 0; }
+    Key* out() {
+        reset();
+        return &key_;
+    }
+    // Hands the key on: the caller closes it.
+    Key release() noexcept {
+        Key key = key_;
+        key_ = 0;
+        return key;
+    }
+    void reset(Key key = 0) noexcept {
+        if (key_ != 0)
+            closeKey(key_);
+        key_ = key;
+    }
+
+private:
+    Key key_ = 0;
+};
 
 // Conveniences over queryValue/setValue for code of our own (tools, the
 // stand-ins). A text is returned without its final NUL.
-bool readString(Key root, std::string_view path, std::string_view name, std::string* out);
-bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out);
-Status writeString(Key root, std::string_view path, std::string_view name, std::string_view text);
-Status writeDword(Key root, std::string_view path, std::string_view name, uint32_t value);
+PLATFORM_API bool readString(Key root, std::string_view path, std::string_view name,
+                             std::string* out);
+PLATFORM_API bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out);
+PLATFORM_API Status writeString(Key root, std::string_view path, std::string_view name,
+                                std::string_view text);
+PLATFORM_API Status writeDword(Key root, std::string_view path, std::string_view name,
+                               uint32_t value);
+
+// Runs `body` as one write: the registry calls it makes take effect together
+// when it answers OK (and the commit succeeds), and none of them otherwise;
+// the answer is body's, or the commit's error. Handles opened inside are
+// closed when it is undone. Calls from other threads wait until it ends;
+// other processes see all of it or nothing. Nested calls join the outer one.
+PLATFORM_API Status atomically(const std::function<Status()>& body);
+
+// Reads the whole store and checks it: OK, BADDB when it is damaged (with
+// SQLite's findings in `report`, which may be null), NOT_FOUND when there is
+// no store, or the error of opening it. Its cost grows with the store;
+// opening the store for other calls does not make this check.
+PLATFORM_API Status checkStore(std::string* report);
 
 // Closes this process's connection to the store (open handles become
 // invalid); the next call opens the store of machine::root() again.
-void closeStore();
+PLATFORM_API void closeStore();
 
 } // namespace platform::registry

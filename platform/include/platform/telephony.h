@@ -10,6 +10,7 @@
 // gives ERR_STRUCTURE_TOO_SMALL only when even the fixed part does not fit.
 #pragma once
 
+#include "platform/api.h"
 #include "platform/window.h"
 
 #include <cstddef>
@@ -137,27 +138,28 @@ static_assert(sizeof(TranslateOutput) == 40);
 static_assert(sizeof(CallParams) == 112);
 
 // Registers `appName` with `callback`; gives the number of line devices.
-int32_t initialize(App* app, Callback callback, uintptr_t instance, const char* appName,
-                   uint32_t* numDevices);
-int32_t shutdown(App app);
-int32_t negotiateApiVersion(App app, uint32_t device, uint32_t lowVersion, uint32_t highVersion,
-                            uint32_t* version);
-int32_t getDevCaps(App app, uint32_t device, uint32_t version, LineDevCaps* caps);
-int32_t getTranslateCaps(App app, uint32_t version, TranslateCaps* caps);
-int32_t translateAddress(App app, uint32_t device, uint32_t version, const char* canonical,
-                         uint32_t card, uint32_t options, TranslateOutput* output);
+PLATFORM_API int32_t initialize(App* app, Callback callback, uintptr_t instance,
+                                const char* appName, uint32_t* numDevices);
+PLATFORM_API int32_t shutdown(App app);
+PLATFORM_API int32_t negotiateApiVersion(App app, uint32_t device, uint32_t lowVersion,
+                                         uint32_t highVersion, uint32_t* version);
+PLATFORM_API int32_t getDevCaps(App app, uint32_t device, uint32_t version, LineDevCaps* caps);
+PLATFORM_API int32_t getTranslateCaps(App app, uint32_t version, TranslateCaps* caps);
+PLATFORM_API int32_t translateAddress(App app, uint32_t device, uint32_t version,
+                                      const char* canonical, uint32_t card, uint32_t options,
+                                      TranslateOutput* output);
 // The dialling-properties dialog (a system program) modal to `owner`; 0 when
 // it ended with success.
-int32_t translateDialog(App app, uint32_t device, uint32_t version, window::Hwnd owner,
-                        const char* address);
-int32_t open(App app, uint32_t device, Line* line, uint32_t version, uint32_t privileges,
-             uint32_t mediaModes);
-int32_t close(Line line);
+PLATFORM_API int32_t translateDialog(App app, uint32_t device, uint32_t version, window::Hwnd owner,
+                                     const char* address);
+PLATFORM_API int32_t open(App app, uint32_t device, Line* line, uint32_t version,
+                          uint32_t privileges, uint32_t mediaModes);
+PLATFORM_API int32_t close(Line line);
 // Dials `destination` as a voice call on the line's modem; a positive
 // request id, or a negative error. The call's states follow as LINE_CALLSTATE.
-int32_t makeCall(Line line, Call* call, const char* destination, uint32_t countryCode,
-                 const CallParams* params);
-int32_t drop(Call call);
+PLATFORM_API int32_t makeCall(Line line, Call* call, const char* destination, uint32_t countryCode,
+                              const CallParams* params);
+PLATFORM_API int32_t drop(Call call);
 
 // ---- dialling locations, as stored in HKLM Plataforma\Telefonia (for the
 // dialling-properties program; the service reads them at each request)
@@ -181,16 +183,16 @@ struct Country {
     std::string trunkPrefix;         // "PrefijoNacional" ("" when missing)
 };
 
-std::vector<Location> locations(); // in the order of their subkeys
+PLATFORM_API std::vector<Location> locations(); // in the order of their subkeys
 // The current location's id ("UbicacionActual"); the first location when
 // that names none; none when there is no location.
-std::optional<uint32_t> currentLocation();
-bool setCurrentLocation(uint32_t id);
+PLATFORM_API std::optional<uint32_t> currentLocation();
+PLATFORM_API bool setCurrentLocation(uint32_t id);
 // Writes every field; a location with id 0 gets the next free id (returned).
-std::optional<uint32_t> saveLocation(const Location& location);
-bool deleteLocation(uint32_t id);
-std::vector<Country> countries();
+PLATFORM_API std::optional<uint32_t> saveLocation(const Location& location);
+PLATFORM_API bool deleteLocation(uint32_t id);
+PLATFORM_API std::vector<Country> countries();
 // The stored country, or one with the default prefixes when it is not stored.
-Country country(uint32_t code);
+PLATFORM_API Country country(uint32_t code);
 
 } // namespace platform::telephony

@@ -12,6 +12,8 @@
 // answer false, none or empty and do nothing else.
 #pragma once
 
+#include "platform/api.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,14 +30,14 @@ using LResult = intptr_t;
 using Procedure = LResult (*)(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
 // Messages.
-inline constexpr uint32_t WM_ACTIVATE = 0x0006;          // LOWORD(wParam): 0 inactive, 1 active, 2 by click
+inline constexpr uint32_t WM_ACTIVATE = 0x0006; // LOWORD(wParam): 0 inactive, 1 active, 2 by click
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_WINDOWPOSCHANGING = 0x0046; // lParam: WindowPos*
 inline constexpr uint32_t WM_CHAR = 0x0102;
 inline constexpr uint32_t WM_TIMER = 0x0113;
-inline constexpr uint32_t WM_DROPFILES = 0x0233;         // wParam: a drop handle
+inline constexpr uint32_t WM_DROPFILES = 0x0233; // wParam: a drop handle
 inline constexpr uint32_t WM_USER = 0x0400;
 
 inline constexpr uint32_t WA_INACTIVE = 0;
@@ -79,7 +81,7 @@ struct Message {
 
 // What the toolkit adapter offers for one of its top-level windows. Texts
 // are Windows-1252.
-class Native {
+class PLATFORM_API Native {
 public:
     virtual ~Native() = default;
     virtual std::string title() = 0;
@@ -101,59 +103,59 @@ public:
 // Registers a toolkit window on the calling thread with its default
 // procedure. `handle` is the window's X11 id when it has one (so that other
 // processes reach it by the same number); 0 asks for a fresh handle.
-Hwnd registerWindow(Native* native, Procedure defaultProcedure, Hwnd handle = 0);
-void unregisterWindow(Hwnd window);
+PLATFORM_API Hwnd registerWindow(Native* native, Procedure defaultProcedure, Hwnd handle = 0);
+PLATFORM_API void unregisterWindow(Hwnd window);
 
 // Installs `procedure` as the window's procedure and returns the previous one
 // (null when the window is not one of this process). A procedure passes what
 // it does not consume to the previous one with callProcedure.
-Procedure setProcedure(Hwnd window, Procedure procedure);
-LResult callProcedure(Procedure procedure, Hwnd window, uint32_t message, WParam wParam,
-                      LParam lParam);
+PLATFORM_API Procedure setProcedure(Hwnd window, Procedure procedure);
+PLATFORM_API LResult callProcedure(Procedure procedure, Hwnd window, uint32_t message,
+                                   WParam wParam, LParam lParam);
 
 // Calls the window's procedure at once (same thread) and gives its result.
-LResult send(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+PLATFORM_API LResult send(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
 // Queues a message for the window's thread. For a window of another process
 // only WM_QUIT and WM_CLOSE travel (as an X11 client message).
-bool post(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+PLATFORM_API bool post(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
 // Queues a thread message (window 0). For a thread of another process (its
 // first thread's id is its process id) WM_QUIT becomes the quit request.
-bool postToThread(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam);
+PLATFORM_API bool postToThread(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam);
 
 // Queues a call that the pump of thread `threadId` runs (how the telephony
 // stand-in delivers its callbacks through the initialising thread's queue).
-bool postCall(uint32_t threadId, std::function<void()> call);
+PLATFORM_API bool postCall(uint32_t threadId, std::function<void()> call);
 
-uint32_t currentThread(); // the system's thread id
-uint32_t threadOf(Hwnd window); // 0 when not a window of this process
+PLATFORM_API uint32_t currentThread();       // the system's thread id
+PLATFORM_API uint32_t threadOf(Hwnd window); // 0 when not a window of this process
 
 // Takes the oldest message of the calling thread's queue (any window of the
 // thread, thread messages, calls); false when there is none.
-bool peek(Message* message, bool remove = true);
+PLATFORM_API bool peek(Message* message, bool remove = true);
 // Gives a message to its window's procedure; calls are run; thread messages
 // without a window go nowhere.
-LResult dispatch(const Message& message);
+PLATFORM_API LResult dispatch(const Message& message);
 
 // One step of the pump: the toolkit hook's step, then at most one waiting
 // message removed and dispatched, then a zero-length sleep.
-void pumpOnce();
+PLATFORM_API void pumpOnce();
 
 // The toolkit's single step of its own event loop, run by pumpOnce.
-void setToolkitStep(void (*step)());
+PLATFORM_API void setToolkitStep(void (*step)());
 // Called, from the posting thread, when a message is queued for `threadId`,
 // so that a toolkit loop that sleeps on that thread wakes and dispatches it.
-void setWaker(void (*wake)(uint32_t threadId));
+PLATFORM_API void setWaker(void (*wake)(uint32_t threadId));
 
 // ---- drop handles (WM_DROPFILES)
 
-WParam makeDrop(std::vector<std::string> paths); // by the toolkit adapter
+PLATFORM_API WParam makeDrop(std::vector<std::string> paths); // by the toolkit adapter
 // Copies path `index` with its NUL (cut to `capacity` - 1) and gives its
 // length; 0 past the last one; index 0xFFFFFFFF gives the number of paths.
-uint32_t queryDrop(WParam drop, uint32_t index, char* buffer, uint32_t capacity);
-void finishDrop(WParam drop);
-void acceptFiles(Hwnd window, bool accept);
+PLATFORM_API uint32_t queryDrop(WParam drop, uint32_t index, char* buffer, uint32_t capacity);
+PLATFORM_API void finishDrop(WParam drop);
+PLATFORM_API void acceptFiles(Hwnd window, bool accept);
 
 // ---- windows of every process
 
@@ -163,36 +165,37 @@ void acceptFiles(Hwnd window, bool accept);
 // travels as the standard WM_DELETE_WINDOW protocol message.
 inline constexpr const char* QUIT_CLIENT_MESSAGE = "_MIRASOL_WM_QUIT";
 
-bool windowSystem();
+PLATFORM_API bool windowSystem();
 
 // Visible and hidden top-level client windows of every process (of this one
 // too), bottom to top.
-std::vector<Hwnd> topLevelWindows();
-std::vector<Hwnd> windowsOfProcess(uint32_t pid);
+PLATFORM_API std::vector<Hwnd> topLevelWindows();
+PLATFORM_API std::vector<Hwnd> windowsOfProcess(uint32_t pid);
 // A window by class (WM_CLASS, any when empty) and exact caption.
-std::optional<Hwnd> find(std::string_view className, std::string_view caption);
+PLATFORM_API std::optional<Hwnd> find(std::string_view className, std::string_view caption);
 
-bool isWindow(Hwnd window);
-std::string title(Hwnd window); // Windows-1252, at most 1023 characters
-uint32_t processOf(Hwnd window);
+PLATFORM_API bool isWindow(Hwnd window);
+PLATFORM_API std::string title(Hwnd window); // Windows-1252, at most 1023 characters
+PLATFORM_API uint32_t processOf(Hwnd window);
 // A minimised window counts as visible, a hidden one does not.
-bool isVisible(Hwnd window);
-bool isMinimized(Hwnd window);
+PLATFORM_API bool isVisible(Hwnd window);
+PLATFORM_API bool isMinimized(Hwnd window);
 
 // SW_HIDE hides (iconify under a window manager, unmap without one),
 // SW_RESTORE/SW_SHOW map and de-iconify, SW_MINIMIZE iconifies (without a
 // window manager it unmaps, and the window stays visible and minimised).
-bool show(Hwnd window, int command);
+PLATFORM_API bool show(Hwnd window, int command);
 // Z-order and visibility as SetWindowPos does it: insertAfter HWND_BOTTOM
 // lowers; SWP_HIDEWINDOW hides; position and size are not changed by this
 // platform (callers pass SWP_NOMOVE | SWP_NOSIZE). A window of this process
 // first gets WM_WINDOWPOSCHANGING with the proposed WindowPos; what its
 // procedure leaves in the record (flags added, another insertAfter) is done.
-bool setPosition(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags);
-bool setForeground(Hwnd window);
+PLATFORM_API bool setPosition(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy,
+                              uint32_t flags);
+PLATFORM_API bool setForeground(Hwnd window);
 // Input to a window of this process; false for another process's window,
 // which counts as enabled while it exists.
-bool enable(Hwnd window, bool enabled);
-bool isEnabled(Hwnd window);
+PLATFORM_API bool enable(Hwnd window, bool enabled);
+PLATFORM_API bool isEnabled(Hwnd window);
 
 } // namespace platform::window

@@ -5,8 +5,11 @@
 // the dialogue is abandoned, result-code classification, the S-register
 // waits that bound a dial, and the modem log.
 //
-// Internal to the platform: not one of its published interfaces.
+// Published because the dial-up networking stand-in (rasapi32.dll, rnaph.dll)
+// dials through it from shared objects of its own.
 #pragma once
+
+#include "platform/api.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,21 +34,17 @@ struct Modem {
     bool log = false;     // "Registro" = "1": the dialogue goes to the modem log
 };
 
-// The names of the subkeys of an HKLM key, in their order (none when the key
-// is missing).
-std::vector<std::string> subkeys(std::string_view machinePath);
-
 // The devices described by the subkeys of an HKLM key with the values of a
 // modem's key ("DriverDesc", "UserInit", "AttachedTo", "Registro"); subkeys
 // without DriverDesc describe none.
-std::vector<Modem> describedUnder(std::string_view machinePath);
+PLATFORM_API std::vector<Modem> describedUnder(std::string_view machinePath);
 
 // The installed modems, in the order of their class subkeys.
-std::vector<Modem> installed();
-std::optional<Modem> byName(std::string_view name);
+PLATFORM_API std::vector<Modem> installed();
+PLATFORM_API std::optional<Modem> byName(std::string_view name);
 
 // The signal that abandons a dialogue: an eventfd that every wait polls.
-class Signal {
+class PLATFORM_API Signal {
 public:
     Signal();
     ~Signal();
@@ -63,7 +62,7 @@ private:
 // A point in real time; made from machine milliseconds (platform::clock's
 // scale). At least MIN_REAL_MS of real time, so that a sped-up clock never
 // leaves a loaded machine too little time to answer.
-class Deadline {
+class PLATFORM_API Deadline {
 public:
     static constexpr uint32_t MIN_REAL_MS = 1000;
     static Deadline after(uint32_t machineMs);
@@ -78,7 +77,7 @@ private:
 };
 
 // Appends the dialogue to C:\WINDOWS\modemlog.txt, one time-stamped line each.
-class Log {
+class PLATFORM_API Log {
 public:
     // None when the file cannot be opened (the dialogue goes on unlogged).
     static std::unique_ptr<Log> open(std::string_view modemName);
@@ -97,13 +96,14 @@ enum class PortError { None, NotFound, InUse, Failed };
 
 // Opens a serial port ("COM1") read-write, non-blocking, raw (8 bits, no
 // echo, no translation) and hanging up on close, and locks it against every
-// other opener of the machine. -1 and the reason on failure.
-int openPort(std::string_view windowsPort, PortError* error);
+// other opener of the machine. -1 and the reason on failure; NotFound also
+// for a name that is no serial port (see files::serialPortNumber).
+PLATFORM_API int openPort(std::string_view windowsPort, PortError* error);
 
 // The line to a modem over an open port. Lines end at CR or LF; empty lines
 // are skipped; prompts (text the peer leaves unterminated) are recognised by
 // their ending.
-class Line {
+class PLATFORM_API Line {
 public:
     enum class Wait { Line, Prompt, Timeout, Cancelled, Closed, TooLong };
 
@@ -175,10 +175,10 @@ enum class Result {
 // 24 (DELAYED) and 32 (BLACKLISTED): a carrier report taken as a connect
 // costs nothing (the real connect that follows passes as a line before the
 // login prompt), while a connect not taken would fail a good call.
-Result classify(std::string_view line, std::string* rate = nullptr);
+PLATFORM_API Result classify(std::string_view line, std::string* rate = nullptr);
 
 // Whether `result` ends a command (Ring and Progress do not, nor None).
-bool isFinal(Result result);
+PLATFORM_API bool isFinal(Result result);
 
 // How long a command still waits for its final result after a line it does
 // not understand (machine ms), instead of its whole deadline: the line is
@@ -197,11 +197,11 @@ struct Reply {
 // (UNKNOWN_LINE_MS after an unknown line, when that is sooner; the reply is
 // then None with Wait::Timeout). Echoes, RING and Progress lines are passed
 // over.
-Reply command(Line& line, std::string_view command, const Deadline& deadline);
+PLATFORM_API Reply command(Line& line, std::string_view command, const Deadline& deadline);
 
 // Resets the modem (ATZ) and sends its extra commands when there are any.
 // A reply other than OK is returned as it came.
-Reply initialise(Line& line, std::string_view userInit);
+PLATFORM_API Reply initialise(Line& line, std::string_view userInit);
 
 // The waits, in machine milliseconds, that the modem's S-registers give to a
 // dial: S6 blind dialling wait, S7 carrier wait, S8 comma pause, S11 tone
@@ -209,15 +209,15 @@ Reply initialise(Line& line, std::string_view userInit);
 struct Registers {
     uint32_t s6 = 2, s7 = 60, s8 = 2, s11 = 95; // seconds, seconds, seconds, ms
 };
-Registers registersOf(std::string_view initialisation);
+PLATFORM_API Registers registersOf(std::string_view initialisation);
 
 // How long a dial of `dialString` may take before the modem itself gives up:
 // the carrier wait plus the pauses and waits in the string and the tones,
 // with a margin. Machine milliseconds.
-uint32_t dialWaitMs(const Registers& registers, std::string_view dialString);
+PLATFORM_API uint32_t dialWaitMs(const Registers& registers, std::string_view dialString);
 
 // Whether `text` holds only characters a dial string may carry (digits, the
 // tone keys, the dial modifiers and blanks).
-bool dialCharacters(std::string_view text);
+PLATFORM_API bool dialCharacters(std::string_view text);
 
 } // namespace platform::modem

@@ -1,8 +1,9 @@
 // Translation of a canonical address ("+34 912345678", "+54 (11) 4444555")
-// into the string a modem dials from a dialling location. Internal to the
-// platform; the telephony service and its tests use it.
+// into the string a modem dials from a dialling location: the rule under
+// telephony::translateAddress, published apart so that it is tested alone.
 #pragma once
 
+#include "platform/api.h"
 #include "platform/telephony.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct Translation {
 // [call-waiting code][international outside-line prefix]["P"][international
 // prefix][country][area][number]. Blanks are removed from the number. An address without "+" is
 // dialled as it stands. 0, or ERR_INVALID_ADDRESS for a malformed canonical address.
-int32_t translate(const Location& here, const Country& home, std::string_view address,
-                  Translation* out);
+PLATFORM_API int32_t translate(const Location& here, const Country& home, std::string_view address,
+                               Translation* out);
 
 } // namespace platform::telephony
