@@ -114,6 +114,9 @@ void ColumnaDiario::mouseMoveEvent(QMouseEvent* evento) {
 frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     setObjectName(QStringLiteral("frmDiario1"));
     setWindowTitle(QStringLiteral("Diario de sesiones"));
+    // The program ends by its exit procedure, never because the viewer is
+    // the last window left.
+    setAttribute(Qt::WA_QuitOnClose, false);
     FijarTemaAyuda(this, TEMA_AYUDA);
     IconosForm = {dibujarIcono(false), dibujarIcono(true)};
     setWindowIcon(IconosForm[0]);
