@@ -78,19 +78,21 @@ done
 
 # interfaz/: the pictures of the user interface's own windows, on the button
 # face grey of the classic look (BMP has no transparency).
-#   semaforo1..3.bmp   traffic lights 16x16: red (idle), amber, green
-#   arena01..14.bmp    hourglass frames 17x17 (13 used, the sand running down)
-#   herramienta1..8.bmp tool-bar pictures 16x16: exit, connect, disconnect,
+# Picture lists are one strip each, the pictures side by side:
+#   semaforo.bmp       3 traffic lights 16x16: red (idle), amber, green
+#   arena.bmp          14 hourglass frames 17x17 (13 used, the sand running down)
+#   herramientas.bmp   8 tool-bar pictures 16x16: exit, connect, disconnect,
 #                      browsers, help, and three spare ones
 #   papelera.bmp       the trash can 32x32; papelera_arrastre.ico its drag picture
 #   defecto.ico        the default picture of an icon that cannot be loaded
 gris='#c0c0c0'
-bmp16() { "$im" "$tmp/i.png" -background "$gris" -flatten -type TrueColor "BMP3:interfaz/$1"; }
+bmp16() { "$im" "$tmp/i.png" -background "$gris" -flatten "$tmp/$1"; }
 for s in "1:#e00000" "2:#f0b000" "3:#00b000"; do
     "$im" -size 16x16 xc:"$gris" -fill '#404040' -draw 'roundrectangle 3,0 12,15 3,3' \
         -fill "${s#*:}" -draw 'circle 7.5,7.5 7.5,3.5' "$tmp/i.png"
-    bmp16 "semaforo${s%%:*}.bmp"
+    bmp16 "semaforo${s%%:*}.png"
 done
+"$im" "$tmp"/semaforo[1-3].png +append -type TrueColor BMP3:interfaz/semaforo.bmp
 for i in $(seq 1 14); do
     top=$(( 2 + (i - 1) * 5 / 13 )) bottom=$(( 15 - (14 - i) * 5 / 13 ))
     "$im" -size 17x17 xc:"$gris" -fill '#804000' -draw 'rectangle 3,0 13,1' \
@@ -98,13 +100,14 @@ for i in $(seq 1 14); do
         -draw 'polygon 4,2 12,2 8,8 12,14 4,14 8,8' -stroke none -fill '#e0b040' \
         -draw "polygon $((4 + (i - 1) * 4 / 13)),$top $((12 - (i - 1) * 4 / 13)),$top 8,8" \
         -draw "rectangle 6,$bottom 10,14" "$tmp/i.png"
-    "$im" "$tmp/i.png" -type TrueColor "BMP3:interfaz/arena$(printf %02d "$i").bmp"
+    cp "$tmp/i.png" "$tmp/arena$(printf %02d "$i").png"
 done
+"$im" "$tmp"/arena[01][0-9].png +append -type TrueColor BMP3:interfaz/arena.bmp
 herramienta() {
     local n=$1
     shift
     "$im" -size 16x16 xc:"$gris" "$@" "$tmp/i.png"
-    bmp16 "herramienta$n.bmp"
+    bmp16 "herramienta$n.png"
 }
 herramienta 1 -fill '#804000' -draw 'rectangle 3,1 11,14' -fill '#ffe080' \
     -draw 'rectangle 5,3 11,14' -fill black -draw 'point 9,8' # a door: exit
@@ -121,6 +124,7 @@ herramienta 5 -fill '#ffff80' -stroke black -draw 'circle 7.5,7.5 7.5,1' -stroke
 herramienta 6 -fill '#808080' -draw 'rectangle 3,3 12,12'
 herramienta 7 -fill '#808080' -draw 'circle 7.5,7.5 7.5,3'
 herramienta 8 -fill '#808080' -draw 'polygon 2,13 8,2 14,13'
+"$im" "$tmp"/herramienta[1-8].png +append -type TrueColor BMP3:interfaz/herramientas.bmp
 papelera() {
     "$im" -size 32x32 xc:"$gris" -fill '#606060' -draw 'rectangle 7,6 24,8' \
         -draw 'rectangle 13,3 18,5' -fill '#a0a0a0' -stroke black \

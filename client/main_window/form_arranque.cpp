@@ -86,6 +86,7 @@ BarraEstado::BarraEstado(const QString& nombre, std::vector<int> anchosTwips, QW
         paneles_.push_back(p);
         textos_.emplace_back();
         largos_.emplace_back();
+        ajustadoA_.push_back(-1);
         anchos_.push_back(aPixeles(anchosTwips[i]));
     }
 }
@@ -102,7 +103,10 @@ int BarraEstado::necesario(size_t i) const {
     if (!p->pixmap().isNull())
         return anchos_[i];
     QString t = largos_[i].size() > textos_[i].size() ? largos_[i] : textos_[i];
-    int w = p->fontMetrics().horizontalAdvance(t) + 2 * p->frameWidth() + p->indent() + 8;
+    auto it = anchosTexto_.constFind(t);
+    if (it == anchosTexto_.constEnd())
+        it = anchosTexto_.insert(t, p->fontMetrics().horizontalAdvance(t));
+    int w = *it + 2 * p->frameWidth() + p->indent() + 8;
     return std::min(w, anchos_[i]);
 }
 
@@ -118,8 +122,11 @@ void BarraEstado::fijarTextoMasLargo(int n, const QString& texto) {
 }
 
 void BarraEstado::fijarTexto(int n, const QString& t) {
-    textos_.at(n - 1) = t;
     QLabel* p = panel(n);
+    if (textos_.at(n - 1) == t && ajustadoA_.at(n - 1) == p->width())
+        return;
+    textos_.at(n - 1) = t;
+    ajustadoA_.at(n - 1) = p->width();
     QString ajustado = AjustarTexto(p->fontMetrics(), t, aTwips(p->width()));
     if (p->text() != ajustado)
         p->setText(ajustado);
@@ -131,8 +138,8 @@ void BarraEstado::disponer(int ancho) {
     for (size_t i = 0; i < paneles_.size(); ++i) {
         int w = anchos_[i];
         if (ancho < diseno && ancho >= minimo)
-            w = necesario(i) + (ancho - minimo) * (anchos_[i] - necesario(i)) /
-                                   std::max(1, diseno - minimo);
+            w = necesario(i) +
+                (ancho - minimo) * (anchos_[i] - necesario(i)) / std::max(1, diseno - minimo);
         else if (ancho < minimo)
             w = necesario(i) * ancho / std::max(1, minimo);
         if (i + 1 == paneles_.size())
@@ -160,9 +167,9 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
             soltarFicheros();
     });
 
-    ImagenesArena = cliente::ImagenesArena();
-    ImagenesSemaforo = cliente::ImagenesSemaforo();
-    ImagenesHerramientas = cliente::ImagenesHerramientas();
+    // Filled by cargarImagenes once the installation directory is known.
+    ImagenesSemaforo.resize(3);
+    ImagenesHerramientas.resize(8);
 
     ContenedorPrincipal = new QWidget(this);
     ContenedorPrincipal->setObjectName(QStringLiteral("ContenedorPrincipal"));
@@ -205,6 +212,7 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
 
     MostrarEstado(1);
     MostrarBarra(1);
+    cargarImagenes();
     resize(aPixeles(8400), aPixeles(ALTO_CLIENTE));
 }
 
@@ -287,7 +295,8 @@ void FormArranque::crearMenus() {
     connect(MenuSalir, &QAction::triggered, this, salir);
     connect(MenuInstalarCPI, &QAction::triggered, this, &FormArranque::instalarCPIPedido);
     connect(MenuDiario, &QAction::triggered, this, [this] { emit diarioPedido(!diarioVisible()); });
-    connect(MenuVer, &QMenu::aboutToShow, this, [this] { MenuDiario->setChecked(diarioVisible()); });
+    connect(MenuVer, &QMenu::aboutToShow, this,
+            [this] { MenuDiario->setChecked(diarioVisible()); });
     connect(MenuDefinirConexion, &QAction::triggered, this, &FormArranque::definirConexionPedido);
     connect(MenuModificarConexion, &QAction::triggered, this, [this] {
         comandoConElegida(QStringLiteral("Modificar conexión"),
@@ -360,7 +369,18 @@ void FormArranque::comandoConElegida(const QString& titulo,
         emit(this->*senal)(deMaquina(nombre));
 }
 
-void FormArranque::crearBarras() {
+QToolBar* FormArranque::barra(int variante) {
+    QToolBar*& b = BarraHerramientas.at(variante - 1);
+    if (!b) {
+        b = crearBarra(variante);
+        QToolBar* primera = BarraHerramientas[0];
+        if (primera)
+            b->setGeometry(primera->geometry());
+    }
+    return b;
+}
+
+QToolBar* FormArranque::crearBarra(int variante) {
     struct Boton {
         const char* nombre;
         const char* consejo;
@@ -374,51 +394,49 @@ void FormArranque::crearBarras() {
                              {"BotonNavegador", "Configurar navegadores", 3},
                              {nullptr, nullptr, 0},
                              {"BotonAyuda", "Ayuda de Mirasol", 4}};
-    for (int v = 0; v < 4; ++v) {
-        auto* barra = new QToolBar(PanelEstado);
-        barra->setObjectName(QStringLiteral("BarraHerramientas(%1)").arg(v + 1));
-        barra->setMovable(false);
-        barra->setFloatable(false);
-        barra->setIconSize(QSize(16, 16));
-        barra->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        for (const Boton& b : BOTONES) {
-            if (!b.nombre) {
-                barra->addSeparator();
-                continue;
-            }
-            QAction* a = barra->addAction(QIcon(ImagenesHerramientas.at(b.imagen)), QString());
-            a->setObjectName(QString::fromLatin1(b.nombre));
-            a->setToolTip(QString::fromUtf8(b.consejo));
-            if (QWidget* w = barra->widgetForAction(a))
-                w->setObjectName(QString::fromLatin1(b.nombre));
-            std::string nombre = b.nombre;
-            if (nombre == "BotonSalir")
-                connect(a, &QAction::triggered, this, [this] { procedimientoSalida(); });
-            else if (nombre == "BotonConectar")
-                connect(a, &QAction::triggered, this, [this] { conectarSeleccion(); });
-            else if (nombre == "BotonDesconectar")
-                connect(a, &QAction::triggered, this, &FormArranque::desconectarPedido);
-            else if (nombre == "BotonNavegador")
-                connect(a, &QAction::triggered, this, &FormArranque::navegadoresPedido);
-            else
-                connect(a, &QAction::triggered, this, [this] { AbrirAyuda(DialogoAyuda); });
+    auto* barra = new QToolBar(PanelEstado);
+    barra->setObjectName(QStringLiteral("BarraHerramientas(%1)").arg(variante));
+    barra->setMovable(false);
+    barra->setFloatable(false);
+    barra->setIconSize(QSize(16, 16));
+    barra->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const Boton& b : BOTONES) {
+        if (!b.nombre) {
+            barra->addSeparator();
+            continue;
         }
-        const Variante& var = VARIANTES[v];
-        barra->findChild<QAction*>(QStringLiteral("BotonConectar"))->setEnabled(var.conectar);
-        barra->findChild<QAction*>(QStringLiteral("BotonDesconectar"))->setEnabled(var.desconectar);
-        barra->findChild<QAction*>(QStringLiteral("BotonNavegador"))->setEnabled(var.navegador);
-        barra->setVisible(v == 0);
-        BarraHerramientas[v] = barra;
+        QAction* a = barra->addAction(QIcon(ImagenesHerramientas.at(b.imagen)), QString());
+        a->setObjectName(QString::fromLatin1(b.nombre));
+        a->setToolTip(QString::fromUtf8(b.consejo));
+        if (QWidget* w = barra->widgetForAction(a))
+            w->setObjectName(QString::fromLatin1(b.nombre));
+        std::string nombre = b.nombre;
+        if (nombre == "BotonSalir")
+            connect(a, &QAction::triggered, this, [this] { procedimientoSalida(); });
+        else if (nombre == "BotonConectar")
+            connect(a, &QAction::triggered, this, [this] { conectarSeleccion(); });
+        else if (nombre == "BotonDesconectar")
+            connect(a, &QAction::triggered, this, &FormArranque::desconectarPedido);
+        else if (nombre == "BotonNavegador")
+            connect(a, &QAction::triggered, this, &FormArranque::navegadoresPedido);
+        else
+            connect(a, &QAction::triggered, this, [this] { AbrirAyuda(DialogoAyuda); });
     }
+    const Variante& var = VARIANTES[variante - 1];
+    barra->findChild<QAction*>(QStringLiteral("BotonConectar"))->setEnabled(var.conectar);
+    barra->findChild<QAction*>(QStringLiteral("BotonDesconectar"))->setEnabled(var.desconectar);
+    barra->findChild<QAction*>(QStringLiteral("BotonNavegador"))->setEnabled(var.navegador);
+    barra->setVisible(variante == barraVisible_);
+    barra->setCursor(Qt::ArrowCursor);
+    return barra;
 }
 
 void FormArranque::crearPanelEstado() {
     PanelEstado = new QWidget(ContenedorPrincipal);
     PanelEstado->setObjectName(QStringLiteral("PanelEstado"));
-    crearBarras();
+    barra(1);
     Papelera = new QLabel(PanelEstado);
     Papelera->setObjectName(QStringLiteral("Papelera"));
-    Papelera->setPixmap(ImagenPapelera());
     Papelera->setFixedSize(aPixeles(480), aPixeles(480));
     Papelera->setAlignment(Qt::AlignCenter);
     RelojArena = new QLabel(PanelEstado);
@@ -460,7 +478,6 @@ void FormArranque::crearPanelTrabajo() {
     };
     ImagenIcono = oculta("ImagenIcono");
     ImagenIconoPorDefecto = oculta("ImagenIconoPorDefecto");
-    ImagenIconoPorDefecto->setPixmap(ImagenPorDefecto());
     ImagenTemporal = oculta("ImagenTemporal");
     ImagenDragIntercambio = oculta("ImagenDragIntercambio");
 }
@@ -483,10 +500,10 @@ void FormArranque::resizeEvent(QResizeEvent* evento) {
 void FormArranque::disponerPanelEstado() {
     const int alto = aPixeles(ALTO_PANEL_ESTADO);
     const int ancho = PanelEstado->width();
-    QToolBar* barra = BarraHerramientas[barraVisible_ - 1];
-    QSize tb = barra->sizeHint();
+    QSize tb = barra(barraVisible_)->sizeHint();
     for (QToolBar* b : BarraHerramientas)
-        b->setGeometry(2, (alto - tb.height()) / 2, tb.width(), tb.height());
+        if (b)
+            b->setGeometry(2, (alto - tb.height()) / 2, tb.width(), tb.height());
     int x = 2 + tb.width() + 4;
     Papelera->move(x, (alto - Papelera->height()) / 2);
     x += Papelera->width() + 4;
@@ -517,9 +534,12 @@ void FormArranque::disponerPanelEstado() {
     Reloj->disponer(anchoReloj);
 }
 
-void FormArranque::disponer() {
+void FormArranque::disponer(bool forzar) {
     const int ancho = ContenedorPrincipal->width();
     const int alto = ContenedorPrincipal->height();
+    if (!forzar && dispuesto_ == QSize(ancho, alto))
+        return;
+    dispuesto_ = QSize(ancho, alto);
     LineaMenu->setGeometry(0, 0, ancho, 2);
     const int altoEstado = aPixeles(ALTO_PANEL_ESTADO);
     PanelEstado->setGeometry(0, 2, ancho, altoEstado);
@@ -537,9 +557,8 @@ void FormArranque::disponer() {
     const int anchoScroll = BarraScroll->sizeHint().width();
     BarraScroll->setGeometry(dentro.right() + 1 - anchoScroll, dentro.top(), anchoScroll,
                              dentro.height());
-    ContenedorIconosInterno->setGeometry(dentro.left(), dentro.top(),
-                                         std::max(0, dentro.width() - anchoScroll),
-                                         dentro.height());
+    ContenedorIconosInterno->setGeometry(
+        dentro.left(), dentro.top(), std::max(0, dentro.width() - anchoScroll), dentro.height());
     RedibujarIconos();
 }
 
@@ -552,15 +571,18 @@ void FormArranque::MostrarEstado(int estado) {
     const DatosEstado& d = ESTADOS[estado - 1];
     Estado->panel(1)->setPixmap(ImagenesSemaforo.at(d.semaforo - 1));
     Estado->fijarTexto(2, QString::fromUtf8(d.texto));
-    QCoreApplication::processEvents();
+    if (isVisible())
+        QCoreApplication::processEvents();
 }
 
 void FormArranque::MostrarBarra(int variante) {
     if (variante < 1 || variante > 4)
         return;
     barraVisible_ = variante;
+    barra(variante);
     for (int v = 0; v < 4; ++v)
-        BarraHerramientas[v]->setVisible(v + 1 == variante);
+        if (BarraHerramientas[v])
+            BarraHerramientas[v]->setVisible(v + 1 == variante);
     disponerPanelEstado();
 }
 
@@ -580,12 +602,13 @@ void FormArranque::FijarCursor(int modo) {
         unsetCursor();
     else
         setCursor(QCursor(static_cast<Qt::CursorShape>(formaPuntero(ventana))));
-    for (QToolBar* b : BarraHerramientas)
-        b->setCursor(Qt::ArrowCursor); // the arrow in mode 1, the default (an arrow) otherwise
+    // The tool bars keep the arrow (their own pointer, set when made): in
+    // mode 1 the arrow, in the others the default, which is the arrow too.
 }
 
 void FormArranque::menuConfigurarAbierto() {
-    int32_t tipo = biblioteca().vbObtenerTipoProveedorTapi ? biblioteca().vbObtenerTipoProveedorTapi() : 0;
+    int32_t tipo =
+        biblioteca().vbObtenerTipoProveedorTapi ? biblioteca().vbObtenerTipoProveedorTapi() : 0;
     Habilitar(menuModemsEspera, tipo == 1 && menuModemsPropiedades->isEnabled());
 }
 
@@ -605,6 +628,8 @@ void FormArranque::IniciarContador(int modo, const QString& etiqueta, int64_t ho
     mostrarContador();
     base_ = reloj();
     if (modo == 1) {
+        if (ImagenesArena.empty())
+            ImagenesArena = cliente::ImagenesArena();
         fotograma_ = 1;
         RelojArena->clear();
         RelojArena->setPixmap(ImagenesArena.at(0));
@@ -701,22 +726,46 @@ bool FormArranque::CargarLogotipo() {
         MensajeError(QStringLiteral("Revise su instalación. Mirasol no encuentra el bitmap") +
                      QChar('\r') + deMaquina(ruta));
     if (isVisible())
-        disponer();
+        disponer(true);
     return cargado;
 }
 
+void FormArranque::cargarImagenes() {
+    // Before the library is loaded the directory is not known yet: the
+    // start reads the pictures when it prepares the window.
+    if (!bibliotecaCargada() || directorioImagenes_ == DirectorioPrograma())
+        return;
+    directorioImagenes_ = DirectorioPrograma();
+    ImagenesSemaforo = cliente::ImagenesSemaforo();
+    ImagenesHerramientas = cliente::ImagenesHerramientas();
+    ImagenesArena.clear();
+    const int iconos[] = {0, -1, 1, 2, -1, 3, -1, 4}; // the buttons' pictures, in order
+    for (QToolBar* b : BarraHerramientas) {
+        if (!b)
+            continue;
+        const QList<QAction*> acciones = b->actions();
+        for (int i = 0; i < acciones.size() && i < 8; ++i)
+            if (iconos[i] >= 0)
+                acciones[i]->setIcon(QIcon(ImagenesHerramientas.at(iconos[i])));
+    }
+    Papelera->setPixmap(ImagenPapelera());
+    ImagenIconoPorDefecto->setPixmap(ImagenPorDefecto());
+    int mostrado = estado_;
+    estado_ = 0;
+    MostrarEstado(mostrado);
+}
+
 void FormArranque::PrepararInicio() {
+    cargarImagenes();
     // The width holds the logo with its margins, and the idle status strip
     // whole (tool bar, trash can, hourglass, state bar)...
     QSize logo = ContenedorLogotipo->pixmap().size();
     int anchoLogo = logo.width() + 2 * aPixeles(MARGEN) + 8;
     // ... and, during a connection, the time bar beside the state bar with
     // their texts whole.
-    int anchoTira = BarraHerramientas[0]->sizeHint().width() + Papelera->width() +
-                    RelojArena->width() +
-                    std::max(Estado->anchoDiseno(),
-                             Estado->anchoNecesario() + Reloj->anchoNecesario()) +
-                    20;
+    int anchoTira =
+        barra(1)->sizeHint().width() + Papelera->width() + RelojArena->width() +
+        std::max(Estado->anchoDiseno(), Estado->anchoNecesario() + Reloj->anchoNecesario()) + 20;
     int ancho = std::max(anchoLogo, anchoTira);
     resize(ancho, aPixeles(ALTO_CLIENTE));
     minimo_ = size();
@@ -727,9 +776,10 @@ void FormArranque::PrepararInicio() {
     PrepararInterfaz(true);
     FijarDialogoConfiguracion(false);
     ActualizarMenus();
-    disponer();
+    disponer(true);
     FijarCursor(0);
     MostrarReloj();
+    ContenedorIconosInterno->setFocus();
 }
 
 // ---- help windows
@@ -783,6 +833,16 @@ void FormArranque::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QMainWindow::keyPressEvent(e);
+}
+
+bool FormArranque::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && biblioteca().vbTerminarVentanaInicial)
+        biblioteca().vbTerminarVentanaInicial();
+    return QMainWindow::event(e);
+}
+
+void FormArranque::keyReleaseEvent(QKeyEvent* e) {
+    teclaSoltada(e);
 }
 
 bool FormArranque::eventFilter(QObject* objeto, QEvent* evento) {

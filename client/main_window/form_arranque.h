@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -48,6 +49,8 @@ public:
 private:
     int necesario(size_t i) const;
     std::vector<QString> largos_;
+    std::vector<int> ajustadoA_;              // the width each panel's text was fitted to
+    mutable QHash<QString, int> anchosTexto_; // measured texts (shaping is costly)
     std::vector<QLabel*> paneles_;
     std::vector<QString> textos_;
     std::vector<int> anchos_; // pixels
@@ -96,6 +99,10 @@ public:
     void EliminarIcono(const std::string& nombre = {});
     // The menu items that follow the connections and icons.
     void ActualizarMenus();
+
+    // Tool bar variant 1..4 (the three that idle does not show are made
+    // when first needed).
+    QToolBar* barra(int variante);
 
     // ---- state the tests and the other windows look at
     int estadoMostrado() const { return estado_; }
@@ -146,21 +153,30 @@ signals:
     void sondeoDesconexion(); // TemporizadorDesconexion
 
 protected:
+    // Every activation closes the launcher's splash window (the library's
+    // hook takes the activation message itself, so it is seen here).
+    bool event(QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void paintEvent(QPaintEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
+    // The panel's keys reach the window wherever the focus is.
+    void keyReleaseEvent(QKeyEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     friend class SuperficieIconos;
 
+    // The window's pictures from the installation (again when the
+    // installation directory became known after the window was made).
+    void cargarImagenes();
     void crearMenus();
-    void crearBarras();
+    QToolBar* crearBarra(int variante);
     void crearPanelEstado();
     void crearPanelTrabajo();
     QAction* accion(QMenu* menu, const char* nombre, const QString& texto);
-    void disponer();
+    // Lays the window out; only when its size changed unless `forzar`.
+    void disponer(bool forzar = false);
     void disponerPanelEstado();
     void tickReloj();
     void tickArena();
@@ -202,6 +218,7 @@ public:
     QLabel* ImagenIconoPorDefecto = nullptr;
     QLabel* ImagenTemporal = nullptr;
     QLabel* ImagenDragIntercambio = nullptr;
+    // ImagenesArena is read at the first count-down.
     std::vector<QPixmap> ImagenesArena, ImagenesSemaforo, ImagenesHerramientas;
     std::string DialogoAyuda = "mirasol.hlp";
     QTimer* TimerReloj = nullptr;
@@ -226,6 +243,8 @@ private:
     bool primeraPintura_ = true;
     bool diagnostico_ = false;
     QSize minimo_;
+    QSize dispuesto_;                // the size of the last layout
+    std::string directorioImagenes_; // where the pictures were read from
     // Time display.
     int modoContador_ = 0;
     int64_t horas_ = 0, minutos_ = 0, segundos_ = 0;

@@ -29,10 +29,10 @@ constexpr int MARGEN_ROTULO = 60; // twips kept free at the sides of a caption l
 constexpr int LADO_IMAGEN = 32;   // pixels of an icon's picture in its cell
 
 QString errorAlmacen() {
-    return lineas({"Se ha producido un error accediendo al", "registro de configuraciones para leer o",
-                   "escribir los datos correspondientes a los",
-                   "iconos de las conexiones. Reinicie Mirasol",
-                   "y, si el problema persiste, consulte con el", "proveedor de la aplicación."});
+    return lineas(
+        {"Se ha producido un error accediendo al", "registro de configuraciones para leer o",
+         "escribir los datos correspondientes a los", "iconos de las conexiones. Reinicie Mirasol",
+         "y, si el problema persiste, consulte con el", "proveedor de la aplicación."});
 }
 
 // The line, or its longest prefix followed by "..." that fits; empty when
@@ -149,8 +149,8 @@ void FormArranque::RedibujarIconos() {
     if (!ContenedorIconosInterno)
         return;
     QSize s = ContenedorIconosInterno->size();
-    rejilla_ = calcularRejilla(aTwips(s.width()), aTwips(s.height()),
-                               static_cast<int>(iconos_.size()));
+    rejilla_ =
+        calcularRejilla(aTwips(s.width()), aTwips(s.height()), static_cast<int>(iconos_.size()));
     QFontMetrics m = ContenedorIconosInterno->fontMetrics();
     for (Icono& i : iconos_)
         if (i.enUso)
@@ -200,8 +200,8 @@ void FormArranque::cargarImagenIcono(Icono& icono) {
     QPixmap imagen;
     CargarImagen(resolverFichero(icono.fichero), &imagen);
     if (imagen.width() != LADO_IMAGEN || imagen.height() != LADO_IMAGEN)
-        imagen = imagen.scaled(LADO_IMAGEN, LADO_IMAGEN, Qt::KeepAspectRatio,
-                               Qt::SmoothTransformation);
+        imagen =
+            imagen.scaled(LADO_IMAGEN, LADO_IMAGEN, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     icono.imagen = imagen;
 }
 
@@ -412,7 +412,8 @@ void FormArranque::ratonMovido(QMouseEvent* e) {
 void FormArranque::moverArrastre(QPoint global) {
     if (!arrastre_)
         return;
-    arrastre_->move(mapFromGlobal(global) - QPoint(arrastre_->width() / 2, arrastre_->height() / 2));
+    arrastre_->move(mapFromGlobal(global) -
+                    QPoint(arrastre_->width() / 2, arrastre_->height() / 2));
     bool sobre = Papelera->rect().contains(Papelera->mapFromGlobal(global));
     if (sobre == sobrePapelera_)
         return;

@@ -26,8 +26,8 @@ struct Rejilla {
     int filasCompletas = 0; // rows that fit wholly
     int filasPantalla = 0;  // rows at least partly on screen
     int filasNecesarias = 0;
-    bool scroll = false;    // the scroll bar is enabled
-    int maximoScroll = 0;   // its range is 0 .. maximoScroll
+    bool scroll = false;  // the scroll bar is enabled
+    int maximoScroll = 0; // its range is 0 .. maximoScroll
 };
 // The grid of a surface (twips) holding `iconos` icons.
 Rejilla calcularRejilla(int ancho, int alto, int iconos);

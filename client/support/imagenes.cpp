@@ -14,6 +14,7 @@ namespace cliente {
 namespace {
 
 std::optional<QPixmap> defecto;
+std::string directorioDefecto; // where the default picture was looked for
 
 QString formatoDe(const std::string& ruta) {
     size_t punto = ruta.rfind('.');
@@ -93,7 +94,8 @@ bool CargarImagen(const std::string& ruta, QPixmap* imagen) {
 }
 
 const QPixmap& ImagenPorDefecto() {
-    if (!defecto) {
+    if (!defecto || directorioDefecto != DirectorioPrograma()) {
+        directorioDefecto = DirectorioPrograma();
         QPixmap p;
         if (!LeerImagen(DirectorioPrograma() + "interfaz\\defecto.ico", &p))
             p = dibujada(32, QColor(0xC0, 0xC0, 0xC0));
@@ -102,27 +104,31 @@ const QPixmap& ImagenPorDefecto() {
     return *defecto;
 }
 
+namespace {
+
+// A picture list: `n` pictures of `lado` x `lado` side by side in one strip.
+std::vector<QPixmap> lista(const char* nombre, int n, int lado, QColor color) {
+    QPixmap tira;
+    bool leida = LeerImagen(DirectorioPrograma() + "interfaz\\" + nombre, &tira) &&
+                 tira.height() == lado && tira.width() >= n * lado;
+    std::vector<QPixmap> r;
+    for (int i = 0; i < n; ++i)
+        r.push_back(leida ? tira.copy(i * lado, 0, lado, lado) : dibujada(lado, color));
+    return r;
+}
+
+} // namespace
+
 std::vector<QPixmap> ImagenesSemaforo() {
-    return {deInterfaz("semaforo1.bmp", 16, Qt::red), deInterfaz("semaforo2.bmp", 16, Qt::yellow),
-            deInterfaz("semaforo3.bmp", 16, Qt::green)};
+    return lista("semaforo.bmp", 3, 16, Qt::red);
 }
 
 std::vector<QPixmap> ImagenesArena() {
-    std::vector<QPixmap> r;
-    for (int i = 1; i <= 14; ++i) {
-        std::string nombre = "arena" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bmp";
-        r.push_back(deInterfaz(nombre.c_str(), 17, QColor(0xE0, 0xC0, 0x60)));
-    }
-    return r;
+    return lista("arena.bmp", 14, 17, QColor(0xE0, 0xC0, 0x60));
 }
 
 std::vector<QPixmap> ImagenesHerramientas() {
-    std::vector<QPixmap> r;
-    for (int i = 1; i <= 8; ++i) {
-        std::string nombre = "herramienta" + std::to_string(i) + ".bmp";
-        r.push_back(deInterfaz(nombre.c_str(), 16, QColor(0x00, 0x00, 0x80)));
-    }
-    return r;
+    return lista("herramientas.bmp", 8, 16, QColor(0x00, 0x00, 0x80));
 }
 
 QPixmap ImagenPapelera() {

@@ -127,7 +127,8 @@ void FijarPunteroPantalla(int codigo) {
         QGuiApplication::restoreOverrideCursor();
     punteroPantalla = codigo;
     if (codigo != PUNTERO_DEFECTO && qApp)
-        QGuiApplication::setOverrideCursor(QCursor(static_cast<Qt::CursorShape>(formaPuntero(codigo))));
+        QGuiApplication::setOverrideCursor(
+            QCursor(static_cast<Qt::CursorShape>(formaPuntero(codigo))));
 }
 
 const std::string& FicheroAyuda() {

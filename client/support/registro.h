@@ -45,8 +45,7 @@ struct ValorRegistro {
 // and cut at their first zero.
 bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
                   std::string* texto);
-bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
-                  uint32_t* numero);
+bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor, uint32_t* numero);
 bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
                   std::vector<uint8_t>* bytes);
 

@@ -17,6 +17,11 @@ std::filesystem::path directorioRecordado;
 } // namespace
 
 std::string DirectorioPrograma() {
+    // The installation directory does not move during a run: asked once the
+    // library is there.
+    static std::string conocido;
+    if (!conocido.empty())
+        return conocido;
     std::string directorio;
     const auto& b = biblioteca();
     if (b.vbObtenerDirectorioMirasol) {
@@ -27,7 +32,8 @@ std::string DirectorioPrograma() {
     }
     if (directorio.empty())
         return std::string(".\\");
-    return TerminarEnBarra(directorio);
+    conocido = TerminarEnBarra(directorio);
+    return conocido;
 }
 
 std::string debajoDelPrograma(std::string_view subdirectorio) {

@@ -10,10 +10,10 @@ namespace cliente {
 // The installation directory that the library reports, ending in "\"; ".\"
 // when the library gives nothing.
 std::string DirectorioPrograma();
-std::string DirectorioIconos();   // DirectorioPrograma() + "iconos\"
-std::string DirectorioBitmaps();  // DirectorioPrograma() + "bitmaps\"
-std::string DirectorioHtml();     // DirectorioPrograma() + "html" (no final "\")
-std::string DirectorioWindows();  // "C:\WINDOWS\"; empty when unknown
+std::string DirectorioIconos();  // DirectorioPrograma() + "iconos\"
+std::string DirectorioBitmaps(); // DirectorioPrograma() + "bitmaps\"
+std::string DirectorioHtml();    // DirectorioPrograma() + "html" (no final "\")
+std::string DirectorioWindows(); // "C:\WINDOWS\"; empty when unknown
 
 struct Ruta {
     std::string directorio; // up to and including the last "\"

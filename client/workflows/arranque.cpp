@@ -15,6 +15,7 @@
 #include "support/rutas.h"
 #include "support/textos.h"
 #include "workflows/conexion.h"
+#include "workflows/conexiones.h"
 #include "workflows/cpi.h"
 #include "workflows/diario.h"
 
@@ -170,7 +171,10 @@ bool ArranqueNormal(FormArranque* ventana) {
     // Size and place from the logo, the idle state, the connection count,
     // pointer mode 0 and the clock shown once.
     ventana->PrepararInicio();
-    new FlujoConexion(*ventana); // the connection workflow, owned by the window
+    // The connection workflow (owned by the window) with the line services
+    // and the international access, and the connection commands.
+    EnlazarFlujoConexion(*new FlujoConexion(*ventana));
+    ConectarComandosConexion(ventana);
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
     ConectarVisorYPreferencias(ventana);
     if (!AbrirDiario())

@@ -15,7 +15,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -134,6 +136,28 @@ void installQuitRequest() {
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// When $MIRASOL_PRIMERA_PINTURA names a file, the first paint of the main
+// window appends the time of the host's monotonic clock (nanoseconds) to it:
+// how the benchmarks see from outside when a program has shown its window.
+void noteFirstPaint() {
+    static bool noted = false;
+    if (noted)
+        return;
+    noted = true;
+    const char* file = std::getenv("MIRASOL_PRIMERA_PINTURA");
+    if (!file || !*file)
+        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    std::string line =
+        std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + "\n";
+    [[maybe_unused]] ssize_t written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
 std::vector<std::string> droppedFiles(const QMimeData* data) {
     std::vector<std::string> paths;
     if (!data || !data->hasUrls())
@@ -214,6 +238,10 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (watched != widget_)
         return false;
     switch (event->type()) {
+    case QEvent::Paint:
+        if (mainOne == this)
+            noteFirstPaint();
+        return false;
     case QEvent::WindowActivate:
         pw::send(handle_, pw::WM_ACTIVATE, pw::WA_ACTIVE, 0);
         return false;

@@ -20,8 +20,7 @@ class Registro : public ::testing::Test {
 protected:
     prueba::MaquinaTemporal maquina;
 
-    std::vector<uint8_t> crudo(const std::string& clave, const std::string& valor,
-                               uint32_t* tipo) {
+    std::vector<uint8_t> crudo(const std::string& clave, const std::string& valor, uint32_t* tipo) {
         reg::Key k = 0;
         std::vector<uint8_t> datos(4096);
         uint32_t tamano = static_cast<uint32_t>(datos.size());

@@ -82,8 +82,8 @@ void ponerPais(const std::string& pais) {
                   fs::copy_options::overwrite_existing);
     fs::copy_file(bitmaps / ("acerca_" + pais + ".bmp"), bitmaps / "acerca.bmp",
                   fs::copy_options::overwrite_existing);
-    reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\general",
-                     "paisActualMirasol", pais);
+    reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                     pais);
 }
 
 class Entorno : public ::testing::Environment {
@@ -131,8 +131,7 @@ void bombear(int ms = 20) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-template <typename F>
-bool esperarQue(F condicion, int ms = 5000) {
+template <typename F> bool esperarQue(F condicion, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!condicion()) {
@@ -235,7 +234,7 @@ protected:
 TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
     EXPECT_EQ(v->windowTitle(), "Mirasol");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(v->BarraHerramientas[i]->isVisibleTo(v), i == 0) << i;
+        EXPECT_EQ(v->barra(i + 1)->isVisibleTo(v), i == 0) << i;
     struct Boton {
         const char* nombre;
         const char* consejo;
@@ -246,7 +245,7 @@ TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
                    {"BotonNavegador", "Configurar navegadores", true},
                    {"BotonAyuda", "Ayuda de Mirasol", true}};
     for (const Boton& b : botones) {
-        auto* a = v->BarraHerramientas[0]->findChild<QAction*>(b.nombre);
+        auto* a = v->barra(1)->findChild<QAction*>(b.nombre);
         ASSERT_TRUE(a) << b.nombre;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(b.consejo));
         EXPECT_EQ(a->isEnabled(), b.habilitado) << b.nombre;
@@ -256,16 +255,23 @@ TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
         const char* nombre;
         const char* texto;
         bool habilitado;
-    } elementos[] = {
-        {"MenuInstalarCPI", "&Instalar CPI", true},      {"MenuSalir", "&Salir", true},
-        {"MenuDiario", "&Diario de sesiones", true},     {"MenuDefinirConexion", "&Definir", true},
-        {"MenuModificarConexion", "&Modificar", true},   {"MenuConectar", "&Conectar", true},
-        {"MenuDesconectar", "De&sconectar", false},      {"menuComunicaciones", "&Comunicaciones", true},
-        {"menuModemsPropiedades", "&Modems", true},      {"menuModemsEspera", "&Línea multiservicio", true},
-        {"menNavegadores", "&Navegadores", true},        {"menuPreferencias", "&Preferencias", true},
-        {"menuPais", "Paí&s", true},                     {"MenuAyudaContenidos", "&Contenidos", true},
-        {"MenuAyudaAcerca", "&Acerca de Mirasol", true}, {"MenuPanelEliminarIcono", "&Eliminar icono", true},
-        {"MenuPanelModificarIcono", "Modificar &icono", true}};
+    } elementos[] = {{"MenuInstalarCPI", "&Instalar CPI", true},
+                     {"MenuSalir", "&Salir", true},
+                     {"MenuDiario", "&Diario de sesiones", true},
+                     {"MenuDefinirConexion", "&Definir", true},
+                     {"MenuModificarConexion", "&Modificar", true},
+                     {"MenuConectar", "&Conectar", true},
+                     {"MenuDesconectar", "De&sconectar", false},
+                     {"menuComunicaciones", "&Comunicaciones", true},
+                     {"menuModemsPropiedades", "&Modems", true},
+                     {"menuModemsEspera", "&Línea multiservicio", true},
+                     {"menNavegadores", "&Navegadores", true},
+                     {"menuPreferencias", "&Preferencias", true},
+                     {"menuPais", "Paí&s", true},
+                     {"MenuAyudaContenidos", "&Contenidos", true},
+                     {"MenuAyudaAcerca", "&Acerca de Mirasol", true},
+                     {"MenuPanelEliminarIcono", "&Eliminar icono", true},
+                     {"MenuPanelModificarIcono", "Modificar &icono", true}};
     for (const Elemento& e : elementos) {
         auto* a = v->findChild<QAction*>(e.nombre);
         ASSERT_TRUE(a) << e.nombre;
@@ -276,8 +282,8 @@ TEST_F(Ventana, ReposoBarraUnoMenusNoConectadoYReloj) {
         const char* nombre;
         const char* texto;
         int tema;
-    } menus[] = {{"MenuArchivo", "&Archivo", 3},        {"MenuVer", "&Ver", 4},
-                 {"MenuConexiones", "&Conexiones", 5},  {"MenuIconos", "&Iconos", 6},
+    } menus[] = {{"MenuArchivo", "&Archivo", 3},       {"MenuVer", "&Ver", 4},
+                 {"MenuConexiones", "&Conexiones", 5}, {"MenuIconos", "&Iconos", 6},
                  {"MenuConfigurar", "Con&figurar", 7}, {"MenuAyuda", "A&yuda", 1}};
     for (const Menu& m : menus) {
         auto* menu = v->findChild<QMenu*>(m.nombre);
@@ -316,8 +322,8 @@ TEST_F(Ventana, ElEstadoMostradoOtraVezNoCambiaNada) {
 
 TEST_F(Ventana, ArreglosDeReposoYConexion) {
     v->PrepararInterfaz(false);
-    EXPECT_TRUE(v->BarraHerramientas[1]->isVisibleTo(v));
-    EXPECT_FALSE(v->BarraHerramientas[0]->isVisibleTo(v));
+    EXPECT_TRUE(v->barra(2)->isVisibleTo(v));
+    EXPECT_FALSE(v->barra(1)->isVisibleTo(v));
     EXPECT_TRUE(v->MenuDesconectar->isEnabled());
     EXPECT_FALSE(v->MenuConectar->isEnabled());
     EXPECT_FALSE(v->menNavegadores->isEnabled());
@@ -330,7 +336,7 @@ TEST_F(Ventana, ArreglosDeReposoYConexion) {
     EXPECT_EQ(v->menuModemsEspera->isEnabled(), biblioteca().vbObtenerTipoProveedorTapi() == 1);
     v->MostrarBarra(4);
     for (const char* b : {"BotonConectar", "BotonDesconectar", "BotonNavegador"})
-        EXPECT_FALSE(v->BarraHerramientas[3]->findChild<QAction*>(b)->isEnabled()) << b;
+        EXPECT_FALSE(v->barra(4)->findChild<QAction*>(b)->isEnabled()) << b;
     v->MostrarBarra(1);
 }
 
@@ -466,7 +472,8 @@ TEST_F(Ventana, LosFicherosSoltadosLleganPorLaBiblioteca) {
         return true;
     };
     auto* datos = new QMimeData;
-    std::filesystem::path a = anfitrion("C:\\castamar\\uno.cpi"), b = anfitrion("C:\\castamar\\dos.cpi");
+    std::filesystem::path a = anfitrion("C:\\castamar\\uno.cpi"),
+                          b = anfitrion("C:\\castamar\\dos.cpi");
     std::ofstream(a) << "x";
     std::ofstream(b) << "x";
     datos->setUrls({QUrl::fromLocalFile(QString::fromStdString(a.string())),
@@ -477,9 +484,34 @@ TEST_F(Ventana, LosFicherosSoltadosLleganPorLaBiblioteca) {
     QDropEvent suelta(QPointF(50, 50), Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(v, &suelta);
     EXPECT_TRUE(esperarQue([&] { return recibidos.size() == 2; }));
-    EXPECT_EQ(recibidos, (std::vector<std::string>{"C:\\castamar\\uno.cpi", "C:\\castamar\\dos.cpi"}));
+    EXPECT_EQ(recibidos,
+              (std::vector<std::string>{"C:\\castamar\\uno.cpi", "C:\\castamar\\dos.cpi"}));
     v->instalarCPI = [](const std::string&) { return false; };
     delete datos;
+}
+
+std::vector<uint32_t> mensajesInicial;
+
+TEST_F(Ventana, CadaActivacionCierraLaVentanaInicial) {
+    // The launcher's splash window, as another window of this process.
+    QWidget inicial;
+    auto* registrada = new qtadapter::Window(&inicial);
+    platform::window::setProcedure(registrada->handle(),
+                                   [](platform::window::Hwnd, uint32_t m, platform::window::WParam,
+                                      platform::window::LParam) -> platform::window::LResult {
+                                       mensajesInicial.push_back(m);
+                                       return 0;
+                                   });
+    reg::writeDword(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general", "hwndInicio",
+                    registrada->handle());
+    for (int vez = 1; vez <= 2; ++vez) {
+        QEvent activa(QEvent::WindowActivate);
+        QApplication::sendEvent(v, &activa);
+        EXPECT_TRUE(esperarQue([&] { return mensajesInicial.size() == size_t(vez); })) << vez;
+    }
+    EXPECT_EQ(mensajesInicial,
+              (std::vector<uint32_t>{platform::window::WM_QUIT, platform::window::WM_QUIT}));
+    reg::writeDword(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general", "hwndInicio", 0);
 }
 
 // ---- text fitting and the dialog conventions
@@ -722,13 +754,18 @@ TEST_F(Ventana, DiezIconosConTecladoYDesplazamiento) {
     EXPECT_EQ(v->iconoEn(centro(9)), 9);
     EXPECT_EQ(v->iconoEn(centro(0)), -1); // scrolled away
     QStringList conectadas;
-    auto c = QObject::connect(v, &FormArranque::conectarPedido, [&](const QString& s) { conectadas << s; });
+    auto c = QObject::connect(v, &FormArranque::conectarPedido,
+                              [&](const QString& s) { conectadas << s; });
     raton(QEvent::MouseButtonDblClick, centro(9), Qt::LeftButton, Qt::LeftButton);
     tecla(Qt::Key_Escape);
     v->SeleccionarIcono(7);
     tecla(Qt::Key_Return);
     QObject::disconnect(c);
     EXPECT_EQ(conectadas, (QStringList{"Conexion 9", "Conexion 7"}));
+    // The keys reach the panel wherever the window's focus is.
+    QKeyEvent izquierda(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(v, &izquierda);
+    EXPECT_EQ(v->seleccionado(), 6);
     v->resize(v->width() + 1, v->height()); // the window's own layout again
     v->resize(v->width() - 1, v->height());
     capturar(v, "principal_diez_iconos");
@@ -761,7 +798,8 @@ TEST_F(Ventana, ArrastrarIntercambiaYGuarda) {
 TEST_F(Ventana, PapeleraCambiaElDibujoYPideBorrar) {
     diezIconos();
     QStringList borradas;
-    auto c = QObject::connect(v, &FormArranque::borrarConexionPedido, [&](const QString& s) { borradas << s; });
+    auto c = QObject::connect(v, &FormArranque::borrarConexionPedido,
+                              [&](const QString& s) { borradas << s; });
     arrastrar(1, centro(0));
     qint64 propio = v->imagenArrastre().cacheKey();
     EXPECT_EQ(propio, v->iconos()[1].imagen.cacheKey());
@@ -787,7 +825,8 @@ TEST_F(Ventana, MenuContextualDeUnaPredefinida) {
     EXPECT_TRUE(v->MenuPanelModificarCx->isEnabled());
     EXPECT_TRUE(v->MenuPanelConectar->isEnabled());
     QStringList conectadas;
-    auto c = QObject::connect(v, &FormArranque::conectarPedido, [&](const QString& s) { conectadas << s; });
+    auto c = QObject::connect(v, &FormArranque::conectarPedido,
+                              [&](const QString& s) { conectadas << s; });
     v->MenuPanelConectar->trigger();
     v->MenuPanelIconos->hide();
     raton(QEvent::MouseButtonPress, centro(1), Qt::RightButton, Qt::RightButton);
@@ -838,25 +877,28 @@ TEST_F(Ventana, OrdenFueraDeRangoNoReservaMemoriaYSeRepara) {
 
 TEST_F(Ventana, AlmacenConUnValorQueFalta) {
     EscribirRegistro(HKEY_CURRENT_USER, CLAVE_ICONOS + "\\Rota", "NumeroOrden", "0"); // a text
-    cajas.esperar(cp("Mirasol: error"),
-                  cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
-                     "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
-                     "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
-                     "la aplicación."),
-                  16, pi::IDOK);
+    cajas.esperar(
+        cp("Mirasol: error"),
+        cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
+           "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
+           "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
+           "la aplicación."),
+        16, pi::IDOK);
     EXPECT_FALSE(v->CargarIconos());
 }
 
 TEST_F(Ventana, EstadosDeLosMenusDeIconos) {
     for (const char* c : {"Demo CPI", "Directorio Mirasol", "Mia", "Otra"})
-        EscribirRegistro(HKEY_CURRENT_USER, std::string("Software\\Castamar\\Mirasol\\conexiones\\") + c,
-                         "telefono", "1");
+        EscribirRegistro(HKEY_CURRENT_USER,
+                         std::string("Software\\Castamar\\Mirasol\\conexiones\\") + c, "telefono",
+                         "1");
     struct Caso {
         std::vector<std::pair<std::string, uint32_t>> iconos;
         bool crear, modificar, eliminar;
-    } casos[] = {{{}, true, false, false},
-                 {{{"Mia", 0}}, true, true, true},
-                 {{{"Mia", 0}, {"Otra", 1}, {"Demo CPI", 2}, {"Directorio Mirasol", 3}}, false, true, true}};
+    } casos[] = {
+        {{}, true, false, false},
+        {{{"Mia", 0}}, true, true, true},
+        {{{"Mia", 0}, {"Otra", 1}, {"Demo CPI", 2}, {"Directorio Mirasol", 3}}, false, true, true}};
     for (const Caso& c : casos) {
         ponerIconos(c.iconos);
         EXPECT_EQ(v->MenuCrearIcono->isEnabled(), c.crear) << c.iconos.size();
@@ -889,8 +931,7 @@ TEST_F(Ventana, CapturasPorPais) {
         EXPECT_GE(v->width(), v->ContenedorLogotipo->width());
         // Nothing of the status strip sticks out of the window.
         EXPECT_LE(v->Estado->geometry().right(), v->PanelEstado->width());
-        EXPECT_GE(v->Estado->geometry().left(),
-                  v->RelojArena->geometry().right());
+        EXPECT_GE(v->Estado->geometry().left(), v->RelojArena->geometry().right());
         capturar(v, std::string("principal_") + pais);
     }
     ponerPais("34");

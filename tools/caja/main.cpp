@@ -25,6 +25,7 @@ uint32_t numero(const char* nombre) {
 
 int main(int argc, char** argv) {
     QApplication aplicacion(argc, argv);
+    qtadapter::applyClassicLook();
     qtadapter::install();
     return platform::interaction::messageBox(
         numero("MIRASOL_CAJA_PROPIETARIO"), variable("MIRASOL_CAJA_TEXTO"),

@@ -1,10 +1,12 @@
 // estadora.exe --padre <pid> --velocidad <bps> "<entry name>"
+#include "qtadapter/adapter.h"
 #include "ventana_estado.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    qtadapter::applyClassicLook();
     int padre = 0;
     uint32_t velocidad = 0;
     QByteArray entrada;

@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "qtadapter/adapter.h"
 #include "ventana.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    qtadapter::applyClassicLook();
 
     std::string direccion;
     if (argc > 1)

@@ -1,0 +1,210 @@
+// mirasol.exe's main window against a bare Qt program (ventana_base: one
+// main window with one label), on the same display (the offscreen platform
+// when there is no $DISPLAY):
+//   - from the process start to the first paint of the main window (both
+//     programs note it through $MIRASOL_PRIMERA_PINTURA), median of runs;
+//   - resident memory of the idle program one second after that paint;
+//   - one full redraw of an icon panel of 200 icons (layout, captions and
+//     painting of every cell), in this process.
+//
+//   build/bin/ventana_bench            (MIRASOL_REPETICIONES=15 by default)
+#include "acceso_remoto.h"
+#include "main_window/form_arranque.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "qtadapter/adapter.h"
+#include "support/registro.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void comprobar(bool bien, const char* que) {
+    if (!bien) {
+        std::fprintf(stderr, "ventana_bench: %s\n", que);
+        std::exit(1);
+    }
+}
+
+long long ahoraNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long residenteKb(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string linea;
+    while (std::getline(f, linea))
+        if (linea.rfind("VmRSS:", 0) == 0)
+            return std::strtol(linea.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+fs::path bin() {
+    const char* b = std::getenv("MIRASOL_BIN");
+    if (b)
+        return b;
+    return fs::canonical("/proc/self/exe").parent_path();
+}
+
+int ejecutar(const std::vector<std::string>& argv) {
+    std::vector<char*> a;
+    for (const auto& s : argv)
+        a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, a[0], nullptr, nullptr, a.data(), environ) != 0)
+        return -1;
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+struct Medida {
+    double msPintura;
+    long kb;
+};
+
+// Starts the program, waits for its first paint, waits one more second and
+// reads its resident memory, then asks it to quit.
+Medida medir(const std::string& programa, const fs::path& aviso) {
+    fs::remove(aviso);
+    std::vector<char*> a{const_cast<char*>(programa.c_str()), nullptr};
+    long long inicio = ahoraNs();
+    pid_t pid = 0;
+    comprobar(::posix_spawn(&pid, a[0], nullptr, nullptr, a.data(), environ) == 0, "spawn");
+    long long pintura = 0;
+    for (int i = 0; i < 20000 && !pintura; ++i) {
+        std::ifstream f(aviso);
+        if (f >> pintura)
+            break;
+        pintura = 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    comprobar(pintura != 0, "no first paint within 10 s");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    long kb = residenteKb(pid);
+    ::kill(pid, SIGTERM);
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    return {(pintura - inicio) / 1e6, kb};
+}
+
+// The redraw of 200 icons, in this process.
+double redibujar200() {
+    static int argc = 1;
+    static char nombre[] = "ventana_bench";
+    static char* argv[] = {nombre, nullptr};
+    QApplication app(argc, argv);
+    qtadapter::applyClassicLook();
+    for (int i = 0; i < 200; ++i) {
+        std::string clave =
+            "Software\\Castamar\\Mirasol\\iconos\\Conexion numero " + std::to_string(i);
+        cliente::EscribirRegistro(cliente::HKEY_CURRENT_USER, clave, "NumeroOrden",
+                                  static_cast<uint32_t>(i));
+        cliente::EscribirRegistro(cliente::HKEY_CURRENT_USER, clave, "FicheroIcono",
+                                  i % 2 ? "C:\\castamar\\iconos\\cpi.ico"
+                                        : "C:\\castamar\\iconos\\directorio.ico");
+    }
+    cliente::FormArranque ventana;
+    comprobar(ventana.CargarIconos(), "icon store");
+    ventana.show();
+    // Every icon on screen: six columns, 34 rows.
+    ventana.ContenedorIconosInterno->resize(6 * 94 + 8, 34 * 73 + 16);
+    std::vector<double> tiempos;
+    for (int i = 0; i < 50; ++i) {
+        long long t0 = ahoraNs();
+        ventana.RedibujarIconos();
+        ventana.ContenedorIconosInterno->repaint();
+        tiempos.push_back((ahoraNs() - t0) / 1e6);
+    }
+    comprobar(ventana.rejilla().filasPantalla * ventana.rejilla().columnas >= 200,
+              "not all icons on screen");
+    return mediana(tiempos);
+}
+
+} // namespace
+
+int main() {
+    ::setenv("MIRASOL_BIN", bin().c_str(), 0);
+    if (!std::getenv("DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string carpeta = fs::temp_directory_path() / "mirasol-bench-XXXXXX";
+    comprobar(::mkdtemp(carpeta.data()), "mkdtemp");
+    const fs::path maquina = carpeta;
+    ::setenv("MIRASOL_MAQUINA", maquina.c_str(), 1);
+    fs::path runtime = maquina / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+    comprobar(ejecutar({(bin() / "mirasol-instalar").string(), "--maquina", maquina.string(),
+                        "--bin", bin().string(), "--demo"}) == 0,
+              "mirasol-instalar");
+    // The library's phonebook entry made for the installed modem, and the
+    // country's logo in place, so that mirasol.exe starts straight to its
+    // window (no first-use notice, no entry editor).
+    platform::machine::setRoot(maquina);
+    prueba::escribirEntrada("---mirasol---", "modem",
+                            "Telvox 336 Fax M\xF3"
+                            "dem");
+    fs::copy_file(maquina / "c/castamar/bitmaps/msl200_34.bmp",
+                  maquina / "c/castamar/bitmaps/msl.bmp", fs::copy_options::overwrite_existing);
+    platform::registry::writeString(platform::registry::CURRENT_USER,
+                                    "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                                    "34");
+
+    fs::path aviso = maquina / "primera_pintura";
+    ::setenv("MIRASOL_PRIMERA_PINTURA", aviso.c_str(), 1);
+    int repeticiones =
+        std::getenv("MIRASOL_REPETICIONES") ? std::atoi(std::getenv("MIRASOL_REPETICIONES")) : 15;
+    std::vector<double> tCliente, tBase, mCliente, mBase;
+    const std::string cliente = (maquina / "c/castamar/mirasol.exe").string();
+    const std::string base = (bin() / "ventana_base").string();
+    for (int i = 0; i < repeticiones; ++i) {
+        Medida b = medir(base, aviso);
+        Medida c = medir(cliente, aviso);
+        tBase.push_back(b.msPintura);
+        tCliente.push_back(c.msPintura);
+        mBase.push_back(static_cast<double>(b.kb));
+        mCliente.push_back(static_cast<double>(c.kb));
+    }
+    ::unsetenv("MIRASOL_PRIMERA_PINTURA");
+    double redibujo = redibujar200();
+
+    double tc = mediana(tCliente), tb = mediana(tBase), mc = mediana(mCliente), mb = mediana(mBase);
+    std::printf("platform %s, %d runs each, medians\n",
+                std::getenv("DISPLAY") ? "xcb" : "offscreen", repeticiones);
+    std::printf("start to first paint: mirasol.exe %.1f ms, bare Qt window %.1f ms, ratio %.2f "
+                "(limit 1.3)\n",
+                tc, tb, tc / tb);
+    std::printf("resident memory idle: mirasol.exe %.0f kB, bare Qt window %.0f kB, ratio %.2f "
+                "(limit 1.5)\n",
+                mc, mb, mc / mb);
+    std::printf("full redraw of 200 icons: %.2f ms (limit 16 ms)\n", redibujo);
+    fs::remove_all(maquina);
+    return 0;
+}

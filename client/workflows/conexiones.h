@@ -1,0 +1,37 @@
+// The main window's connection commands around the wizard: define, modify,
+// create and modify icons, delete one or several connections, and the
+// count of stored connections.
+#pragma once
+
+#include <string>
+
+namespace cliente {
+
+class FormArranque;
+class FlujoConexion;
+
+// Stored connections (subkeys of HKCU ...\conexiones; the key is created
+// when missing).
+int ContarConexiones();
+
+// Deletes the connections of a chosen connection (one name, or names each
+// followed by a NUL character): predefined ones refused one box each, one
+// confirmation for the rest, their icons removed, the menus brought up to
+// date.
+void BorrarConexiones(const std::string& elegida);
+
+// The wizard for "Modificar conexión" with a chosen name.
+void ModificarConexion(const std::string& nombre);
+
+// Connects the main window's connection and icon commands to the wizard,
+// the chooser and the deletion, its line-services item to frmLlamadaEspera,
+// and its count to ContarConexiones.
+void ConectarComandosConexion(FormArranque* ventana);
+
+// Gives the connect workflow its hooks: the line services switched off
+// before a dial and on after it (DesactivarServicios, ActivarServicios),
+// the decoding of a special number into its kind and dial string, and
+// whether the extra modem wait of international access is set.
+void EnlazarFlujoConexion(FlujoConexion& flujo);
+
+} // namespace cliente

@@ -1,0 +1,161 @@
+// The world of one client test process: the application (offscreen), a
+// freshly installed demo machine for country 34 with the Ultramar data
+// that the country module copies for the user, optionally the access
+// network simulator, the real mirasol.dll started as mirasol.exe starts it,
+// and the main window. Included by one test file of a binary.
+#pragma once
+
+#include "dialogos_guionizados.h"
+#include "main_window/form_arranque.h"
+#include "maquina.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "qtadapter/adapter.h"
+#include "red.h"
+#include "support/convenciones.h"
+#include "support/libreria.h"
+#include "support/mensajes.h"
+#include "support/registro.h"
+#include "support/rutas.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace prueba {
+
+namespace pi = platform::interaction;
+
+inline std::string cp(const char* utf8) {
+    return platform::encoding::fromUtf8(utf8);
+}
+
+// Answers every box and program of the first start with what lets it go on.
+class Aceptador : public pi::Provider {
+public:
+    int messageBox(platform::window::Hwnd, std::string_view, std::string_view,
+                   uint32_t estilo) override {
+        return (estilo & 0x0F) == pi::MB_YESNO ? pi::IDYES : pi::IDOK;
+    }
+    std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
+    std::optional<uint32_t> runModal(std::string_view, platform::window::Hwnd) override {
+        return 0;
+    }
+};
+
+struct MundoCliente {
+    QApplication* app = nullptr;
+    MaquinaTemporal* maquina = nullptr;
+    std::optional<RedSimulada> red;
+    cliente::FormArranque* ventana = nullptr;
+};
+inline MundoCliente mundo;
+
+class EntornoCliente : public ::testing::Environment {
+public:
+    explicit EntornoCliente(bool conRed) : conRed_(conRed) {}
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        static int argc = 1;
+        static char nombre[] = "prueba_cliente";
+        static char* argv[] = {nombre, nullptr};
+        mundo.app = new QApplication(argc, argv);
+        mundo.app->setQuitOnLastWindowClosed(false);
+        qtadapter::applyClassicLook();
+        qtadapter::install();
+        mundo.maquina = new MaquinaTemporal;
+        mundo.maquina->instalar();
+        fs::path bitmaps = *platform::files::toHost("C:\\castamar\\bitmaps");
+        fs::copy_file(bitmaps / "msl200_34.bmp", bitmaps / "msl.bmp",
+                      fs::copy_options::overwrite_existing);
+        platform::registry::writeString(platform::registry::CURRENT_USER,
+                                        "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
+                                        "34");
+        cliente::CopiarClave(
+            {cliente::HKEY_LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\Paises\\34\\Ultramar", {}},
+            {cliente::HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\Ultramar", {}});
+        if (conRed_)
+            mundo.red.emplace(mundo.maquina->raiz(), configuracionDemo(direccionAleatoria()));
+        Aceptador aceptador;
+        pi::Provider* anterior = pi::setProvider(&aceptador);
+        std::string error;
+        ASSERT_TRUE(cliente::cargarBiblioteca(&error)) << error;
+        mundo.ventana = new cliente::FormArranque;
+        cliente::biblioteca().iniciarEx("Mirasol", mundo.ventana->hwnd());
+        // The library's fault handler would end a crashing test with code 0.
+        for (int senal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            std::signal(senal, SIG_DFL);
+        mundo.ventana->CargarIconos();
+        mundo.ventana->CargarLogotipo();
+        mundo.ventana->PrepararInicio();
+        mundo.ventana->show();
+        QCoreApplication::processEvents();
+        pi::setProvider(anterior);
+    }
+    void TearDown() override {
+        delete mundo.ventana;
+        mundo.red.reset();
+        delete mundo.maquina;
+    }
+
+private:
+    bool conRed_;
+};
+
+inline void bombear(int ms = 20) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <typename F> bool esperarQue(F condicion, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condicion()) {
+        if (t.elapsed() > ms)
+            return false;
+        platform::window::pumpOnce();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Where the screenshot of that name goes.
+inline QString rutaCaptura(const std::string& nombre) {
+    const char* d = std::getenv("MIRASOL_CAPTURAS");
+    std::filesystem::path p = d ? d : "capturas";
+    std::filesystem::create_directories(p);
+    return QString::fromStdString((p / (nombre + ".png")).string());
+}
+
+inline void capturar(QWidget* w, const std::string& nombre) {
+    bombear();
+    ASSERT_TRUE(w->grab().save(rutaCaptura(nombre))) << nombre;
+}
+
+// Runs `paso` on the next modal dialog of type T once it is shown (the
+// caller then opens it with exec()).
+template <typename T> void alAbrir(std::function<void(T*)> paso) {
+    auto* t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, [t, paso] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) {
+                t->stop();
+                t->deleteLater();
+                paso(d);
+                return;
+            }
+    });
+    t->start();
+}
+
+} // namespace prueba
