@@ -277,7 +277,13 @@ void frmDiario1::colocarColumnas() {
         // Pixel edges from the running twips, so that rounding does not add
         // up along the row.
         int x0 = aPixeles(izquierda(k)), x1 = aPixeles(izquierda(k + 1));
-        Cabecera[size_t(k)]->setGeometry(x0, 0, x1 - x0, altoCabecera);
+        QLabel* c = Cabecera[size_t(k)];
+        c->setGeometry(x0, 0, x1 - x0, altoCabecera);
+        // The caption fitted inside the bevels ("F..." at the minimum width).
+        QString titulo =
+            AjustarTexto(c->fontMetrics(), titulos_[size_t(k)], anchos_[size_t(k)] - 2 * BISEL);
+        if (c->text() != titulo)
+            c->setText(titulo);
         Columnas[size_t(k)]->setGeometry(x0, abajo, x1 - x0, altoColumnas);
     }
     Linea->setGeometry(0, altoCabecera, aPixeles(izquierda(4)), 1);

@@ -219,7 +219,8 @@ TEST_F(Visor, LimitesDeLosBordes) {
     // The same border far to the left: "Fecha" at its minimum.
     int ancho = v->Cabecera[0]->width();
     arrastrar(0, QPoint(ancho - 2, 8), -5000);
-    EXPECT_NEAR(v->anchoColumna(0), v->minimoColumna(0), 15);
+    EXPECT_EQ(v->anchoColumna(0), v->minimoColumna(0));
+    EXPECT_EQ(v->Cabecera[0]->text(), "F...");
     EXPECT_GE(v->anchoColumna(3), v->minimoColumna(3));
 
     // The first header's left edge is no border.
