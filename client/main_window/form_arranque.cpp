@@ -815,6 +815,7 @@ void FormArranque::AbrirAyuda(const std::string& fichero) {
 // ---- keys, closing, diagnostic, drops
 
 void FormArranque::keyPressEvent(QKeyEvent* e) {
+    teclaPulsada_ = e->key();
     if (e->key() == Qt::Key_F1) {
         AbrirAyuda(DialogoAyuda);
         e->accept();

@@ -257,6 +257,7 @@ private:
     std::string menuContextualNombre_;
     QPoint pulsado_;
     int iconoPulsado_ = -1;
+    int teclaPulsada_ = 0; // the last key pressed in this window (the panel acts on releases)
     bool arrastreArmado_ = false;
     QLabel* arrastre_ = nullptr; // the drag picture while dragging
     int iconoArrastrado_ = -1;

@@ -492,6 +492,13 @@ void FormArranque::menuContextual(int p, QPoint global) {
 // ---- keys
 
 void FormArranque::teclaSoltada(QKeyEvent* e) {
+    // A release whose press went to another window is no command: the Enter
+    // that answers a message box must not connect the selected icon once the
+    // box has closed.
+    if (e->key() != teclaPulsada_)
+        return;
+    if (!e->isAutoRepeat())
+        teclaPulsada_ = 0;
     if (!ContenedorIconos->isEnabled())
         return;
     const bool mayusculas = e->modifiers() & Qt::ShiftModifier;

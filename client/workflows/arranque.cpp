@@ -2,6 +2,7 @@
 #include "arranque.h"
 
 #include "dialogs/frm_diario1.h"
+#include "dialogs/navegadores.h"
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
 #include "platform/encoding.h"
@@ -172,9 +173,16 @@ bool ArranqueNormal(FormArranque* ventana) {
     // pointer mode 0 and the clock shown once.
     ventana->PrepararInicio();
     // The connection workflow (owned by the window) with the line services
-    // and the international access, and the connection commands.
-    EnlazarFlujoConexion(*new FlujoConexion(*ventana));
+    // and the international access, and the connection commands; the
+    // browser dialog and the menu's CPI installation.
+    auto* flujo = new FlujoConexion(*ventana);
+    EnlazarFlujoConexion(*flujo);
     ConectarComandosConexion(ventana);
+    IniciarTablasNavegadores();
+    flujo->configurarNavegadores = [ventana] { MostrarNavegadores(ventana); };
+    QObject::connect(ventana, &FormArranque::navegadoresPedido, ventana,
+                     [ventana] { MostrarNavegadores(ventana); });
+    QObject::connect(ventana, &FormArranque::instalarCPIPedido, ventana, [] { MenuInstalarCPI(); });
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
     ConectarVisorYPreferencias(ventana);
     if (!AbrirDiario())
@@ -197,6 +205,9 @@ int ModoCpi(FormArranque* ventana, const OrdenArranque& orden) {
     }
     if (!configurar())
         return SALIDA_FALLO;
+    // The icons' store is read first: the installed connections' icons are
+    // added to it, never written over it.
+    ventana->CargarIconos();
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();

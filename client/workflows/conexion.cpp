@@ -1,14 +1,14 @@
 #include "conexion.h"
 
+#include "dialogs/navegadores.h"
 #include "diario.h"
 #include "main_window/form_arranque.h"
+#include "platform/files.h"
 #include "support/espera.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/textos.h"
-
-#include "platform/files.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,7 +17,6 @@ namespace cliente {
 
 namespace {
 
-const char* const CLAVE_NAVEGADORES = "Software\\Castamar\\Mirasol\\navegadores";
 const char* const FIN_CONEXION = "Esto finalizar\xC3\xA1 su conexi\xC3\xB3n con Mirasol.";
 
 // The session core's message as the window's box shows it: lines joined by CR.
@@ -32,37 +31,6 @@ QString texto(const sesion::Mensaje& m) {
 }
 
 } // namespace
-
-// ---- the browser records that the connection looks at
-
-std::string ObtenerNavegadorActivo() {
-    std::string activo;
-    if (!LeerRegistro(HKEY_CURRENT_USER, CLAVE_NAVEGADORES, "activo", &activo))
-        return {};
-    return CortarEnCero(activo);
-}
-
-bool NavegadorInstalado(const std::string& nombre) {
-    if (nombre.empty())
-        return false;
-    std::string ejecutable;
-    if (!LeerRegistro(HKEY_CURRENT_USER, std::string(CLAVE_NAVEGADORES) + "\\" + nombre, "pathExe",
-                      &ejecutable))
-        return false;
-    ejecutable = CortarEnCero(ejecutable);
-    // The command line's program: up to ".exe" (quotes around it allowed).
-    if (!ejecutable.empty() && ejecutable.front() == '"')
-        ejecutable.erase(0, 1);
-    std::string minusculas = ejecutable;
-    for (char& c : minusculas)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t exe = minusculas.find(".exe");
-    if (exe == std::string::npos)
-        return false;
-    std::string programa = ejecutable.substr(0, exe + 4);
-    auto atributos = platform::files::attributes(programa);
-    return atributos && !(*atributos & platform::files::ATTR_DIRECTORY);
-}
 
 // ---- the workflow
 
@@ -89,13 +57,14 @@ FlujoConexion::FlujoConexion(FormArranque& ventana)
 bool FlujoConexion::comprobarNavegador() {
     std::string activo = ObtenerNavegadorActivo();
     if (activo.empty() || !NavegadorInstalado(activo)) {
-        QString pregunta =
-            activo.empty()
-                ? lineas({"No hay definido ning\xC3\xBAn navegador activo.",
-                          "\xC2\xBF" "Desea configurar uno antes de conectar?"})
-                : lineas({"No se encuentra el navegador activo.",
-                          "Probablemente, ha sido desinstalado.",
-                          "\xC2\xBF" "Desea configurar uno antes de conectar?"});
+        QString pregunta = activo.empty()
+                               ? lineas({"No hay definido ning\xC3\xBAn navegador activo.",
+                                         "\xC2\xBF"
+                                         "Desea configurar uno antes de conectar?"})
+                               : lineas({"No se encuentra el navegador activo.",
+                                         "Probablemente, ha sido desinstalado.",
+                                         "\xC2\xBF"
+                                         "Desea configurar uno antes de conectar?"});
         if (MensajePregunta(pregunta) == BOTON_SI) {
             MensajeAviso(lineas({"Para configurar un navegador, selecci\xC3\xB3nelo",
                                  "en la lista inferior del siguiente di\xC3\xA1logo",
@@ -109,9 +78,11 @@ bool FlujoConexion::comprobarNavegador() {
         return true;
     return MensajePregunta(lineas({"Mirasol no tiene configurado ning\xC3\xBAn navegador. Esto",
                                    "le impedir\xC3\xA1 acceder a cualquier CPI que suministre",
-                                   "p\xC3\xA1ginas WWW y a la mayor\xC3\xAD" "a de los lugares de "
+                                   "p\xC3\xA1ginas WWW y a la mayor\xC3\xAD"
+                                   "a de los lugares de "
                                    "Internet.",
-                                   "\xC2\xBF" "Desea establecer la conexi\xC3\xB3n de todas "
+                                   "\xC2\xBF"
+                                   "Desea establecer la conexi\xC3\xB3n de todas "
                                    "formas?"})) == BOTON_SI;
 }
 
@@ -201,7 +172,8 @@ void FlujoConexion::Salir() {
         return;
     case sesion::Estado::DESCONECTANDO:
         salir_ = true;
-        FijarTextoEspera(QString::fromUtf8("Se est\xC3\xA1 finalizando la conexi\xC3\xB3n con Mirasol."));
+        FijarTextoEspera(
+            QString::fromUtf8("Se est\xC3\xA1 finalizando la conexi\xC3\xB3n con Mirasol."));
         AbrirEspera();
         f_.setEnabled(false);
         return;

@@ -5,6 +5,7 @@
 // disconnection step (TemporizadorDesconexion).
 #pragma once
 
+#include "dialogs/navegadores.h" // ObtenerNavegadorActivo, NavegadorInstalado
 #include "sesion.h"
 
 #include <QObject>
@@ -19,8 +20,8 @@ class FormArranque;
 
 // A number in the special format of international access, decoded.
 struct NumeroEspecial {
-    int tipo = 0;           // 1: through the international access service
-    std::string marcacion;  // the dial string for conectarEspecial (kind 1)
+    int tipo = 0;          // 1: through the international access service
+    std::string marcacion; // the dial string for conectarEspecial (kind 1)
 };
 
 class FlujoConexion : public QObject, public sesion::Observador {
@@ -69,10 +70,5 @@ private:
     void anotado() override;
     void lineaLiberada() override;
 };
-
-// The browser records' active browser ("" when none), and whether a
-// browser's executable is still there.
-std::string ObtenerNavegadorActivo();
-bool NavegadorInstalado(const std::string& nombre);
 
 } // namespace cliente

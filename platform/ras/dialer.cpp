@@ -294,7 +294,7 @@ uint32_t attempt(Link& l) {
         l.device = *device;
     }
     modem::PortError why;
-    l.fd = modem::openPort(l.device.port, &why);
+    l.fd = modem::openPort(l.device.port, &why, l.device.speed);
     if (l.fd < 0)
         return why == modem::PortError::InUse ? ERR_PORT_NOT_AVAILABLE : ERR_PORT_OR_DEVICE;
     if (l.device.log)

@@ -95,9 +95,9 @@ uint32_t remove(std::string_view name) {
 std::vector<DialDevice> devices() {
     std::vector<DialDevice> all;
     for (auto& m : modem::installed())
-        all.push_back({"modem", m.name, m.port, m.userInit, m.log});
+        all.push_back({"modem", m.name, m.port, m.userInit, m.log, m.speed});
     for (auto& a : modem::describedUnder(ISDN_KEY))
-        all.push_back({"isdn", a.name, a.port, a.userInit, a.log});
+        all.push_back({"isdn", a.name, a.port, a.userInit, a.log, a.speed});
     return all;
 }
 

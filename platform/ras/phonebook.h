@@ -54,9 +54,10 @@ uint32_t remove(std::string_view name);
 struct DialDevice {
     std::string type; // "modem", "isdn"
     std::string name;
-    std::string port;     // "COM1"; empty when the device cannot be dialled
-    std::string userInit; // extra initialisation commands
-    bool log = false;     // the modem log is asked for
+    std::string port;        // "COM1"; empty when the device cannot be dialled
+    std::string userInit;    // extra initialisation commands
+    bool log = false;        // the modem log is asked for
+    uint32_t speed = 115200; // the port's bits per second ("VelocidadMaxima")
 };
 
 std::vector<DialDevice> devices();

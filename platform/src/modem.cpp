@@ -35,6 +35,9 @@ std::vector<Modem> describedUnder(std::string_view machinePath) {
         registry::readString(registry::LOCAL_MACHINE, path, "AttachedTo", &m.port);
         std::string log;
         m.log = registry::readString(registry::LOCAL_MACHINE, path, "Registro", &log) && log == "1";
+        uint32_t speed = 0;
+        if (registry::readDword(registry::LOCAL_MACHINE, path, "VelocidadMaxima", &speed) && speed)
+            m.speed = speed;
         modems.push_back(std::move(m));
     }
     return modems;
@@ -158,7 +161,21 @@ void Log::write(std::string_view what, std::string_view text) {
 
 // ---- port
 
-int openPort(std::string_view windowsPort, PortError* error) {
+namespace {
+
+speed_t speedOf(uint32_t bitsPerSecond) {
+    static const std::pair<uint32_t, speed_t> SPEEDS[] = {
+        {300, B300},     {1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},
+        {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+    for (const auto& [bps, speed] : SPEEDS)
+        if (bps == bitsPerSecond)
+            return speed;
+    return B115200;
+}
+
+} // namespace
+
+int openPort(std::string_view windowsPort, PortError* error, uint32_t bitsPerSecond) {
     auto fail = [&](PortError why) {
         if (error)
             *error = why;
@@ -185,7 +202,7 @@ int openPort(std::string_view windowsPort, PortError* error) {
     t.c_cflag |= CREAD | CLOCAL | HUPCL;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    ::cfsetspeed(&t, B115200);
+    ::cfsetspeed(&t, speedOf(bitsPerSecond));
     if (::tcsetattr(fd, TCSANOW, &t) != 0)
         return fail(PortError::Failed);
     ::tcflush(fd, TCIOFLUSH);

@@ -496,7 +496,7 @@ int32_t makeCall(Line line, Call* call, const char* destination, uint32_t countr
 
     auto record = std::make_shared<CallRecord>();
     modem::PortError why;
-    record->fd = modem::openPort(m.port, &why);
+    record->fd = modem::openPort(m.port, &why, m.speed);
     if (record->fd < 0)
         return why == modem::PortError::InUse ? ERR_RESOURCE_UNAVAILABLE : ERR_OPERATION_FAILED;
     record->app = app;

@@ -316,13 +316,17 @@ TEST_F(OtraInstancia, ModoCpiTerminaConUno) {
 // The installation of CPI files comes with its own change: nothing can be
 // installed yet, so the mode ends with 1, after the configuration.
 TEST_F(Arranque, ModoCpiSinVentana) {
+    // The two missing files: one error each.
+    for (const char* f : {"a", "b"})
+        error(std::string("Se han detectado errores en el fichero\rC:\\cpi\\") + f +
+              ".cpi.\rConsulte con su Proveedor.");
     for (const QStringList& orden :
          {QStringList{"CPI", "C:\\cpi\\", "a.cpi", "b.cpi"}, QStringList{"cpi"}}) {
         int salida = -1;
         EXPECT_EQ(arrancar(orden, &salida), nullptr);
         EXPECT_EQ(salida, SALIDA_FALLO);
     }
-    EXPECT_TRUE(cajas.cajas().empty());
+    EXPECT_EQ(cajas.cajas().size(), 2u);
     EXPECT_EQ(
         leerTexto(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol"),
         "34");

@@ -121,8 +121,7 @@ protected:
 
     // Pumps the window until `condicion` holds, recording the states shown
     // and the labels of the time display.
-    template <typename F>
-    bool seguir(F condicion, int ms = 30000) {
+    template <typename F> bool seguir(F condicion, int ms = 30000) {
         QElapsedTimer t;
         t.start();
         while (!condicion()) {
@@ -175,12 +174,13 @@ TEST_F(Conexion, UnaSesionDesdeElIcono) {
     emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
     // The demo browser shows the page and ends (no display): the connection
     // ends with it (OpcionCierre 1).
-    ASSERT_TRUE(seguir([&] { return flujo->conexion().estado() == sesion::Estado::NO_CONECTADO &&
-                                    !estados.empty() && estados.back() == 1; }))
-        << ventana->estadoMostrado() << " " << ventana->Temporizador->isActive() << " "
-        << ventana->textoContador().toStdString() << " " << cajas.textos.size() << " "
-        << (cajas.textos.empty() ? "" : cajas.textos.back()) << " "
-        << biblioteca().conexionEstablecida();
+    ASSERT_TRUE(seguir([&] {
+        return flujo->conexion().estado() == sesion::Estado::NO_CONECTADO && !estados.empty() &&
+               estados.back() == 1;
+    })) << ventana->estadoMostrado()
+        << " " << ventana->Temporizador->isActive() << " " << ventana->textoContador().toStdString()
+        << " " << cajas.textos.size() << " " << (cajas.textos.empty() ? "" : cajas.textos.back())
+        << " " << biblioteca().conexionEstablecida();
     EXPECT_EQ(estados, (std::vector<int>{2, 3, 4, 1}));
     EXPECT_EQ(etiquetas.front(), "Tiempo pendiente:");
     EXPECT_NE(std::find(etiquetas.begin(), etiquetas.end(), QString::fromUtf8("Tiempo conexión:")),
@@ -198,7 +198,8 @@ TEST_F(Conexion, UnLoginRechazadoYUnaLineaPerdida) {
     definir();
     ASSERT_EQ(red->orden("fallo login-rechazado 1")[0], "OK");
     emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
-    ASSERT_TRUE(seguir([&] { return !estados.empty() && estados.back() == 1 && estados.size() > 1; }));
+    ASSERT_TRUE(
+        seguir([&] { return !estados.empty() && estados.back() == 1 && estados.size() > 1; }));
     EXPECT_EQ(acciones().back(), "Desconexión");
     EXPECT_EQ(flujo->conexion().motivo(), sesion::Motivo::FALLO_CONEXION);
 

@@ -446,6 +446,13 @@ TEST_F(Pais, DialogoDeLocalizacion) {
 // machine cannot start) and the end of the program.
 TEST_F(Pais, DialogoConElPanelDeControl) {
     crearVentana();
+    // The machine's regional settings would wait for a user: a stand-in
+    // notes the applet it was asked for.
+    fs::path panel = rutaAnfitrion("C:\\WINDOWS\\control.exe");
+    fs::path marca = panel.parent_path() / "control.arg";
+    fs::remove(panel);
+    std::ofstream(panel) << "#!/bin/sh\necho \"$@\" > '" << marca.string() << "'\n";
+    fs::permissions(panel, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     aviso("A continaución aparecerá el diálogo de\r"
           "configuración regional de Windows 95,\r"
           "donde deberá seleccionar alguno de los\r"
@@ -458,6 +465,14 @@ TEST_F(Pais, DialogoConElPanelDeControl) {
     });
     EXPECT_EQ(ElegirPais(), "");
     EXPECT_EQ(terminacionRegistrada(), 0);
+    ASSERT_TRUE(prueba::esperarCondicion([&] { return fs::exists(marca); }));
+    std::string argumentos;
+    ASSERT_TRUE(prueba::esperarCondicion([&] {
+        std::ifstream f(marca);
+        std::getline(f, argumentos);
+        return !argumentos.empty();
+    }));
+    EXPECT_EQ(argumentos, "intl.cpl");
     capturarCajas(cajas.cajas(), QStringLiteral("pais-panel"));
 }
 

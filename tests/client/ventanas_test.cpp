@@ -202,9 +202,14 @@ protected:
         LeerRegistro(HKEY_CURRENT_USER, CLAVE_ICONOS + "\\" + nombre, "NumeroOrden", &n);
         return static_cast<int>(n);
     }
-    void tecla(int clave, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-        QKeyEvent e(QEvent::KeyRelease, clave, mod);
-        QApplication::sendEvent(v->ContenedorIconosInterno, &e);
+    void tecla(int clave, Qt::KeyboardModifiers mod = Qt::NoModifier,
+               QWidget* w = nullptr) {
+        if (!w)
+            w = v->ContenedorIconosInterno;
+        QKeyEvent pulsada(QEvent::KeyPress, clave, mod);
+        QApplication::sendEvent(w, &pulsada);
+        QKeyEvent soltada(QEvent::KeyRelease, clave, mod);
+        QApplication::sendEvent(w, &soltada);
     }
     QPoint centro(int posicion) { return v->celda(posicion).center(); }
     void raton(QEvent::Type tipo, QPoint local, Qt::MouseButton boton, Qt::MouseButtons botones,
@@ -760,11 +765,14 @@ TEST_F(Ventana, DiezIconosConTecladoYDesplazamiento) {
     tecla(Qt::Key_Escape);
     v->SeleccionarIcono(7);
     tecla(Qt::Key_Return);
+    // The release of an Enter pressed in another window (a message box that
+    // has just closed) connects nothing.
+    QKeyEvent soloSoltada(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(v->ContenedorIconosInterno, &soloSoltada);
     QObject::disconnect(c);
     EXPECT_EQ(conectadas, (QStringList{"Conexion 9", "Conexion 7"}));
     // The keys reach the panel wherever the window's focus is.
-    QKeyEvent izquierda(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
-    QApplication::sendEvent(v, &izquierda);
+    tecla(Qt::Key_Left, Qt::NoModifier, v);
     EXPECT_EQ(v->seleccionado(), 6);
     v->resize(v->width() + 1, v->height()); // the window's own layout again
     v->resize(v->width() - 1, v->height());

@@ -224,7 +224,13 @@ TEST(Llamadas, S7MarcaLaEsperaDePortadora) {
         l.esperar("OK\r\n");
         auto inicio = std::chrono::steady_clock::now();
         l.escribir(c.orden + "\r");
-        EXPECT_EQ(l.esperar(c.resultado), c.resultado);
+        // Only the result and its timing count here: the hang-up of the
+        // previous case's line may reset the echo after this ATE0.
+        std::string llegado = l.esperar(c.resultado);
+        EXPECT_TRUE(llegado.size() >= c.resultado.size() &&
+                    llegado.compare(llegado.size() - c.resultado.size(), c.resultado.size(),
+                                    c.resultado) == 0)
+            << llegado;
         double ms = msMaquina(inicio, p.red.escala());
         EXPECT_GE(ms, c.desde) << c.orden;
         EXPECT_LT(ms, c.hasta) << c.orden;

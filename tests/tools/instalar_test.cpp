@@ -310,6 +310,10 @@ TEST(Reinstalacion, ConservaLoDelUsuarioYRenuevaLaInstalacion) {
     std::ofstream(raiz / "c/castamar/diario.msl", std::ios::binary) << "sesiones";
     fs::remove(raiz / "unidades/com1");
     fs::create_symlink("/dev/pts/77", raiz / "unidades/com1");
+    // The modems as the modem panel left them.
+    std::string modems = "System\\CurrentControlSet\\Services\\Class\\Modem\\";
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, modems + "0000", "UserInit", "X3"), reg::OK);
+    ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, modems + "0001", "DriverDesc", "Otro"), reg::OK);
 
     // The installation's part, changed or added behind the installer's back.
     ASSERT_EQ(reg::writeString(reg::LOCAL_MACHINE, espana, "TelefonoMirasol", "1"), reg::OK);
@@ -341,6 +345,8 @@ TEST(Reinstalacion, ConservaLoDelUsuarioYRenuevaLaInstalacion) {
               std::vector<uint8_t>(registro, registro + sizeof registro));
     EXPECT_EQ(contenido(raiz / "c/castamar/diario.msl"), "sesiones");
     EXPECT_EQ(fs::read_symlink(raiz / "unidades/com1"), "/dev/pts/77");
+    EXPECT_EQ(texto(reg::LOCAL_MACHINE, modems + "0000", "UserInit"), "X3");
+    EXPECT_EQ(texto(reg::LOCAL_MACHINE, modems + "0001", "DriverDesc"), "Otro");
 
     EXPECT_EQ(texto(reg::LOCAL_MACHINE, espana, "TelefonoMirasol"), "900555010");
     EXPECT_EQ(subclaves(reg::LOCAL_MACHINE, PAISES), (std::vector<std::string>{"34", "351", "54"}));

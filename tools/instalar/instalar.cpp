@@ -80,6 +80,7 @@ const Programa PROGRAMAS[] = {
     {"propmarc.exe", "c/WINDOWS"},
     {"estadora.exe", "c/WINDOWS"},
     {"navdemo.exe", "c/WINDOWS"}, // the demo browser
+    {"navsis.exe", "c/WINDOWS"},  // the host's own browser
 };
 
 // Data folders of the installation, copied under the installation directory
@@ -92,6 +93,7 @@ const char* const DIRECTORIO_INSTALACION = "c/castamar";
 const char* const DATOS_DEMO = "demo";
 
 const char* const CLAVE_PAISES = "Software\\Castamar\\Mirasol\\Paises";
+const char* const CLAVE_MODEMS = "System\\CurrentControlSet\\Services\\Class\\Modem";
 const char* const CLAVE_USUARIO = "Software\\Castamar\\Mirasol";
 // Keys of a country tree that the client copies to the user at its first
 // start; the demo user has them already.
@@ -443,6 +445,20 @@ std::optional<Datos> leerDatos(const Opciones& o, std::ostream& errores) {
     return datos;
 }
 
+// Whether a modem class subkey of the machine describes a modem.
+bool hayModems() {
+    reg::Key clase = 0;
+    if (reg::openKey(reg::LOCAL_MACHINE, CLAVE_MODEMS, &clase) != reg::OK)
+        return false;
+    bool hay = false;
+    std::string sub, nombre;
+    for (uint32_t i = 0; !hay && reg::enumKey(clase, i, &sub) == reg::OK; ++i)
+        hay = reg::readString(reg::LOCAL_MACHINE, std::string(CLAVE_MODEMS) + "\\" + sub,
+                              "DriverDesc", &nombre);
+    reg::closeKey(clase);
+    return hay;
+}
+
 bool cargarRegistro(const Opciones& o, std::ostream& errores) {
     auto datos = leerDatos(o, errores);
     if (!datos)
@@ -469,6 +485,11 @@ bool cargarRegistro(const Opciones& o, std::ostream& errores) {
                 return fallo(s, CLAVE_PAISES);
         }
     }
+    // The modems are the modem panel's once the machine has one: the data's
+    // modem is installed only into a machine without any.
+    if (hayModems())
+        if (auto* modems = const_cast<Clave*>(buscar(datos->maquina, CLAVE_MODEMS)))
+            modems->subclaves.clear();
     if (auto s = escribirClave(reg::LOCAL_MACHINE, datos->maquina, true); s != reg::OK)
         return fallo(s, "HKEY_LOCAL_MACHINE");
     if (auto s = escribirClave(reg::CURRENT_USER, datos->usuario, false); s != reg::OK)

@@ -26,16 +26,21 @@ inline constexpr std::string_view CLASS_KEY = "System\\CurrentControlSet\\Servic
 // Every line exchanged with the modem or the network is at most this long.
 inline constexpr size_t MAX_LINE = 256;
 
+// The port speed of a modem that names none (bits per second).
+inline constexpr uint32_t DEFAULT_SPEED = 115200;
+
 struct Modem {
-    std::string key;      // subkey of the class key ("0000")
-    std::string name;     // DriverDesc
-    std::string userInit; // extra initialisation commands, without "AT"; may be empty
-    std::string port;     // AttachedTo ("COM1")
-    bool log = false;     // "Registro" = "1": the dialogue goes to the modem log
+    std::string key;                // subkey of the class key ("0000")
+    std::string name;               // DriverDesc
+    std::string userInit;           // extra initialisation commands, without "AT"; may be empty
+    std::string port;               // AttachedTo ("COM1")
+    bool log = false;               // "Registro" = "1": the dialogue goes to the modem log
+    uint32_t speed = DEFAULT_SPEED; // "VelocidadMaxima": the port's bits per second
 };
 
 // The devices described by the subkeys of an HKLM key with the values of a
-// modem's key ("DriverDesc", "UserInit", "AttachedTo", "Registro"); subkeys
+// modem's key ("DriverDesc", "UserInit", "AttachedTo", "Registro",
+// "VelocidadMaxima"); subkeys
 // without DriverDesc describe none.
 PLATFORM_API std::vector<Modem> describedUnder(std::string_view machinePath);
 
@@ -95,10 +100,12 @@ private:
 enum class PortError { None, NotFound, InUse, Failed };
 
 // Opens a serial port ("COM1") read-write, non-blocking, raw (8 bits, no
-// echo, no translation) and hanging up on close, and locks it against every
-// other opener of the machine. -1 and the reason on failure; NotFound also
-// for a name that is no serial port (see files::serialPortNumber).
-PLATFORM_API int openPort(std::string_view windowsPort, PortError* error);
+// echo, no translation) at `bitsPerSecond` (115200 when it is none of the
+// standard speeds) and hanging up on close, and locks it against every other
+// opener of the machine. -1 and the reason on failure; NotFound also for a
+// name that is no serial port (see files::serialPortNumber).
+PLATFORM_API int openPort(std::string_view windowsPort, PortError* error,
+                          uint32_t bitsPerSecond = DEFAULT_SPEED);
 
 // The line to a modem over an open port. Lines end at CR or LF; empty lines
 // are skipped; prompts (text the peer leaves unterminated) are recognised by
