@@ -12,13 +12,9 @@ namespace {
 
 const char* const PROPIEDAD = "temaAyuda";
 
-} // namespace
-
-void FijarTemaAyuda(QWidget* control, int tema) {
-    control->setProperty(PROPIEDAD, tema);
-}
-
-int TemaAyuda(const QWidget* control) {
+// The topic of the control, or of the nearest window around it that has
+// one; 0 when none has.
+int temaDe(const QWidget* control) {
     for (const QWidget* w = control; w; w = w->parentWidget()) {
         QVariant tema = w->property(PROPIEDAD);
         if (tema.isValid())
@@ -27,14 +23,20 @@ int TemaAyuda(const QWidget* control) {
     return 0;
 }
 
+} // namespace
+
+void FijarTemaAyuda(QWidget* control, int tema) {
+    control->setProperty(PROPIEDAD, tema);
+}
+
 void AbrirTemaAyuda(const QWidget* control, const std::string& fichero) {
-    int tema = TemaAyuda(control);
+    int tema = temaDe(control);
     const auto& b = biblioteca();
     if (tema == 0 || !b.CrearTarea)
         return;
     // The help viewer's way of opening a topic by its number.
     std::string orden =
-        "winhlp32 -n" + std::to_string(tema) + " " + (fichero.empty() ? FicheroAyuda() : fichero);
+        "winhlp32 -n " + std::to_string(tema) + " " + (fichero.empty() ? FicheroAyuda() : fichero);
     MirasolTarea tarea = b.CrearTarea(orden.c_str());
     if (tarea && b.LiberarDescriptorTarea)
         b.LiberarDescriptorTarea(tarea);

@@ -9,9 +9,6 @@ class QWidget;
 namespace cliente {
 
 void FijarTemaAyuda(QWidget* control, int tema);
-// The topic of the control, or of the nearest window around it that has
-// one; 0 when none has.
-int TemaAyuda(const QWidget* control);
 // Starts the help viewer on the control's topic of `fichero` (the
 // application help file when empty); nothing when it has no topic.
 void AbrirTemaAyuda(const QWidget* control, const std::string& fichero = {});
