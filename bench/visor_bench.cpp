@@ -1,10 +1,11 @@
-// The session-log viewer's refresh of one screen (10 rows: the line count,
-// the rows read from the installed mirasol.dll, the status bar and the
-// window's paint) for logs of 10, 1 000 and 80 000 lines, and its scroll by
-// one line for the two that scroll, all rows interleaved in the same run.
-// The smallest log is the baseline: the viewer reads only the lines it
-// shows, so the sizes must take the same time. Compare the medians. The three logs are files of one
-// installed machine, put in place of diario.msl in turn (outside the timing).
+// The session-log viewer's refresh of one screen (9 rows, the scroll bar
+// shown: the line count, the rows read from the installed mirasol.dll, the
+// status bar and the window's paint) and its scroll by one line, for logs
+// of 10, 1 000 and 80 000 lines, all rows interleaved in the same run. The
+// 10-line log is the baseline: the viewer reads only the lines it shows, so
+// the three must take the same time. Compare the medians. The three logs
+// are files of one installed machine, put in place of diario.msl in turn
+// (outside the timing).
 #include "dialogs/frm_diario1.h"
 #include "maquina.h"
 #include "maquina_bench.h"
@@ -26,7 +27,7 @@ namespace {
 
 using banco::comprobar;
 
-constexpr int FILAS = 10;
+constexpr int FILAS = 9;
 constexpr int REPETICIONES = 9;
 const int TAMANOS[] = {10, 1000, 80000};
 
@@ -129,7 +130,7 @@ void BM_DesplazarLinea(benchmark::State& estado) {
 }
 
 BENCHMARK(BM_RefrescarPantalla)->Arg(10)->Arg(1000)->Arg(80000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DesplazarLinea)->Arg(1000)->Arg(80000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesplazarLinea)->Arg(10)->Arg(1000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
