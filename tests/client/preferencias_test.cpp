@@ -5,6 +5,7 @@
 // screenshots of the three pages.
 #include "dialogs/frm_preferencias.h"
 #include "maquina_cliente.h"
+#include "support/mensajes.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -14,7 +15,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QtTest/QTest>
 #include <fstream>
+#include <sstream>
 
 using namespace prueba;
 using namespace cliente;
@@ -300,6 +303,26 @@ TEST_F(Preferencias, AnimacionDelReloj) {
     EXPECT_FALSE(d->IconoTiempoCx->pixmap().isNull());
     EXPECT_EQ(d->IconoTiempoCx->size(), QSize(22, 22));
     capturar(d.get(), "frmPreferencias-reloj");
+    d->cmdCancelar->click();
+}
+
+// F1 opens topic 9 of the application help file, from any control.
+TEST_F(Preferencias, AyudaConF1) {
+    std::string marca = (maquina.raiz() / "ayuda.txt").string();
+    ponerPrograma("C:\\WINDOWS\\winhlp32.exe", "printf '%s\\n' \"$*\" > '" + marca + ".tmp'; mv '" +
+                                                   marca + ".tmp' '" + marca + "'");
+    FijarFicheroAyuda("C:\\castamar\\mslgr.hlp");
+    auto d = abrir();
+    d->OpcionCierre->setFocus();
+    QTest::keyClick(d->OpcionCierre, Qt::Key_F1);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!std::filesystem::exists(marca) && reloj.elapsed() < 5000)
+        QApplication::processEvents();
+    std::ifstream f(marca);
+    std::string orden;
+    std::getline(f, orden);
+    EXPECT_EQ(orden, "-n 9 C:\\castamar\\mslgr.hlp");
     d->cmdCancelar->click();
 }
 

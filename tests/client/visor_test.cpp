@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 
 using namespace prueba;
 using namespace cliente;
@@ -326,6 +328,23 @@ TEST_F(Visor, OpcionesMuestraSoloElDiario) {
     uint32_t segundos = 0;
     EXPECT_FALSE(LeerRegistro(HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\Tiempo conexion",
                               "segundos", &segundos));
+}
+
+// F1 opens topic 4 of the main help file.
+TEST_F(Visor, AyudaConF1) {
+    std::string marca = (maquina.raiz() / "ayuda.txt").string();
+    ponerPrograma("C:\\WINDOWS\\winhlp32.exe", "printf '%s\\n' \"$*\" > '" + marca + ".tmp'; mv '" +
+                                                   marca + ".tmp' '" + marca + "'");
+    frmDiario1* v = mostrar();
+    QTest::keyClick(v, Qt::Key_F1);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!fs::exists(marca) && reloj.elapsed() < 5000)
+        QApplication::processEvents();
+    std::ifstream f(marca);
+    std::string orden;
+    std::getline(f, orden);
+    EXPECT_EQ(orden, "-n 4 C:\\castamar\\mirasol.hlp");
 }
 
 } // namespace
