@@ -1,6 +1,7 @@
 // The start-up of mirasol.exe and its CPI mode.
 #include "arranque.h"
 
+#include "dialogs/frm_diario1.h"
 #include "dialogs/navegadores.h"
 #include "dialogs/pais.h"
 #include "main_window/form_arranque.h"
@@ -183,6 +184,7 @@ bool ArranqueNormal(FormArranque* ventana) {
                      [ventana] { MostrarNavegadores(ventana); });
     QObject::connect(ventana, &FormArranque::instalarCPIPedido, ventana, [] { MenuInstalarCPI(); });
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
+    ConectarVisorYPreferencias(ventana);
     if (!AbrirDiario())
         MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
                              "Intente arrancar la aplicación nuevamente o", "reiniciar Windows."}));

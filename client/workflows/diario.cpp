@@ -31,10 +31,7 @@ bool AbrirDiario() {
         return true;
     }
     if (r != 0) {
-        MensajeError(lineas({"Se ha producido un error al abrir el diario",
-                             "de sesiones. Verifique que su disco no est\xC3\xA9",
-                             "lleno. Si el problema persiste, consulte con",
-                             "el Centro de Atenci\xC3\xB3n al Usuario."}));
+        MensajeErrorDiario();
         grabando = false;
         if (habilitarMenuDiario)
             habilitarMenuDiario(false);
@@ -72,6 +69,13 @@ void VaciarDiario() {
 void AvisarVisor() {
     if (avisoVisor)
         avisoVisor();
+}
+
+void MensajeErrorDiario() {
+    MensajeError(lineas({"Se ha producido un error al abrir el diario",
+                         "de sesiones. Verifique que su disco no est\xC3\xA9",
+                         "lleno. Si el problema persiste, consulte con",
+                         "el Centro de Atenci\xC3\xB3n al Usuario."}));
 }
 
 bool DiarioAbierto() {

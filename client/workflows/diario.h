@@ -23,6 +23,9 @@ void VaciarDiario();
 void AvisarVisor();
 // Whether recording is on.
 bool DiarioAbierto();
+// The error box of a session log that cannot be opened (also shown by the
+// preferences dialog when the log's size cannot be had).
+void MensajeErrorDiario();
 
 // The viewer's paint request (set by the viewer when it exists) and the
 // main window's MenuDiario state (set by the main window).
