@@ -120,9 +120,14 @@ std::vector<pw::Hwnd> suplentes() {
 // Ends the stand-ins that the launchers left running (children of the
 // launcher, not ours to wait for): gone once their windows are.
 void cerrarSuplentes() {
-    for (pw::Hwnd w : suplentes())
-        pw::post(w, pw::WM_QUIT, 0, 0);
-    EXPECT_TRUE(prueba::esperarCondicion([&] { return suplentes().empty(); }));
+    // Asked again while they last: a quit posted before a window's event
+    // loop runs may be lost.
+    EXPECT_TRUE(prueba::esperarCondicion([&] {
+        auto v = suplentes();
+        for (pw::Hwnd w : v)
+            pw::post(w, pw::WM_QUIT, 0, 0);
+        return v.empty();
+    }));
 }
 
 class LanzadorX11 : public ::testing::Test {
@@ -201,6 +206,8 @@ TEST_F(LanzadorX11, RunningMainProgramGivesNoSplashAndAnotherInstance) {
     EXPECT_EQ(prueba::MaquinaLanzador::inicio(), 0u);
     // The further instance runs at once.
     EXPECT_TRUE(prueba::esperarCondicion([&] { return maquina.arranques().size() == 2; }));
+    // Both stand-ins' windows are up before they are asked to end.
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return suplentes().size() == 2; }));
     cerrarSuplentes();
     EXPECT_TRUE(principal.esperar(5000));
 }
