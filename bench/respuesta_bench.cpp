@@ -88,8 +88,7 @@ private:
     qint64 ultima_ = 0, mayor_ = 0;
 };
 
-template <typename F>
-bool bombearHasta(F condicion, int ms) {
+template <typename F> bool bombearHasta(F condicion, int ms) {
     QElapsedTimer t;
     t.start();
     while (!condicion()) {
@@ -110,8 +109,7 @@ void bombearDurante(int ms) {
 int main(int argc, char** argv) {
     // The machine's programs beside this one (build/bin), the sources for the
     // simulator's configuration.
-    ::setenv("MIRASOL_BIN",
-             std::filesystem::canonical("/proc/self/exe").parent_path().c_str(), 0);
+    ::setenv("MIRASOL_BIN", std::filesystem::canonical("/proc/self/exe").parent_path().c_str(), 0);
     ::setenv("MIRASOL_FUENTES", FUENTES, 0);
     if (!std::getenv("DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

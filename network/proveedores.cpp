@@ -1,6 +1,8 @@
 // The provider exchange server.
 #include "proveedores.h"
 
+#include "sockets.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -9,8 +11,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "sockets.h"
 
 namespace red {
 namespace {

@@ -24,8 +24,7 @@ std::string bibliotecaInstalada() {
     return platform::files::attributes(ruta) ? ruta : std::string();
 }
 
-template <typename F>
-bool buscar(platform::module::Module m, const char* nombre, F* funcion) {
+template <typename F> bool buscar(platform::module::Module m, const char* nombre, F* funcion) {
     *funcion = reinterpret_cast<F>(platform::module::function(m, nombre));
     return *funcion != nullptr;
 }

@@ -86,8 +86,8 @@ Preferencias Preferencias::leer() {
     p.arranqueCpi = leerEntero("preferencias\\navegador", "OpcionArranqueCpi", 1);
     p.cierre = leerEntero("preferencias\\navegador", "OpcionCierre", 1);
     p.desconexion = leerEntero("preferencias\\navegador", "OpcionDesconexion", 1);
-    p.aplicacion = leerTexto(reg::CURRENT_USER,
-                             std::string(CLAVE_MIRASOL) + "\\preferencias\\navegador", "Aplicacion");
+    p.aplicacion = leerTexto(
+        reg::CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\preferencias\\navegador", "Aplicacion");
     p.segundos = leerEntero("Tiempo conexion", "segundos", 90);
     if (p.segundos < 30 || p.segundos > 150)
         p.segundos = 90;
@@ -154,20 +154,23 @@ Mensaje mensaje(Clave clave, const std::string& dato) {
         return {clave, {"Error estableciendo la conexi\xF3n " + dato + "."}};
     case Clave::TIEMPO_AGOTADO:
         return {clave,
-                {"Ha transcurrido el tiempo establecido", "sin conseguir la conexi\xF3n. La llamada",
-                 "a Mirasol se desconectar\xE1."}};
+                {"Ha transcurrido el tiempo establecido",
+                 "sin conseguir la conexi\xF3n. La llamada", "a Mirasol se desconectar\xE1."}};
     case Clave::PREGUNTA_TCPIP:
         return {clave,
                 {"Se ha producido un error mientras se intentaba",
                  "conectar con Mirasol. Puede deberse a que el",
                  "protocolo TCP/IP no est\xE9 correctamente instalado",
                  "o configurado para el funcionamiento de Mirasol.",
-                 "\xBF" "Desea recibir instrucciones ahora acerca de c\xF3mo",
+                 "\xBF"
+                 "Desea recibir instrucciones ahora acerca de c\xF3mo",
                  "ha de instalarse y configurarse este protocolo?"}};
     case Clave::PREGUNTA_ATR:
         return {clave,
                 {"El acceso telef\xF3nico a redes no est\xE1 instalado",
-                 "e Mirasol lo requiere para su funcionamiento.", "\xBF" "Desea instalarlo ahora?"}};
+                 "e Mirasol lo requiere para su funcionamiento.",
+                 "\xBF"
+                 "Desea instalarlo ahora?"}};
     case Clave::CONEXION_PERDIDA:
         return {clave, {"Se ha perdido la conexi\xF3n."}};
     case Clave::ERROR_TELECARGA:

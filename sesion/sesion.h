@@ -29,12 +29,12 @@ std::string recortar(const std::string& buffer);
 // ---- the user's configuration (HKCU Software\Castamar\Mirasol\...)
 
 struct Preferencias {
-    uint32_t arranqueCpi = 1; // start the provider's application or page when connected
-    uint32_t cierre = 1;      // disconnect when the started program ends
-    uint32_t desconexion = 1; // end the started program when disconnecting
-    std::string aplicacion;   // the user's own application
-    uint32_t segundos = 90;   // time allowed for a call to connect (30 to 150)
-    bool diarioActivo = false; // connections are recorded in the session log
+    uint32_t arranqueCpi = 1;   // start the provider's application or page when connected
+    uint32_t cierre = 1;        // disconnect when the started program ends
+    uint32_t desconexion = 1;   // end the started program when disconnecting
+    std::string aplicacion;     // the user's own application
+    uint32_t segundos = 90;     // time allowed for a call to connect (30 to 150)
+    bool diarioActivo = false;  // connections are recorded in the session log
     uint32_t limiteDiario = 32; // its size limit in kilobytes, 0 = none
 
     static Preferencias leer();
@@ -71,15 +71,15 @@ std::string lineaDiario(const std::string& accion, const std::string& informacio
 // ---- the messages a connection shows
 
 enum class Clave {
-    ERROR_CONEXION,     // the call could not be started or failed (names the connection)
-    TIEMPO_AGOTADO,     // the time limit ran out while dialling
-    PREGUNTA_TCPIP,     // code 4: TCP/IP probably not in place; Yes opens its help
-    PREGUNTA_ATR,       // code 5: dial-up networking missing; Yes opens its help
-    CONEXION_PERDIDA,   // the line was lost while connected
-    ERROR_TELECARGA,    // the download page could not be opened
-    ERROR_APLICACION,   // the user's application could not be started (names it)
-    ERROR_DIRECTORIO,   // the directory page could not be opened
-    ERROR_PROVEEDOR,    // the provider's application could not be started (names it)
+    ERROR_CONEXION,   // the call could not be started or failed (names the connection)
+    TIEMPO_AGOTADO,   // the time limit ran out while dialling
+    PREGUNTA_TCPIP,   // code 4: TCP/IP probably not in place; Yes opens its help
+    PREGUNTA_ATR,     // code 5: dial-up networking missing; Yes opens its help
+    CONEXION_PERDIDA, // the line was lost while connected
+    ERROR_TELECARGA,  // the download page could not be opened
+    ERROR_APLICACION, // the user's application could not be started (names it)
+    ERROR_DIRECTORIO, // the directory page could not be opened
+    ERROR_PROVEEDOR,  // the provider's application could not be started (names it)
 };
 
 struct Mensaje {

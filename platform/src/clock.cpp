@@ -19,7 +19,8 @@ double scale() {
 uint32_t tickCount() {
     using namespace std::chrono;
     auto real = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<double>(real) * scale() / 1000.0));
+    return static_cast<uint32_t>(
+        static_cast<uint64_t>(static_cast<double>(real) * scale() / 1000.0));
 }
 
 void sleepMs(uint32_t ms) {

@@ -1,11 +1,11 @@
 // Where the machine lives.
 #include "platform/machine.h"
 
+#include "platform/registry.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
-
-#include "platform/registry.h"
 
 namespace platform::machine {
 namespace {
@@ -41,9 +41,13 @@ void setRoot(const std::filesystem::path& folder) {
     registry::closeStore();
 }
 
-std::filesystem::path registryFile() { return root() / "registro.db"; }
+std::filesystem::path registryFile() {
+    return root() / "registro.db";
+}
 
-std::filesystem::path drivesDir() { return root() / "unidades"; }
+std::filesystem::path drivesDir() {
+    return root() / "unidades";
+}
 
 std::filesystem::path runDir() {
     auto dir = root() / "run";

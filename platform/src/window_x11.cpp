@@ -16,9 +16,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -391,8 +391,8 @@ bool showNow(Hwnd window, int command);
 bool show(Hwnd window, int command) {
     if (!showNow(window, command))
         return false;
-    awaitMapping(window, command != SW_HIDE && command != SW_MINIMIZE &&
-                             command != SW_SHOWMINIMIZED);
+    awaitMapping(window,
+                 command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED);
     return true;
 }
 

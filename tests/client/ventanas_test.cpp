@@ -202,8 +202,7 @@ protected:
         LeerRegistro(HKEY_CURRENT_USER, CLAVE_ICONOS + "\\" + nombre, "NumeroOrden", &n);
         return static_cast<int>(n);
     }
-    void tecla(int clave, Qt::KeyboardModifiers mod = Qt::NoModifier,
-               QWidget* w = nullptr) {
+    void tecla(int clave, Qt::KeyboardModifiers mod = Qt::NoModifier, QWidget* w = nullptr) {
         if (!w)
             w = v->ContenedorIconosInterno;
         QKeyEvent pulsada(QEvent::KeyPress, clave, mod);

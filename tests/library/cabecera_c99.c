@@ -4,4 +4,6 @@
 typedef int16_t (*Iniciar)(const char*, MirasolVentana);
 static Iniciar comprobar = iniciarEx;
 
-int cabecera_c99_usada(void) { return comprobar != 0; }
+int cabecera_c99_usada(void) {
+    return comprobar != 0;
+}

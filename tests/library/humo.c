@@ -1,9 +1,9 @@
 /* A C program that links the library and calls it: the scramble round trip
  * and the state of an idle library. */
+#include "mirasol.h"
+
 #include <stdio.h>
 #include <string.h>
-
-#include "mirasol.h"
 
 int main(void) {
     char cifrado[64];

@@ -1,7 +1,7 @@
 // The tick count advances with real time.
-#include <gtest/gtest.h>
-
 #include "platform/clock.h"
+
+#include <gtest/gtest.h>
 
 TEST(Reloj, AvanzaConElTiempo) {
     uint32_t antes = platform::clock::tickCount();

@@ -197,15 +197,27 @@ TEST_F(Sesion, CadaFinConSuMensajeYSuMotivo) {
         std::vector<std::string> preguntas;
     };
     const Caso casos[] = {
-        {"linea perdida", {2, 0}, sesion::Motivo::CONEXION_PERDIDA,
-         {"Se ha perdido la conexi\xF3n."}, {}},
+        {"linea perdida",
+         {2, 0},
+         sesion::Motivo::CONEXION_PERDIDA,
+         {"Se ha perdido la conexi\xF3n."},
+         {}},
         {"error al marcar", {1, 3}, sesion::Motivo::FALLO_CONEXION, {}, {}},
-        {"TCP/IP", {4}, sesion::Motivo::FALLO_CONEXION, {},
+        {"TCP/IP",
+         {4},
+         sesion::Motivo::FALLO_CONEXION,
+         {},
          {"Se ha producido un error mientras se intentaba"}},
-        {"acceso telefonico", {5}, sesion::Motivo::FALLO_CONEXION, {},
+        {"acceso telefonico",
+         {5},
+         sesion::Motivo::FALLO_CONEXION,
+         {},
          {"El acceso telef\xF3nico a redes no est\xE1 instalado"}},
-        {"tiempo agotado", {1}, sesion::Motivo::TIEMPO_AGOTADO,
-         {"Ha transcurrido el tiempo establecido"}, {}},
+        {"tiempo agotado",
+         {1},
+         sesion::Motivo::TIEMPO_AGOTADO,
+         {"Ha transcurrido el tiempo establecido"},
+         {}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);

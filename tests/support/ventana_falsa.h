@@ -3,10 +3,10 @@
 // (hooks, modal runs) can register a window and look at it afterwards.
 #pragma once
 
+#include "platform/window.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/window.h"
 
 namespace prueba {
 

@@ -90,23 +90,23 @@ inline constexpr uint32_t OPT_PROMOTE_ALTERNATES = 0x00008000;
 // High bits of our own platform: redial when the line drops.
 inline constexpr uint32_t OPT_REDIAL_ON_DROP = 0x00010000;
 
-inline constexpr uint32_t PROTOCOL_IP = 0x00000004;  // network protocols
-inline constexpr uint32_t FRAMING_PPP = 0x00000001;  // framing protocol
+inline constexpr uint32_t PROTOCOL_IP = 0x00000004; // network protocols
+inline constexpr uint32_t FRAMING_PPP = 0x00000001; // framing protocol
 inline constexpr uint32_t PROJECTION_PPP_IP = 0x8021;
 
 // ---- records
 
 #pragma pack(push, 4)
 
-struct Entry { // 1768 bytes
-    uint32_t size;          // 1768
+struct Entry {     // 1768 bytes
+    uint32_t size; // 1768
     uint32_t options;
     uint32_t countryId;
     uint32_t countryCode;
     char areaCode[11];
     char localNumber[129];
     uint32_t alternateOffset;
-    uint8_t ipAddress[4];   // octets in dotted order
+    uint8_t ipAddress[4]; // octets in dotted order
     uint8_t dnsAddress[4];
     uint8_t dnsAltAddress[4];
     uint8_t winsAddress[4];
@@ -117,7 +117,7 @@ struct Entry { // 1768 bytes
     char script[260];
     char autodialLibrary[260];
     char autodialFunction[260];
-    char deviceType[17];    // "modem", "isdn", ...
+    char deviceType[17]; // "modem", "isdn", ...
     char deviceName[129];
     char x25PadType[33];
     char x25Address[201];
@@ -128,14 +128,14 @@ struct Entry { // 1768 bytes
     uint32_t reserved2;
 };
 
-struct Device { // 152 bytes
+struct Device {    // 152 bytes
     uint32_t size; // 152
     char deviceType[17];
     char deviceName[129];
 };
 
 struct ConnectionStatus { // 160 bytes
-    uint32_t size; // 160
+    uint32_t size;        // 160
     uint32_t phase;
     uint32_t error;
     char deviceType[17];
@@ -143,14 +143,14 @@ struct ConnectionStatus { // 160 bytes
 };
 
 struct PppIpProjection { // 40 bytes
-    uint32_t size; // 40
+    uint32_t size;       // 40
     uint32_t error;
-    char ipAddress[16];       // own address, dotted
+    char ipAddress[16]; // own address, dotted
     char serverIpAddress[16];
 };
 
 struct DialParams { // 1052 bytes
-    uint32_t size; // 1052
+    uint32_t size;  // 1052
     char entryName[257];
     char phoneNumber[129];
     char callbackNumber[129];
@@ -181,8 +181,8 @@ extern "C" {
 // configuration may follow the return (projection ERR_PROJECTION_NOT_COMPLETE
 // until then).
 using RasDialA = uint32_t (*)(const void* extensions, const char* phonebook,
-                              const DialParams* params, uint32_t notifierType,
-                              void* notifier, Connection* connection);
+                              const DialParams* params, uint32_t notifierType, void* notifier,
+                              Connection* connection);
 using RasGetConnectStatusA = uint32_t (*)(Connection connection, ConnectionStatus* status);
 using RasGetErrorStringA = uint32_t (*)(uint32_t error, char* buffer, uint32_t size);
 // Returns at once; the line is released in the background. Afterwards the
@@ -192,15 +192,15 @@ using RasHangUpA = uint32_t (*)(Connection connection);
 // confirmed, ERR_CANCELLED when not.
 using RasEditPhonebookEntryA = uint32_t (*)(uint32_t owner, const char* phonebook,
                                             const char* entryName);
-using RasGetProjectionInfoA = uint32_t (*)(Connection connection, uint32_t projection,
-                                           void* record, uint32_t* size);
+using RasGetProjectionInfoA = uint32_t (*)(Connection connection, uint32_t projection, void* record,
+                                           uint32_t* size);
 
 // Size protocol: with null buffers (or sizes too small) ERR_BUFFER_TOO_SMALL
 // and both sizes set; with an entry buffer and *deviceInfoSize 0, the entry
 // and the device-information size; with both, both.
 using RasGetEntryPropertiesA = uint32_t (*)(const char* phonebook, const char* entryName,
-                                            Entry* entry, uint32_t* entrySize,
-                                            uint8_t* deviceInfo, uint32_t* deviceInfoSize);
+                                            Entry* entry, uint32_t* entrySize, uint8_t* deviceInfo,
+                                            uint32_t* deviceInfoSize);
 using RasSetEntryPropertiesA = uint32_t (*)(const char* phonebook, const char* entryName,
                                             const Entry* entry, uint32_t entrySize,
                                             const uint8_t* deviceInfo, uint32_t deviceInfoSize);
