@@ -75,8 +75,8 @@ TEST(ArranqueCompleto, ElInicialYLuegoLaVentanaPrincipal) {
     ASSERT_TRUE(pw::post(*principal, pw::WM_CLOSE, 0, 0));
     EXPECT_TRUE(prueba::esperarCondicion([&] { return !ventanaPrincipal(splash); }, 15000));
     int estado = 0;
-    bool terminado = prueba::esperarCondicion(
-        [&] { return ::waitpid(pid, &estado, WNOHANG) == pid; }, 15000);
+    bool terminado =
+        prueba::esperarCondicion([&] { return ::waitpid(pid, &estado, WNOHANG) == pid; }, 15000);
     if (!terminado) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
