@@ -16,7 +16,7 @@ inline constexpr const char* NOMBRE_ICONO = "mirasol";
 // The icon's sizes, as the artwork holds them: escritorio/mirasol-<n>.png.
 inline constexpr int TAMANOS_ICONO[] = {16, 32, 48};
 
-// One argument of an Exec line, quoted as the desktop entry specification
+// One argument of an Exec line, quoted as the freedesktop desktop-entry rules
 // asks when it holds a reserved character, and written with the escapes of
 // a string value (a backslash twice, then twice again inside quotes).
 std::string argumentoExec(std::string_view argumento);
