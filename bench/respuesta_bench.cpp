@@ -8,6 +8,8 @@
 // simulator, with the offscreen platform when there is no $DISPLAY.
 //
 //   build/bin/respuesta_bench    (MIRASOL_REPETICIONES=3 by default)
+#include "aceptador.h"
+#include "bombeo_qt.h"
 #include "main_window/form_arranque.h"
 #include "maquina.h"
 #include "platform/interaction.h"
@@ -49,19 +51,6 @@ double mediana(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Every box is answered as a user would let the connection go on: OK, Yes.
-class Cajas : public pi::Provider {
-public:
-    int messageBox(platform::window::Hwnd, std::string_view, std::string_view,
-                   uint32_t estilo) override {
-        return (estilo & 0x0F) == pi::MB_YESNO ? pi::IDYES : pi::IDOK;
-    }
-    std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
-    std::optional<uint32_t> runModal(std::string_view, platform::window::Hwnd) override {
-        return 0;
-    }
-};
-
 // The longest gap between two paints of a widget while measuring.
 class Pinturas : public QObject {
 public:
@@ -88,22 +77,6 @@ private:
     qint64 ultima_ = 0, mayor_ = 0;
 };
 
-template <typename F> bool bombearHasta(F condicion, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condicion()) {
-        if (t.elapsed() > ms)
-            return false;
-        platform::window::pumpOnce();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void bombearDurante(int ms) {
-    bombearHasta([] { return false; }, ms);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +100,7 @@ int main(int argc, char** argv) {
                                servidor) == reg::OK,
               "registry");
     prueba::RedSimulada red(maquina.raiz(), prueba::configuracionDemo(servidor));
-    Cajas cajas;
+    prueba::Aceptador cajas;
     pi::setProvider(&cajas);
     std::string error;
     comprobar(cliente::cargarBiblioteca(&error), error.c_str());
@@ -154,19 +127,20 @@ int main(int argc, char** argv) {
         pinturas.empezar();
         t.start();
         emit ventana->conectarPedido(QStringLiteral("Demo CPI"));
-        comprobar(bombearHasta([&] { return ventana->estadoMostrado() == 3; }, 120000),
+        comprobar(prueba::esperarQue([&] { return ventana->estadoMostrado() == 3; }, 120000),
                   "the connection was not established");
         marcado.push_back(pinturas.mayorMs());
         qint64 duracion = t.elapsed();
 
         pinturas.empezar();
         flujo->Desconectar();
-        comprobar(bombearHasta([&] { return ventana->estadoMostrado() == 1; }, 60000),
+        comprobar(prueba::esperarQue([&] { return ventana->estadoMostrado() == 1; }, 60000),
                   "the line was not freed");
         desconexion.push_back(pinturas.mayorMs());
 
         pinturas.empezar();
-        bombearDurante(static_cast<int>(std::min<qint64>(duracion, 5000)));
+        prueba::esperarQue([] { return false; },
+                           static_cast<int>(std::min<qint64>(duracion, 5000)));
         reposo.push_back(pinturas.mayorMs());
     }
     repintar.stop();

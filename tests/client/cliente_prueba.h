@@ -5,6 +5,8 @@
 // and the main window. Included by one test file of a binary.
 #pragma once
 
+#include "aceptador.h"
+#include "bombeo_qt.h"
 #include "dialogos_guionizados.h"
 #include "main_window/form_arranque.h"
 #include "maquina.h"
@@ -36,19 +38,6 @@ namespace pi = platform::interaction;
 inline std::string cp(const char* utf8) {
     return platform::encoding::fromUtf8(utf8);
 }
-
-// Answers every box and program of the first start with what lets it go on.
-class Aceptador : public pi::Provider {
-public:
-    int messageBox(platform::window::Hwnd, std::string_view, std::string_view,
-                   uint32_t estilo) override {
-        return (estilo & 0x0F) == pi::MB_YESNO ? pi::IDYES : pi::IDOK;
-    }
-    std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
-    std::optional<uint32_t> runModal(std::string_view, platform::window::Hwnd) override {
-        return 0;
-    }
-};
 
 struct MundoCliente {
     QApplication* app = nullptr;
@@ -108,25 +97,6 @@ public:
 private:
     bool conRed_;
 };
-
-inline void bombear(int ms = 20) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <typename F> bool esperarQue(F condicion, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condicion()) {
-        if (t.elapsed() > ms)
-            return false;
-        platform::window::pumpOnce();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Where the screenshot of that name goes.
 inline QString rutaCaptura(const std::string& nombre) {

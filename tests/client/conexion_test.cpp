@@ -3,6 +3,7 @@
 // simulator: the states the window shows, its time display, the session-log
 // lines and the boxes, for a whole session (with the redial of a provider's
 // first use), a refused login and a lost line; and leaving the program.
+#include "aceptador.h"
 #include "main_window/form_arranque.h"
 #include "maquina.h"
 #include "platform/encoding.h"
@@ -30,31 +31,6 @@ namespace reg = platform::registry;
 namespace {
 
 const char* const CONEXION = "Demo CPI";
-
-// Answers every box as asked and remembers them; system programs count as
-// accepted (there is no display for the entry editor).
-class Cajas : public pi::Provider {
-public:
-    int respuesta = pi::IDOK; // for OK/Cancel boxes
-    std::vector<std::string> textos;
-    int messageBox(platform::window::Hwnd, std::string_view texto, std::string_view,
-                   uint32_t estilo) override {
-        textos.push_back(platform::encoding::toUtf8(texto));
-        if ((estilo & 0x0F) == pi::MB_YESNO)
-            return pi::IDYES;
-        return (estilo & 0x0F) == pi::MB_OKCANCEL ? respuesta : pi::IDOK;
-    }
-    std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
-    std::optional<uint32_t> runModal(std::string_view, platform::window::Hwnd) override {
-        return 0;
-    }
-    bool vio(const std::string& inicio) const {
-        for (const auto& t : textos)
-            if (t.rfind(inicio, 0) == 0)
-                return true;
-        return false;
-    }
-};
 
 struct Mundo {
     QApplication* app = nullptr;
@@ -160,7 +136,7 @@ protected:
     }
 
     std::unique_ptr<prueba::RedSimulada> red;
-    Cajas cajas;
+    prueba::Aceptador cajas;
     pi::Provider* anterior = nullptr;
     FormArranque* ventana = nullptr;
     FlujoConexion* flujo = nullptr;
@@ -234,11 +210,11 @@ TEST_F(Conexion, SalirDuranteUnaConexionDesconectaPrimero) {
                     "OpcionCierre", 0);
     emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
     ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 3; }));
-    cajas.respuesta = pi::IDCANCEL;
+    cajas.respuestaAceptarCancelar = pi::IDCANCEL;
     ventana->procedimientoSalida();
     EXPECT_EQ(ventana->estadoMostrado(), 3);
     EXPECT_EQ(salida, -1);
-    cajas.respuesta = pi::IDOK;
+    cajas.respuestaAceptarCancelar = pi::IDOK;
     ventana->procedimientoSalida();
     ASSERT_TRUE(seguir([&] { return salida != -1; }));
     EXPECT_EQ(salida, 0);

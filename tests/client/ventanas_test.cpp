@@ -3,6 +3,8 @@
 // the time display, the icon panel with its store, keys, mouse, drag and
 // trash can, the message boxes and dialog conventions, and screenshots of
 // every window into the build's capturas/ folder.
+#include "aceptador.h"
+#include "bombeo_qt.h"
 #include "dialogos_guionizados.h"
 #include "main_window/form_arranque.h"
 #include "maquina.h"
@@ -40,6 +42,9 @@ using namespace cliente;
 namespace pi = platform::interaction;
 namespace reg = platform::registry;
 
+using prueba::bombear;
+using prueba::esperarQue;
+
 namespace {
 
 std::string cp(const char* utf8) {
@@ -47,20 +52,6 @@ std::string cp(const char* utf8) {
 }
 
 const std::string CLAVE_ICONOS = "Software\\Castamar\\Mirasol\\iconos";
-
-// Answers every box and program of the first start (the library's
-// first-access notice and its entry editor) with what lets it go on.
-class Aceptador : public pi::Provider {
-public:
-    int messageBox(platform::window::Hwnd, std::string_view, std::string_view,
-                   uint32_t estilo) override {
-        return (estilo & 0x0F) == pi::MB_YESNO ? pi::IDYES : pi::IDOK;
-    }
-    std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
-    std::optional<uint32_t> runModal(std::string_view, platform::window::Hwnd) override {
-        return 0;
-    }
-};
 
 struct Mundo {
     QApplication* app = nullptr;
@@ -100,7 +91,7 @@ public:
         mundo.maquina->instalar();
         ponerPais("34");
 
-        Aceptador aceptador;
+        prueba::Aceptador aceptador;
         pi::Provider* anterior = pi::setProvider(&aceptador);
         std::string error;
         ASSERT_TRUE(cargarBiblioteca(&error)) << error;
@@ -123,25 +114,6 @@ public:
     }
 };
 const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Entorno);
-
-void bombear(int ms = 20) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <typename F> bool esperarQue(F condicion, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condicion()) {
-        if (t.elapsed() > ms)
-            return false;
-        platform::window::pumpOnce();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 std::filesystem::path capturas() {
     const char* d = std::getenv("MIRASOL_CAPTURAS");
