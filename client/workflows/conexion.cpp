@@ -95,21 +95,18 @@ void FlujoConexion::Conectar(const std::string& nombre) {
     }
     if (!comprobarNavegador())
         return;
-    if (!llamar(nombre))
+    if (!llamar(datos->telefono))
         conexion_.falloAlIniciar();
 }
 
 // Starts the call; false when the attempt failed (the failure message and
 // the line services' reactivation follow). A corrupt special number shows
 // its own message and counts as handled.
-bool FlujoConexion::llamar(const std::string& nombre) {
+bool FlujoConexion::llamar(const std::string& telefono) {
     const auto& b = biblioteca();
     std::optional<NumeroEspecial> especial;
-    if (decodificarNumero) {
-        auto datos = sesion::leerConexion(b, nombre);
-        if (datos)
-            especial = decodificarNumero(datos->telefono);
-    }
+    if (decodificarNumero)
+        especial = decodificarNumero(telefono);
     if (!especial) {
         if (desactivarServicios)
             desactivarServicios();

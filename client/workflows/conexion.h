@@ -57,7 +57,7 @@ private:
     bool salir_ = false;
 
     bool comprobarNavegador();
-    bool llamar(const std::string& nombre);
+    bool llamar(const std::string& telefono); // the chosen connection's number field
     void pasoDesconexion();
     void terminarPrograma();
 
