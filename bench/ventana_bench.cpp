@@ -8,6 +8,8 @@
 //     painting of every cell), in this process.
 //
 //   build/bin/ventana_bench            (MIRASOL_REPETICIONES=15 by default)
+//   MIRASOL_CONSERVAR=DIR              only makes the measured machine, in DIR,
+//                                      for profiling mirasol.exe by hand
 #include "acceso_remoto.h"
 #include "main_window/form_arranque.h"
 #include "platform/machine.h"
@@ -153,8 +155,12 @@ int main() {
     ::setenv("MIRASOL_BIN", bin().c_str(), 0);
     if (!std::getenv("DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char* conservar = std::getenv("MIRASOL_CONSERVAR");
     std::string carpeta = fs::temp_directory_path() / "mirasol-bench-XXXXXX";
-    comprobar(::mkdtemp(carpeta.data()), "mkdtemp");
+    if (conservar)
+        fs::create_directories(carpeta = conservar);
+    else
+        comprobar(::mkdtemp(carpeta.data()), "mkdtemp");
     const fs::path maquina = carpeta;
     ::setenv("MIRASOL_MAQUINA", maquina.c_str(), 1);
     fs::path runtime = maquina / "runtime";
@@ -177,6 +183,8 @@ int main() {
                                     "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
                                     "34");
 
+    if (conservar)
+        return 0;
     fs::path aviso = maquina / "primera_pintura";
     ::setenv("MIRASOL_PRIMERA_PINTURA", aviso.c_str(), 1);
     int repeticiones =
