@@ -4,12 +4,13 @@
 #include "pais.h"
 #include "support/imagenes.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -161,6 +162,16 @@ std::string ElegirPais() {
     dialogo.exec();
     FijarPaisElegido(dialogo.elegido());
     return dialogo.elegido();
+}
+
+bool MostrarLocalizacion() {
+    std::string elegido = ElegirPais();
+    if (ProgramaTerminado() || elegido.empty())
+        return false;
+    FijarPunteroPantalla(PUNTERO_ESPERA);
+    QApplication::processEvents();
+    ConfigurarPaisElegido();
+    return true;
 }
 
 } // namespace cliente

@@ -51,4 +51,9 @@ QImage IlustracionLocalizacion();
 // the program (TerminarPrograma).
 std::string ElegirPais();
 
+// The menu item "Paí&s": the country dialog and, when a country was chosen,
+// the reconfiguration for it. True when a country was chosen (the caller
+// then reloads the logo and redraws the icon panel).
+bool MostrarLocalizacion();
+
 } // namespace cliente

@@ -6,11 +6,11 @@
 #include "main_window/form_arranque.h"
 #include "support/imagenes.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 #include "workflows/diario.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 #include "llamada_espera.h"
 
 #include "dialogs/validador.h"
-#include "support/mensajes.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 #include "workflows/servicios.h"
 
 #include <QGridLayout>

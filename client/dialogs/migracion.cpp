@@ -1,7 +1,7 @@
 // The migration from the earlier version.
 #include "migracion.h"
 
-#include "pais.h"
+#include "main_window/almacen_iconos.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "support/libreria.h"
@@ -36,7 +36,7 @@ void borrarFicherosViejos(const std::string& directorio) {
         pf::removeFile(directorio + f);
 }
 
-QString preguntaConversion(const std::string& directorio) {
+std::string preguntaConversion(const std::string& directorio) {
     return lineas({"Mirasol ha detectado la existencia de conexiones",
                    "definidas en alguna versión anterior. Debe elegir",
                    "si desea convertir estas conexiones al formato",
@@ -49,15 +49,14 @@ QString preguntaConversion(const std::string& directorio) {
                    "    disponibles para la nueva versión. Además, Mirasol",
                    "    mostrará este mensaje mientras estos ficheros",
                    "    (*.cnx, cbx.glb e iconos.icx) permanezcan en el"}) +
-           QStringLiteral("\r    directorio ") + deMaquina(directorio) + QStringLiteral(".");
+           "\r    directorio " + directorio + ".";
 }
 
 // Converts one old connection.
 void convertir(const std::string& directorio, const std::string& nombre, const std::string& base) {
     const auto& b = biblioteca();
-    QString quien = deMaquina(nombre);
     if (b.conexionExistente(nombre.c_str()) == 1) {
-        int boton = MensajePregunta(QStringLiteral("La conexión ") + quien + QStringLiteral("\r") +
+        int boton = MensajePregunta(Texto("La conexión ") + nombre + "\r" +
                                     lineas({"ya existe. ¿Desea utilizar los datos definidos",
                                             "para la misma conexión en la versión anterior?"}));
         if (boton != BOTON_SI)
@@ -70,9 +69,8 @@ void convertir(const std::string& directorio, const std::string& nombre, const s
     uint32_t dns = 0;
     if (b.obtenerConexionVieja(fichero.c_str(), telefono.data(), identidad.data(), clave.data(),
                                &dns) != 1) {
-        MensajeError(QStringLiteral("No se han podido leer los datos correspondientes\r") +
-                     QStringLiteral("a la conexión ") + quien + QStringLiteral(".\r") +
-                     QStringLiteral("el fichero ") + deMaquina(fichero) + QStringLiteral("\r") +
+        MensajeError(Texto("No se han podido leer los datos correspondientes\r") +
+                     Texto("a la conexión ") + nombre + ".\r" + "el fichero " + fichero + "\r" +
                      lineas({"puede no existir o tener un formato incorrecto.",
                              "Esta conexión no podrá ser convertida a la nueva versión."}));
         return;
@@ -81,13 +79,13 @@ void convertir(const std::string& directorio, const std::string& nombre, const s
     std::string i = recortado(identidad.data(), identidad.size());
     std::string c = recortado(clave.data(), clave.size());
     if (b.definirConexion(nombre.c_str(), t.c_str(), i.c_str(), c.c_str(), dns) != 1) {
-        MensajeError(QStringLiteral("La conexión ") + quien +
-                     QStringLiteral("\rno puede convertirse a la nueva versión."));
+        MensajeError(Texto("La conexión ") + nombre +
+                     Texto("\rno puede convertirse a la nueva versión."));
         return;
     }
     std::string icono;
     if (BuscarIconoAntiguo(directorio + "iconos.icx", nombre, &icono))
-        AnadirIconoVentana(nombre, icono);
+        AnadirIcono(nombre, icono);
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "support/iconos_pe.h"
 #include "support/imagenes.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -94,7 +94,7 @@ int preguntaSiNoCancelar(const QString& texto) {
     namespace pi = platform::interaction;
     int anterior = PunteroPantalla();
     FijarPunteroPantalla(PUNTERO_PROHIBIDO);
-    int boton = pi::messageBox(0, maquina(texto), maquina(tituloCaja("atención")),
+    int boton = pi::messageBox(0, maquina(texto), tituloCaja("atención"),
                                pi::MB_ICONQUESTION | pi::MB_YESNOCANCEL);
     FijarPunteroPantalla(anterior);
     return boton;
@@ -191,11 +191,11 @@ int decidirNetscape(const std::string& nombre, const std::string& ejecutable,
     } else {
         bool ini = !buscarIni(ejecutable, false).empty();
         if (ini && datos) {
-            int boton =
-                preguntaSiNoCancelar(lineas({"Mirasol no ha podido determinar el Sistema",
-                                             "Operativo para el que ha sido diseñado el"}) +
-                                     u("\rnavegador ") + u(nombre) + u(" seleccionado.\r") +
-                                     u("Su navegador, ¿es de 32 bits (Windows 95 o Windows NT)?"));
+            int boton = preguntaSiNoCancelar(
+                deMaquina(lineas({"Mirasol no ha podido determinar el Sistema",
+                                  "Operativo para el que ha sido diseñado el"})) +
+                u("\rnavegador ") + u(nombre) + u(" seleccionado.\r") +
+                u("Su navegador, ¿es de 32 bits (Windows 95 o Windows NT)?"));
             r = boton == BOTON_SI ? 1 : boton == BOTON_NO ? 0 : -1;
         } else if (ini) {
             if (MensajePregunta(
@@ -840,9 +840,9 @@ void frmNaveg::configurarManual() {
         CuadroNavegadorAvanzado->clear();
     };
     if (ruta.size() < 3 || ruta[1] != ':' || ruta[2] != '\\')
-        return fallo(lineas({"La línea de comando debe especificarse",
-                             "con la ruta absoluta, incluida la unidad.",
-                             "Por ejemplo, c:\\ruta\\fichero.exe"}));
+        return fallo(deMaquina(lineas({"La línea de comando debe especificarse",
+                                       "con la ruta absoluta, incluida la unidad.",
+                                       "Por ejemplo, c:\\ruta\\fichero.exe"})));
     std::string unidad = ruta.substr(0, 2);
     char letra = char(std::toupper(static_cast<unsigned char>(ruta[0])));
     bool existe = false;

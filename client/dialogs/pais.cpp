@@ -2,23 +2,17 @@
 // country's files and the country lookups.
 #include "pais.h"
 
-#include "frm_localizacion.h"
-#include "main_window/form_arranque.h"
+#include "main_window/almacen_iconos.h"
 #include "migracion.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-#include "support/espera.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
 #include "support/textos.h"
+#include "support/ventanas.h"
 
-#include <QApplication>
-#include <QCursor>
-#include <QElapsedTimer>
-#include <QScreen>
-#include <QThread>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,24 +64,15 @@ std::string leerTexto(uint32_t raiz, const std::string& clave, const char* valor
     return texto;
 }
 
-QString nombrePais(const std::string& pais) {
-    return deMaquina(leerTexto(HKEY_LOCAL_MACHINE, clavePais(pais) + "\\general", "Pais"));
-}
-
-// Lets the window paint and pending messages run for `ms` milliseconds.
-void esperarPintando(int ms) {
-    QElapsedTimer reloj;
-    reloj.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    } while (reloj.elapsed() < ms);
+std::string nombrePais(const std::string& pais) {
+    return leerTexto(HKEY_LOCAL_MACHINE, clavePais(pais) + "\\general", "Pais");
 }
 
 void traerVentanaAlFrente() {
     const auto& b = biblioteca();
-    if (b.ActivarVentana && formArranque())
-        b.ActivarVentana(formArranque()->hwnd());
+    platform::window::Hwnd ventana = ventanas().propietario();
+    if (b.ActivarVentana && ventana)
+        b.ActivarVentana(ventana);
 }
 
 DireccionRegistro usuario(const std::string& clave) {
@@ -133,7 +118,7 @@ bool crearPredefinidas(const std::string& pais) {
                                   p.clave.c_str(), p.dns) != 1)
                 return false;
         }
-        if (!AnadirIconoVentana(nombre, p.icono))
+        if (!AnadirIcono(nombre, p.icono))
             return false;
     }
     return true;
@@ -238,7 +223,7 @@ std::string DecidirPais(const std::string& actual) {
             {"El país que usted ha seleccionado en la", "configuración regional de Windows 95 no",
              "está soportado por la versión actual de", "Mirasol. A continuación, se abrirá un",
              "diálogo donde podrá configurar otro país."}));
-        r = ElegirPais();
+        r = ventanas().elegirPais();
         if (ProgramaTerminado())
             return {};
         while (actual.empty() && r.empty()) {
@@ -256,7 +241,7 @@ std::string DecidirPais(const std::string& actual) {
                 TerminarPrograma(0);
                 return {};
             }
-            r = ElegirPais();
+            r = ventanas().elegirPais();
             if (ProgramaTerminado())
                 return {};
         }
@@ -272,7 +257,7 @@ bool ActualizarPais(bool periodico) {
     actualizando = true;
     bool resultado = false;
     bool cambio = false;
-    QString nombre;
+    std::string nombre;
     std::string viejo = LeerPaises(QuePais::Actual);
     std::string nuevo = DecidirPais(viejo);
     if (ProgramaTerminado()) {
@@ -292,30 +277,26 @@ bool ActualizarPais(bool periodico) {
         if (!viejo.empty() && viejo != nuevo) {
             cambio = true;
             nombre = nombrePais(nuevo);
-            FijarTextoEspera(
-                nombre.isEmpty()
-                    ? QStringLiteral("Recuperando la configuración.")
-                    : QStringLiteral("Recuperando la configuración para trabajar en ") + nombre +
-                          QStringLiteral("."));
-            AbrirEspera();
-            esperarPintando(1500);
+            ventanas().abrirEspera(nombre.empty()
+                                       ? Texto("Recuperando la configuración.")
+                                       : Texto("Recuperando la configuración para trabajar en ") +
+                                             nombre + ".");
+            ventanas().esperar(1500);
             cambiarCopias(viejo, nuevo);
         }
         InstalarFicherosPais(nuevo != viejo);
-        if (!formArranque() || !formArranque()->CargarIconos())
+        if (!CargarIconos())
             return;
         if (!crearPredefinidas(nuevo))
             return;
         refrescarClavesPais(nuevo);
         resultado = true;
     }();
-    if (EsperaAbierta())
-        CerrarEspera();
+    ventanas().cerrarEspera();
     if (cambio && resultado) {
-        QString quien = nombre.isEmpty() ? QStringLiteral("un pais diferente") : nombre;
-        QString texto =
-            QStringLiteral("Mirasol se ha reconfigurado para\rtrabajar en ") + quien +
-            QStringLiteral(".\r") +
+        std::string quien = nombre.empty() ? std::string("un pais diferente") : nombre;
+        std::string texto =
+            "Mirasol se ha reconfigurado para\rtrabajar en " + quien + ".\r" +
             lineas({"Para que la marcación se efectue", "correctamente desde su nueva ubicación,",
                     "es posible que necesite modificar sus",
                     "propiedades de marcado o definir una nueva",
@@ -333,21 +314,14 @@ bool ActualizarConfiguracion() {
     if (!MigrarConexiones())
         return false;
     // The menu items that follow the count of connections.
-    if (formArranque())
-        formArranque()->ActualizarMenus();
+    ventanas().iconosCambiados();
     return true;
 }
 
-bool MostrarLocalizacion() {
-    std::string elegido = ElegirPais();
-    if (ProgramaTerminado() || elegido.empty())
-        return false;
-    FijarPunteroPantalla(PUNTERO_ESPERA);
-    QApplication::processEvents();
+void ConfigurarPaisElegido() {
     elegidoDesdeMenu = true;
     ActualizarConfiguracion();
     elegidoDesdeMenu = false;
-    return true;
 }
 
 std::vector<std::string> ListarPredefinidas(const std::string& pais) {
@@ -462,17 +436,10 @@ void FijarPaisElegido(const std::string& pais) {
     paisElegido = pais;
 }
 
-bool AnadirIconoVentana(const std::string& nombre, const std::string& fichero) {
-    return formArranque() && formArranque()->AnadirIcono(nombre, fichero);
-}
-
 int ProfundidadPantalla() {
     if (profundidadFijada > 0)
         return profundidadFijada;
-    QWidget* principal = formArranque();
-    QScreen* pantalla =
-        principal && principal->screen() ? principal->screen() : QGuiApplication::primaryScreen();
-    return pantalla ? pantalla->depth() : 24;
+    return ventanas().profundidad();
 }
 
 void FijarProfundidadPantalla(int bits) {

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace cliente {
 
 // Which of the three countries LeerPaises reads.
@@ -39,10 +37,9 @@ bool ActualizarPais(bool periodico);
 // true when all three ran.
 bool ActualizarConfiguracion();
 
-// The menu item "Paí&s": the country dialog and, when a country was chosen,
-// the reconfiguration for it. True when a country was chosen (the caller
-// then reloads the logo and redraws the icon panel).
-bool MostrarLocalizacion();
+// The reconfiguration for the country chosen in the country dialog
+// (PaisElegido), as the menu item "Paí&s" asks it.
+void ConfigurarPaisElegido();
 
 // The predefined connections of a country (empty: the current one).
 std::vector<std::string> ListarPredefinidas(const std::string& pais = {});
@@ -68,11 +65,8 @@ const std::string& TelefonoMirasol();
 const std::string& PaisElegido();
 void FijarPaisElegido(const std::string& pais);
 
-// AnadirIcono of the main window's icon panel; false without a window.
-bool AnadirIconoVentana(const std::string& nombre, const std::string& fichero);
-
-// Colour depth of the main window's display in bits per pixel; a test sets
-// it (0 goes back to the display's own).
+// Colour depth of the display in bits per pixel (Ventanas::profundidad); a
+// test sets it (0 goes back to the display's own).
 int ProfundidadPantalla();
 void FijarProfundidadPantalla(int bits);
 

@@ -3,10 +3,10 @@
 
 #include "support/imagenes.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 #include "workflows/ultramar.h"
 
 #include <QButtonGroup>

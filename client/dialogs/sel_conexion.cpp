@@ -5,10 +5,10 @@
 #include "main_window/form_arranque.h"
 #include "support/imagenes.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 #include "workflows/ultramar.h"
 
 #include <QHBoxLayout>

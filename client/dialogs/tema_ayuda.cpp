@@ -2,7 +2,7 @@
 #include "tema_ayuda.h"
 
 #include "support/libreria.h"
-#include "support/mensajes.h"
+#include "support/ventanas_qt.h"
 
 #include <QVariant>
 #include <QWidget>

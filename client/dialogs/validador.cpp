@@ -1,7 +1,7 @@
 // Input limits of the text boxes.
 #include "validador.h"
 
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 
 #include <QLineEdit>
 

@@ -2,6 +2,7 @@
 // display, timers, help windows, the hidden diagnostic and dropped files.
 #include "form_arranque.h"
 
+#include "dialogs/frm_localizacion.h"
 #include "dialogs/pais.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
@@ -12,11 +13,11 @@
 #include "support/espera.h"
 #include "support/imagenes.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 #include "workflows/cpi.h"
 
 #include <QApplication>
@@ -158,6 +159,7 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
     setObjectName(QStringLiteral("FormArranque"));
     setWindowTitle(QStringLiteral("Mirasol"));
     ayudaContexto(this, 1);
+    InstalarVentanas();
     fijarVentanaPrincipal(this);
     // The handle first: changing window flags afterwards would make another
     // X11 window behind the registered one.

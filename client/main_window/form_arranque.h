@@ -89,7 +89,11 @@ public:
     // A help file of the program directory in a help window of its own.
     void AbrirAyuda(const std::string& fichero);
 
-    // ---- the icon panel
+    // ---- the icon panel: the store's icons (almacen_iconos.h) with their
+    // pictures and captions
+    // Shows what the store holds now (pictures read again only for files
+    // that changed), with the menus that follow it.
+    void SeguirAlmacen();
     bool CargarIconos();
     bool GuardarIconos();
     void RedibujarIconos();

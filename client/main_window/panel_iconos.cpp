@@ -2,16 +2,16 @@
 // selection, mouse, keys, drag and drop and the trash can.
 #include "panel_iconos.h"
 
+#include "almacen_iconos.h"
 #include "dialogs/pais.h"
 #include "form_arranque.h"
 #include "platform/encoding.h"
 #include "support/convenciones.h"
 #include "support/imagenes.h"
-#include "support/mensajes.h"
-#include "support/registro.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,18 +22,8 @@
 namespace cliente {
 namespace {
 
-const std::string CLAVE_ICONOS = std::string(CLAVE_MIRASOL) + "\\iconos";
-const std::string CLAVE_CONEXIONES = std::string(CLAVE_MIRASOL) + "\\conexiones";
-
 constexpr int MARGEN_ROTULO = 60; // twips kept free at the sides of a caption line
 constexpr int LADO_IMAGEN = 32;   // pixels of an icon's picture in its cell
-
-QString errorAlmacen() {
-    return lineas(
-        {"Se ha producido un error accediendo al", "registro de configuraciones para leer o",
-         "escribir los datos correspondientes a los", "iconos de las conexiones. Reinicie Mirasol",
-         "y, si el problema persiste, consulte con el", "proveedor de la aplicación."});
-}
 
 // The line, or its longest prefix followed by "..." that fits; empty when
 // no character can stay.
@@ -205,107 +195,45 @@ void FormArranque::cargarImagenIcono(Icono& icono) {
     icono.imagen = imagen;
 }
 
-// ---- the store
+// ---- the store: the panel shows what almacen_iconos.h keeps
 
-bool FormArranque::CargarIconos() {
-    bool fallo = !CrearClave(HKEY_CURRENT_USER, CLAVE_ICONOS);
-    std::vector<Icono> leidos;
-    std::vector<Icono> sinSitio;
-    if (!fallo) {
-        std::vector<std::string> nombres = ListarSubclaves(HKEY_CURRENT_USER, CLAVE_ICONOS);
-        leidos.resize(nombres.size());
-        for (const std::string& nombre : nombres) {
-            std::string clave = CLAVE_ICONOS + "\\" + nombre;
-            uint32_t orden = 0;
-            std::string fichero;
-            if (!LeerRegistro(HKEY_CURRENT_USER, clave, "NumeroOrden", &orden) ||
-                !LeerRegistro(HKEY_CURRENT_USER, clave, "FicheroIcono", &fichero)) {
-                fallo = true;
-                continue;
-            }
-            Icono icono;
-            icono.enUso = true;
-            icono.nombre = nombre;
-            icono.fichero = fichero;
-            // A position beyond the count of icons, or one taken twice, would
-            // need room the store does not have: such an icon takes a free
-            // position below, and the store is rewritten.
-            if (orden >= leidos.size() || leidos[orden].enUso) {
-                sinSitio.push_back(std::move(icono));
-                continue;
-            }
-            leidos[orden] = std::move(icono);
-        }
-    }
-    if (fallo) {
-        MensajeError(errorAlmacen());
-        return false;
-    }
-    size_t libre = 0;
-    for (Icono& icono : sinSitio) {
-        while (libre < leidos.size() && leidos[libre].enUso)
-            ++libre;
-        if (libre < leidos.size())
-            leidos[libre] = std::move(icono);
-    }
-    for (Icono& icono : leidos)
-        if (icono.enUso)
+void FormArranque::SeguirAlmacen() {
+    const std::vector<EntradaIcono>& guardados = IconosGuardados();
+    std::vector<Icono> nuevos(guardados.size());
+    for (size_t p = 0; p < guardados.size(); ++p) {
+        const EntradaIcono& e = guardados[p];
+        if (!e.enUso)
+            continue;
+        Icono& icono = nuevos[p];
+        icono.enUso = true;
+        icono.nombre = e.nombre;
+        icono.fichero = e.fichero;
+        // A picture already read is read again only for another file.
+        auto antes = std::find_if(iconos_.begin(), iconos_.end(), [&](const Icono& i) {
+            return i.enUso && i.nombre == e.nombre && i.fichero == e.fichero;
+        });
+        if (antes != iconos_.end() && !antes->imagen.isNull())
+            icono.imagen = antes->imagen;
+        else
             cargarImagenIcono(icono);
-    iconos_ = std::move(leidos);
+    }
+    iconos_ = std::move(nuevos);
     if (seleccionado_ >= static_cast<int>(iconos_.size()))
         seleccionado_ = -1;
-    if (!sinSitio.empty())
-        GuardarIconos();
     ActualizarMenus();
     RedibujarIconos();
-    return true;
+}
+
+bool FormArranque::CargarIconos() {
+    return cliente::CargarIconos();
 }
 
 bool FormArranque::GuardarIconos() {
-    BorrarClave(HKEY_CURRENT_USER, CLAVE_ICONOS);
-    for (size_t p = 0; p < iconos_.size(); ++p) {
-        const Icono& icono = iconos_[p];
-        if (!icono.enUso)
-            continue;
-        std::string clave = CLAVE_ICONOS + "\\" + icono.nombre;
-        if (!EscribirRegistro(HKEY_CURRENT_USER, clave, "NumeroOrden", static_cast<uint32_t>(p)) ||
-            !EscribirRegistro(HKEY_CURRENT_USER, clave, "FicheroIcono",
-                              std::string_view(icono.fichero))) {
-            BorrarClave(HKEY_CURRENT_USER, CLAVE_ICONOS);
-            MensajeError(errorAlmacen());
-            return false;
-        }
-    }
-    return true;
+    return cliente::GuardarIconos();
 }
 
 bool FormArranque::AnadirIcono(const std::string& nombre, const std::string& fichero) {
-    // A file of the program's icon folder is kept by its bare name.
-    std::string guardado = fichero;
-    Ruta partes = SepararRuta(fichero);
-    if (platform::encoding::equalNoCase(partes.directorio, DirectorioIconos()))
-        guardado = partes.fichero;
-    size_t p = 0;
-    auto mismo = std::find_if(iconos_.begin(), iconos_.end(), [&](const Icono& i) {
-        return i.enUso && platform::encoding::equalNoCase(i.nombre, nombre);
-    });
-    if (mismo != iconos_.end()) {
-        p = static_cast<size_t>(mismo - iconos_.begin());
-    } else {
-        while (p < iconos_.size() && iconos_[p].enUso)
-            ++p;
-        if (p == iconos_.size())
-            iconos_.emplace_back();
-    }
-    Icono& icono = iconos_[p];
-    icono.enUso = true;
-    icono.nombre = nombre;
-    icono.fichero = guardado;
-    cargarImagenIcono(icono);
-    RedibujarIconos();
-    bool guardadoBien = GuardarIconos();
-    ActualizarMenus();
-    return guardadoBien;
+    return cliente::AnadirIcono(nombre, fichero);
 }
 
 void FormArranque::EliminarIcono(const std::string& nombreDado) {
@@ -317,11 +245,9 @@ void FormArranque::EliminarIcono(const std::string& nombreDado) {
     if (MensajeConfirmacion(QStringLiteral("Esto eliminará el icono asociado a la conexión ") +
                             deMaquina(nombre) + QStringLiteral(".")) != BOTON_ACEPTAR)
         return;
-    for (Icono& i : iconos_)
-        if (i.enUso && platform::encoding::equalNoCase(i.nombre, nombre))
-            i = Icono{};
-    GuardarIconos();
-    CargarIconos();
+    // Saved without it, then read again.
+    if (QuitarIcono(nombre))
+        cliente::CargarIconos();
 }
 
 void FormArranque::ActualizarMenus() {
@@ -453,12 +379,9 @@ void FormArranque::terminarArrastre(QPoint global, bool soltar) {
 }
 
 void FormArranque::intercambiar(int a, int b) {
-    std::swap(iconos_[a], iconos_[b]);
-    if (seleccionado_ == a)
-        seleccionado_ = b;
-    else if (seleccionado_ == b)
-        seleccionado_ = a;
-    GuardarIconos();
+    int seleccion = seleccionado_ == a ? b : seleccionado_ == b ? a : seleccionado_;
+    if (IntercambiarIconos(a, b))
+        seleccionado_ = seleccion;
     ContenedorIconosInterno->update();
 }
 

@@ -3,9 +3,9 @@
 
 #include "convenciones.h"
 #include "imagenes.h"
-#include "mensajes.h"
 #include "rutas.h"
-#include "textos.h"
+#include "textos_interfaz.h"
+#include "ventanas_qt.h"
 
 #include <QCloseEvent>
 #include <QPointer>

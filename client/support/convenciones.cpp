@@ -1,8 +1,8 @@
 // Dialog conventions.
 #include "convenciones.h"
 
-#include "mensajes.h"
 #include "twips.h"
+#include "ventanas_qt.h"
 
 #include <QAction>
 #include <QCursor>

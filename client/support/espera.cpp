@@ -2,8 +2,8 @@
 #include "espera.h"
 
 #include "convenciones.h"
-#include "mensajes.h"
 #include "twips.h"
+#include "ventanas_qt.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,12 +1,10 @@
 // The program's four message boxes, the open-file dialog, the screen's mouse
 // pointer and the application help file. Boxes and the file dialog go
-// through the machine's interaction provider.
+// through the machine's interaction provider; their owner and caption come
+// from the main window (ventanas.h). Texts are Windows-1252.
 #pragma once
 
-#include <QString>
 #include <string>
-
-class QWidget;
 
 namespace cliente {
 
@@ -24,23 +22,18 @@ inline constexpr int PUNTERO_ESPERA = 11;
 inline constexpr int PUNTERO_PROHIBIDO = 12;
 inline constexpr int PUNTERO_FLECHA_ESPERA = 13;
 
-// The main window: owner of the boxes and source of their caption. Set by
-// the main window when it is created.
-void fijarVentanaPrincipal(QWidget* ventana);
-QWidget* ventanaPrincipal();
-// "<main window's caption>: <kind>" ("Mirasol" while there is no window).
-QString tituloCaja(const char* tipo);
+// "<main window's caption>: <kind>" ("Mirasol" while there is no window);
+// `tipo` is one of the program's own texts (UTF-8 in the sources).
+std::string tituloCaja(const char* tipo);
 
-// Lines of a text are joined with CR by the callers.
-int MensajeError(const QString& texto);        // stop icon, OK
-int MensajeConfirmacion(const QString& texto); // information icon, OK and Cancel
-int MensajeAviso(const QString& texto);        // information icon, OK
-int MensajePregunta(const QString& texto);     // question icon, Yes and No
-// The lines joined with CR.
-QString lineas(std::initializer_list<const char*> lineas);
+// Lines of a text are joined with CR by the callers (lineas, textos.h).
+int MensajeError(const std::string& texto);        // stop icon, OK
+int MensajeConfirmacion(const std::string& texto); // information icon, OK and Cancel
+int MensajeAviso(const std::string& texto);        // information icon, OK
+int MensajePregunta(const std::string& texto);     // question icon, Yes and No
 
 // The open-file dialog: the chosen file's path; when cancelled the given
-// file name; empty on any failure. Texts and paths are Windows-1252.
+// file name; empty on any failure.
 std::string ElegirFichero(const std::string& titulo, const std::string& filtro,
                           const std::string& directorioInicial = {},
                           const std::string& fichero = {}, int opciones = 4096 + 8);
@@ -48,8 +41,6 @@ std::string ElegirFichero(const std::string& titulo, const std::string& filtro,
 // The screen's pointer (the application-wide pointer over every window).
 int PunteroPantalla();
 void FijarPunteroPantalla(int codigo);
-// The Qt cursor shape of a pointer code.
-int formaPuntero(int codigo);
 
 // The application help file (program directory + "mslgr.hlp" after the
 // start); switching gives the previous one.

@@ -134,14 +134,6 @@ bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view va
                     static_cast<uint32_t>(bytes.size()));
 }
 
-bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
-                      const QString& texto) {
-    std::string maquina;
-    if (!aMaquina(texto, &maquina))
-        return false;
-    return EscribirRegistro(raiz, clave, valor, std::string_view(maquina));
-}
-
 bool ExisteClave(const DireccionRegistro& d) {
     ClaveAbierta k(d.raiz, d.clave, false);
     if (!k)

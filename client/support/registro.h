@@ -8,7 +8,6 @@
 // library reads.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,11 +57,6 @@ bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view va
                       uint32_t numero);
 bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
                       const std::vector<uint8_t>& bytes);
-// A text of the user interface: written only when Windows-1252 holds every
-// character of it (a text that cannot be stored is refused, never stored
-// with replacement characters).
-bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
-                      const QString& texto);
 
 // Whether the value can be read as text; with the empty value name, whether
 // the key exists.

@@ -1,4 +1,4 @@
-// Text helpers and text conversions.
+// Text helpers.
 #include "textos.h"
 
 #include "platform/encoding.h"
@@ -69,25 +69,18 @@ Identidad PartesIdentidad(std::string_view identidad) {
     return r;
 }
 
-QString deMaquina(std::string_view cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
+std::string Texto(std::string_view utf8) {
+    return platform::encoding::fromUtf8(utf8);
 }
 
-bool aMaquina(const QString& texto, std::string* salida) {
-    // A zero byte cannot be a replacement that the text had of its own, so a
-    // zero in the result marks a character without a Windows-1252 byte.
-    std::string utf8 = texto.toStdString();
-    if (utf8.find('\0') != std::string::npos)
-        return false;
-    std::string r = platform::encoding::fromUtf8(utf8, '\0');
-    if (r.find('\0') != std::string::npos)
-        return false;
-    *salida = std::move(r);
-    return true;
-}
-
-std::string maquina(const QString& texto) {
-    return platform::encoding::fromUtf8(texto.toStdString());
+std::string lineas(std::initializer_list<const char*> partes) {
+    std::string r;
+    for (const char* p : partes) {
+        if (!r.empty())
+            r += '\r';
+        r += Texto(p);
+    }
+    return r;
 }
 
 } // namespace cliente

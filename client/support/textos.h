@@ -1,8 +1,8 @@
-// Text helpers of the program, and the conversions between the user
-// interface's texts (QString) and the machine's (Windows-1252 bytes).
+// Text helpers of the program. Texts are the machine's (Windows-1252
+// bytes); textos_interfaz.h converts to and from the user interface's.
 #pragma once
 
-#include <QString>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,14 +32,10 @@ struct Identidad {
 };
 Identidad PartesIdentidad(std::string_view identidad);
 
-// Machine text to user-interface text.
-QString deMaquina(std::string_view cp1252);
-// User-interface text to machine text; false when Windows-1252 cannot hold
-// one of its characters (`salida` is then left unchanged).
-bool aMaquina(const QString& texto, std::string* salida);
-// The machine text of a user-interface text whose characters are known to
-// fit (the program's own Spanish texts); a character that does not fit
-// becomes "?".
-std::string maquina(const QString& texto);
+// The machine text of one of the program's own texts, written in the
+// sources as UTF-8 (every character of them fits Windows-1252).
+std::string Texto(std::string_view utf8);
+// The program's own lines joined with CR, as its boxes show them.
+std::string lineas(std::initializer_list<const char*> lineas);
 
 } // namespace cliente

@@ -1,28 +1,20 @@
-// The life of mirasol.exe from the process start to the idle main window:
-// the command line, the single instance, the library, the configuration of
-// the country and the migration, the start-up codes, the logo, the window's
-// size and place and the session log; and the silent CPI mode.
+// The start of mirasol.exe up to its user interface: the command line, the
+// single instance, the library, the configuration of the country with the
+// migration, the start-up codes; and the silent CPI mode, which shows no
+// window but its boxes. The normal start to the idle main window is
+// arranque_normal.h.
 #pragma once
 
-#include <QStringList>
+#include "platform/window.h"
+
 #include <string>
 #include <vector>
 
 namespace cliente {
 
-class FormArranque;
-
 // Process exit codes.
 inline constexpr int SALIDA_BIEN = 0;
 inline constexpr int SALIDA_FALLO = 1;
-
-// Runs the program with its command line (the arguments after the program's
-// name) and gives the process's exit code. The QApplication exists.
-int Arrancar(const QStringList& argumentos);
-
-// The start up to the idle main window (without running the event loop):
-// false when the program is to end at once, with the exit code in `codigo`.
-bool IniciarPrograma(const QStringList& argumentos, int* codigo);
 
 // The command line: nothing (a normal start) or "CPI" (any case) followed by
 // a directory and the CPI files to install from it.
@@ -39,14 +31,21 @@ bool OtraInstancia();
 // Gives the object back (a new run, for the tests).
 void SoltarInstancia();
 // Brings the main window of the other instance to the front: the window of
-// this one's class with this one's caption, which is cleared first so that
-// the search cannot find this window.
-void TraerOtraInstancia(FormArranque* ventana);
+// the program's class with the caption `titulo`, other than `propia` (this
+// process's own window, if any, whose caption the caller has cleared so
+// that the search cannot find it).
+void TraerOtraInstancia(const std::string& titulo, platform::window::Hwnd propia);
 
-// The normal start of the main window (created, not shown); false when the
-// program is to end.
-bool ArranqueNormal(FormArranque* ventana);
-// The CPI mode (the main window is created and never shown): its exit code.
-int ModoCpi(FormArranque* ventana, const OrdenArranque& orden);
+// The box of a library that cannot be loaded.
+void ErrorBiblioteca();
+// The configuration brought up to date for the country, with the migration
+// and the connection count (ActualizarConfiguracion), and the box of its
+// failure; false when the program is to end.
+bool Configurar();
+// Acts on the start-up code of iniciarEx; false when the program is to end.
+bool ReaccionarCodigo(int codigo);
+
+// The CPI mode: the files of the command line installed, and the exit code.
+int ModoCpi(const OrdenArranque& orden);
 
 } // namespace cliente

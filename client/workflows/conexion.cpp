@@ -6,9 +6,9 @@
 #include "platform/files.h"
 #include "support/espera.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
+#include "support/ventanas_qt.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -57,14 +57,14 @@ FlujoConexion::FlujoConexion(FormArranque& ventana)
 bool FlujoConexion::comprobarNavegador() {
     std::string activo = ObtenerNavegadorActivo();
     if (activo.empty() || !NavegadorInstalado(activo)) {
-        QString pregunta = activo.empty()
-                               ? lineas({"No hay definido ning\xC3\xBAn navegador activo.",
-                                         "\xC2\xBF"
-                                         "Desea configurar uno antes de conectar?"})
-                               : lineas({"No se encuentra el navegador activo.",
-                                         "Probablemente, ha sido desinstalado.",
-                                         "\xC2\xBF"
-                                         "Desea configurar uno antes de conectar?"});
+        std::string pregunta = activo.empty()
+                                   ? lineas({"No hay definido ning\xC3\xBAn navegador activo.",
+                                             "\xC2\xBF"
+                                             "Desea configurar uno antes de conectar?"})
+                                   : lineas({"No se encuentra el navegador activo.",
+                                             "Probablemente, ha sido desinstalado.",
+                                             "\xC2\xBF"
+                                             "Desea configurar uno antes de conectar?"});
         if (MensajePregunta(pregunta) == BOTON_SI) {
             MensajeAviso(lineas({"Para configurar un navegador, selecci\xC3\xB3nelo",
                                  "en la lista inferior del siguiente di\xC3\xA1logo",

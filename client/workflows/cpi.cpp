@@ -1,9 +1,8 @@
 #include "cpi.h"
 
-#include "dialogs/def_conexion.h"
 #include "dialogs/migracion.h"
 #include "dialogs/pais.h"
-#include "main_window/form_arranque.h"
+#include "main_window/almacen_iconos.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "support/libreria.h"
@@ -18,9 +17,7 @@
 
 namespace cliente {
 
-std::function<void(const ValoresAsistente&)> mostrarAsistenteCPI = [](const ValoresAsistente& v) {
-    MostrarAsistente(PROPOSITO_INSTALAR_CPI, {}, DatosCPI{v.nombre, v.identidad, v.clave, v.icono});
-};
+std::function<void(const ValoresAsistente&)> mostrarAsistenteCPI;
 
 namespace {
 
@@ -150,8 +147,8 @@ void deshacer(const std::string& nombre, const std::optional<Anterior>& anterior
 }
 
 void errorFichero(const std::string& ruta) {
-    MensajeError(QStringLiteral("Se han detectado errores en el fichero\r") + deMaquina(ruta) +
-                 QStringLiteral(".\rConsulte con su Proveedor."));
+    MensajeError("Se han detectado errores en el fichero\r" + ruta +
+                 ".\rConsulte con su Proveedor.");
 }
 
 bool instalarUno(const std::string& ruta, std::vector<std::string>& enCurso) {
@@ -180,28 +177,24 @@ bool instalarUno(const std::string& ruta, std::vector<std::string>& enCurso) {
     std::optional<Anterior> anterior = leerAnterior(f->nombreConexion);
     if (!b.definirConexion || b.definirConexion(f->nombreConexion.c_str(), telefono().c_str(),
                                                 identidad.c_str(), f->clave.c_str(), 0) != 1) {
-        MensajeError(QStringLiteral("Error creando la conexión ") + deMaquina(f->nombreConexion) +
-                     QStringLiteral(" con el CPI\r") + deMaquina(f->cpi));
+        MensajeError(Texto("Error creando la conexión ") + f->nombreConexion + " con el CPI\r" +
+                     f->cpi);
         return false;
     }
     std::string icono = CompletarIcono(f->icono);
     std::string destino = DirectorioIconos() + icono;
     if (!copiarIcono(partes.directorio + icono, destino)) {
-        MensajeError(QStringLiteral("No se ha podido copiar el icono\r") +
-                     deMaquina(partes.directorio + icono) +
-                     QStringLiteral(".\rConsulte con su proveedor."));
+        MensajeError("No se ha podido copiar el icono\r" + partes.directorio + icono +
+                     ".\rConsulte con su proveedor.");
         deshacer(f->nombreConexion, anterior);
         return false;
     }
-    FormArranque* ventana = formArranque();
-    if (!ventana || !ventana->AnadirIcono(f->nombreConexion, destino)) {
+    // The store reports the change: the panel, the count of connections and
+    // the icon menus follow.
+    if (!AnadirIcono(f->nombreConexion, destino)) {
         deshacer(f->nombreConexion, anterior);
         return false;
     }
-    if (ventana->contarConexiones)
-        ventana->contarConexiones();
-    ventana->RedibujarIconos();
-    ventana->ActualizarMenus();
     return true;
 }
 
@@ -268,30 +261,26 @@ const ValoresAsistente& ValoresCPI() {
 }
 
 void MenuInstalarCPI() {
-    std::string ruta =
-        ElegirFichero(maquina(QStringLiteral("Seleccione un archivo de instalación de CPI")),
-                      maquina(QStringLiteral("Instalación de CPI|*.cpi")));
+    std::string ruta = ElegirFichero(Texto("Seleccione un archivo de instalación de CPI"),
+                                     Texto("Instalación de CPI|*.cpi"));
     if (ruta.empty())
         return;
     LectorCampos lector(ruta);
     if (!lector.abierto()) {
-        MensajeError(QStringLiteral("No existe el fichero ") + deMaquina(ruta) +
-                     QStringLiteral("."));
+        MensajeError("No existe el fichero " + ruta + ".");
         return;
     }
     std::array<std::string, 4> campos;
     for (std::string& c : campos) {
         if (!lector.campo(&c)) {
-            MensajeError(QStringLiteral("El fichero ") + deMaquina(ruta) +
-                         QStringLiteral(" contiene datos inválidos."));
+            MensajeError("El fichero " + ruta + Texto(" contiene datos inválidos."));
             return;
         }
     }
     // The same rule as the keyed form: a bare file name.
     std::string icono = CompletarIcono(campos[3], true);
     if (campos[3].empty() || icono.find_first_of("\\/:") != std::string::npos) {
-        MensajeError(QStringLiteral("El fichero ") + deMaquina(ruta) +
-                     QStringLiteral(" contiene datos inválidos."));
+        MensajeError("El fichero " + ruta + Texto(" contiene datos inválidos."));
         return;
     }
     std::string destino = DirectorioIconos() + icono;

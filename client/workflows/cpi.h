@@ -49,7 +49,8 @@ struct ValoresAsistente {
     std::string nombre, identidad, clave, icono;
 };
 const ValoresAsistente& ValoresCPI();
-// The wizard in purpose 2, modal (replaceable, for the tests).
+// The wizard in purpose 2, modal (set by the windows, InstalarVentanas;
+// replaceable, for the tests).
 extern std::function<void(const ValoresAsistente&)> mostrarAsistenteCPI;
 
 // The password of anonymous access: HKCU Software\Castamar\Mirasol\general

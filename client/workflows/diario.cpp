@@ -2,7 +2,7 @@
 
 #include "sesion.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
+#include "support/ventanas_qt.h"
 
 namespace cliente {
 

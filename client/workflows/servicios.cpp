@@ -3,10 +3,10 @@
 
 #include "dialogs/pais.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

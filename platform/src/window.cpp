@@ -326,6 +326,11 @@ bool windowSystem() {
     return x11::available();
 }
 
+std::optional<int> screenDepth() {
+    int bits = x11::depth();
+    return bits > 0 ? std::optional<int>(bits) : std::nullopt;
+}
+
 std::vector<Hwnd> topLevelWindows() {
     std::vector<Hwnd> all = x11::available() ? x11::clients() : std::vector<Hwnd>{};
     // Windows of this process the display does not list (no X11 id, or not

@@ -261,6 +261,11 @@ bool available() {
     return x.display() != nullptr;
 }
 
+int depth() {
+    Session x;
+    return x.display() ? DefaultDepth(x.display(), DefaultScreen(x.display())) : 0;
+}
+
 std::vector<Hwnd> clients() {
     Session x;
     std::vector<Hwnd> result;

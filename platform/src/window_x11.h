@@ -14,6 +14,8 @@ namespace platform::window::x11 {
 
 // Whether the display could be opened (once per process, on first use).
 bool available();
+// The default depth of the display's screen, 0 without a display.
+int depth();
 
 // Client windows bottom to top: _NET_CLIENT_LIST_STACKING (or _NET_CLIENT_LIST)
 // under a window manager, otherwise the root's children that are not

@@ -5,8 +5,8 @@
 #include "maquina_cliente.h"
 #include "mensajes.h"
 #include "platform/machine.h"
-#include "support/mensajes.h"
 #include "support/rutas.h"
+#include "support/ventanas_qt.h"
 
 #include <QProcess>
 #include <QScreen>

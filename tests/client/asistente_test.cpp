@@ -9,7 +9,7 @@
 #include "dialogs/pais_ultramar.h"
 #include "dialogs/sel_conexion.h"
 #include "dialogs/validador.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "workflows/conexiones.h"
 #include "workflows/ultramar.h"
 

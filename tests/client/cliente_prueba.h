@@ -18,9 +18,9 @@
 #include "red.h"
 #include "support/convenciones.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
+#include "support/ventanas_qt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

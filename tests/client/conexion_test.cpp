@@ -13,8 +13,8 @@
 #include "qtadapter/adapter.h"
 #include "red.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/rutas.h"
+#include "support/ventanas_qt.h"
 #include "workflows/conexion.h"
 #include "workflows/diario.h"
 

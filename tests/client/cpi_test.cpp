@@ -6,7 +6,7 @@
 #include "dialogs/pais.h"
 #include "maquina_cliente.h"
 #include "support/rutas.h"
-#include "workflows/arranque.h"
+#include "workflows/arranque_normal.h"
 #include "workflows/cpi.h"
 
 #include <filesystem>
@@ -278,6 +278,33 @@ TEST_F(CpiOrdenes, CodigosDeSalida) {
     error("Se han detectado errores en el fichero\r" + DIR +
           "mal.cpi.\rConsulte con su Proveedor.");
     EXPECT_EQ(ejecutar({"CPI", QString::fromStdString(DIR), "mal.cpi", "a.cpi"}), SALIDA_FALLO);
+}
+
+// The installed program itself: the mode needs its windows only to show
+// something, and without a display its boxes go to the standard error.
+TEST_F(CpiOrdenes, ElProgramaSinVentanas) {
+    fs::create_directories(rutaAnfitrion(DIR));
+    fs::copy_file(rutaAnfitrion("C:\\castamar\\iconos\\cpi.ico"), rutaAnfitrion(DIR + "prov.ico"));
+    std::ofstream(rutaAnfitrion(DIR + "a.cpi")) << claves("Programa A", "a");
+    std::ofstream(rutaAnfitrion(DIR + "mal.cpi")) << "x\r\n";
+    const std::string programa = rutaAnfitrion("C:\\castamar\\mirasol.exe");
+    // With no module of windows at all, a file that shows nothing installs.
+    fs::remove(rutaAnfitrion("C:\\castamar\\mslvent.dll"));
+    std::string salida;
+    EXPECT_EQ(ejecutarPrograma({programa, "CPI", DIR, "a.cpi"}, &salida), SALIDA_BIEN) << salida;
+    EXPECT_EQ(leerTexto(cliente::HKEY_CURRENT_USER, CONEXIONES + "Programa A", "identidad"),
+              "a@prov");
+    EXPECT_EQ(leerTexto(cliente::HKEY_CURRENT_USER, ICONOS + "Programa A", "FicheroIcono"),
+              "prov.ico");
+
+    std::string plataforma = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    ::unsetenv("QT_QPA_PLATFORM");
+    EXPECT_EQ(ejecutarPrograma({programa, "CPI", DIR, "mal.cpi"}, &salida), SALIDA_FALLO);
+    ::setenv("QT_QPA_PLATFORM", plataforma.c_str(), 1);
+    EXPECT_NE(salida.find("Mirasol: error\nSe han detectado errores en el fichero\n"
+                          "C:\\cpi\\mal.cpi.\nConsulte con su Proveedor."),
+              std::string::npos)
+        << salida;
 }
 
 } // namespace

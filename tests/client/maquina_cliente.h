@@ -16,8 +16,9 @@
 #include "support/convenciones.h"
 #include "support/libreria.h"
 #include "support/registro.h"
-#include "support/textos.h"
-#include "workflows/arranque.h"
+#include "support/textos_interfaz.h"
+#include "support/ventanas_qt.h"
+#include "workflows/arranque_normal.h"
 #include "workflows/diario.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ inline QApplication& aplicacionCliente() {
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
         qtadapter::applyClassicLook();
+        cliente::InstalarVentanas();
         return a;
     }();
     return *app;

@@ -7,8 +7,8 @@
 #include "dialogs/navegadores.h"
 #include "maquina_cliente.h"
 #include "support/iconos_pe.h"
-#include "support/mensajes.h"
 #include "support/rutas.h"
+#include "support/ventanas_qt.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 // screenshots of the three pages.
 #include "dialogs/frm_preferencias.h"
 #include "maquina_cliente.h"
-#include "support/mensajes.h"
+#include "support/ventanas_qt.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

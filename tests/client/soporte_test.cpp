@@ -4,7 +4,7 @@
 #include "platform/registry.h"
 #include "support/registro.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

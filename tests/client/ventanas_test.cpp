@@ -18,11 +18,11 @@
 #include "support/espera.h"
 #include "support/imagenes.h"
 #include "support/libreria.h"
-#include "support/mensajes.h"
 #include "support/registro.h"
 #include "support/rutas.h"
-#include "support/textos.h"
+#include "support/textos_interfaz.h"
 #include "support/twips.h"
+#include "support/ventanas_qt.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -387,9 +387,9 @@ TEST_F(Ventana, LasCuatroCajasConSuTituloYEstilo) {
     cajas.esperar(cp("Mirasol: atención"), "d", 36, pi::IDNO);
     FijarPunteroPantalla(PUNTERO_ESPERA);
     EXPECT_EQ(MensajeError(lineas({"uno", "dos"})), BOTON_ACEPTAR);
-    EXPECT_EQ(MensajeConfirmacion("b"), BOTON_CANCELAR);
-    EXPECT_EQ(MensajeAviso("c"), BOTON_ACEPTAR);
-    EXPECT_EQ(MensajePregunta("d"), BOTON_NO);
+    EXPECT_EQ(MensajeConfirmacion(std::string("b")), BOTON_CANCELAR);
+    EXPECT_EQ(MensajeAviso(std::string("c")), BOTON_ACEPTAR);
+    EXPECT_EQ(MensajePregunta(std::string("d")), BOTON_NO);
     EXPECT_EQ(PunteroPantalla(), PUNTERO_ESPERA);
     FijarPunteroPantalla(PUNTERO_DEFECTO);
     for (const prueba::Caja& c : cajas.cajas())
@@ -865,6 +865,25 @@ TEST_F(Ventana, AlmacenConUnValorQueFalta) {
            "la aplicación."),
         16, pi::IDOK);
     EXPECT_FALSE(v->CargarIconos());
+}
+
+// A save that cannot be written loses nothing: the store and the panel stay
+// as they were.
+TEST_F(Ventana, UnaEscrituraQueFallaDejaElAlmacen) {
+    ponerIconos({{"Uno", 0}, {"Dos", 1}});
+    cajas.esperar(
+        cp("Mirasol: error"),
+        cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
+           "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
+           "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
+           "la aplicación."),
+        16, pi::IDOK);
+    // No registry key takes a name this long.
+    EXPECT_FALSE(v->AnadirIcono(std::string(300, 'x'), "cpi.ico"));
+    EXPECT_EQ(orden("Uno"), 0);
+    EXPECT_EQ(orden("Dos"), 1);
+    ASSERT_EQ(v->iconos().size(), 2u);
+    EXPECT_EQ(v->iconos()[1].nombre, "Dos");
 }
 
 TEST_F(Ventana, EstadosDeLosMenusDeIconos) {

@@ -71,6 +71,7 @@ const Programa PROGRAMAS[] = {
     {"mslguard.exe", "c/castamar"}, // the library's guardian, beside it
     {"mslcaja.exe", "c/castamar"},  // the guardian's box on the display
     {"mirasol.exe", "c/castamar"},
+    {"mslvent.dll", "c/castamar"}, // mirasol.exe's windows, beside it
     {"_mirasol.exe", "c/castamar"},
     {"rundll32.exe", "c/WINDOWS"},
     {"control.exe", "c/WINDOWS"},

@@ -166,6 +166,8 @@ PLATFORM_API void acceptFiles(Hwnd window, bool accept);
 inline constexpr const char* QUIT_CLIENT_MESSAGE = "_MIRASOL_WM_QUIT";
 
 PLATFORM_API bool windowSystem();
+// Bits per pixel of the display's screen; none without a display.
+PLATFORM_API std::optional<int> screenDepth();
 
 // Visible and hidden top-level client windows of every process (of this one
 // too), bottom to top.

@@ -1,0 +1,51 @@
+// What the program's windows do for the modules beneath them. The modules
+// that need no window of their own (the start-up's configuration of the
+// country and the migration, the icon store, the installation of CPI
+// files, the message boxes) reach the windows only through this, so that
+// the silent CPI mode runs without the user interface until it has
+// something to show. Texts are Windows-1252.
+#pragma once
+
+#include "platform/window.h"
+
+#include <string>
+
+namespace cliente {
+
+class Ventanas {
+public:
+    virtual ~Ventanas() = default;
+    // The main window's handle, the owner of the program's boxes; 0 while
+    // there is none.
+    virtual platform::window::Hwnd propietario() = 0;
+    // The main window's caption; "Mirasol" while there is none.
+    virtual std::string titulo() = 0;
+    // What other processes see as the class of the program's main window.
+    virtual std::string claseVentana() = 0;
+    // The screen's pointer (a PUNTERO_ code of mensajes.h) over every window
+    // of the program.
+    virtual void mostrarPuntero(int codigo) = 0;
+    // The country dialog: the chosen country, empty when cancelled.
+    virtual std::string elegirPais() = 0;
+    // The please-wait window showing `texto`, and its end.
+    virtual void abrirEspera(const std::string& texto) = 0;
+    virtual void cerrarEspera() = 0;
+    // Lets the windows paint and pending messages run for `ms` milliseconds.
+    virtual void esperar(int ms) = 0;
+    // Colour depth of the display, in bits per pixel.
+    virtual int profundidad() = 0;
+    // The icon store or the connections changed: the icon panel and the
+    // menus that follow them are brought up to date.
+    virtual void iconosCambiados() = 0;
+};
+
+// The windows in use. Until some are installed, the program has none: no
+// owner, the caption "Mirasol", no pointer, the country dialog cancelled,
+// no wait window, waits that only sleep, the colour depth of the display
+// (24 bits without one), and nothing to bring up to date.
+Ventanas& ventanas();
+// Installs the program's windows (null: none again). The caller keeps
+// ownership.
+void FijarVentanas(Ventanas* v);
+
+} // namespace cliente
