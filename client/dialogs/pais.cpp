@@ -129,9 +129,16 @@ void refrescarClavesPais(const std::string& pais) {
         leerTexto(HKEY_LOCAL_MACHINE, clavePais(pais) + "\\general", "TelefonoMirasol");
     CopiarClave(delPais(pais, "ip"), usuario("ip"));
     CopiarClave(delPais(pais, "servicios"), usuario("servicios"));
+    // The user's copy of the international access data is made again only
+    // when it is not the country's.
+    bool internacional = AccesoInternacional(pais);
+    DireccionRegistro ultramar = usuario("Ultramar");
+    if (internacional ? MismoContenido(delPais(pais, "Ultramar"), ultramar)
+                      : !ExisteClave(ultramar))
+        return;
     BorrarClave(HKEY_CURRENT_USER, BASE_USUARIO + "Ultramar");
-    if (AccesoInternacional(pais))
-        CopiarClave(delPais(pais, "Ultramar"), usuario("Ultramar"));
+    if (internacional)
+        CopiarClave(delPais(pais, "Ultramar"), ultramar);
 }
 
 // What "bmp.res" says: 1 or 0, -1 when it cannot be read. The file is one

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <thread>
 
 namespace cliente {
@@ -120,7 +121,12 @@ ProveedorBajoDemanda proveedorBajoDemanda;
 } // namespace
 
 int EjecutarVentanas(int* argc, char** argv) {
-    if (Entrada principal = entrada("mslventPrincipal"))
+    // While the module and the toolkit load, the system's font configuration
+    // is read, which the windows need before their first text.
+    std::thread fuentes([] { FcInit(); });
+    Entrada principal = entrada("mslventPrincipal");
+    fuentes.join();
+    if (principal)
         return principal(argc, argv);
     MensajeError(lineas({"No se ha podido cargar la librería mslvent.dll.",
                          "Verifique la correcta instalación de la aplicación",

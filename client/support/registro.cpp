@@ -1,8 +1,11 @@
 // The program's registry helpers over the machine's registry.
 #include "registro.h"
 
+#include "platform/encoding.h"
 #include "platform/registry.h"
 #include "textos.h"
+
+#include <algorithm>
 
 namespace cliente {
 namespace {
@@ -83,6 +86,62 @@ std::string unir(std::string_view clave, std::string_view nombre) {
     return r;
 }
 
+bool mismoValor(const ValorRegistro& a, const ValorRegistro& b) {
+    return a.tipo == b.tipo && a.texto == b.texto && a.numero == b.numero && a.bytes == b.bytes;
+}
+
+bool mismoNombre(std::string_view a, std::string_view b) {
+    return platform::encoding::equalNoCase(a, b);
+}
+
+// Every subkey and value under `origen` is also under `destino`, with the
+// same type and data.
+bool contenida(uint32_t raizOrigen, const std::string& origen, uint32_t raizDestino,
+               const std::string& destino) {
+    std::vector<std::string> subclaves = ListarSubclaves(raizOrigen, origen);
+    std::vector<ValorRegistro> valores = ListarValores(raizOrigen, origen);
+    if (!subclaves.empty() || !valores.empty()) {
+        if (!ExisteClave({raizDestino, destino, {}}))
+            return false;
+    }
+    std::vector<ValorRegistro> suyos = ListarValores(raizDestino, destino);
+    for (const ValorRegistro& v : valores) {
+        auto igual = std::find_if(suyos.begin(), suyos.end(), [&](const ValorRegistro& s) {
+            return mismoNombre(s.nombre, v.nombre);
+        });
+        if (igual == suyos.end() || !mismoValor(*igual, v))
+            return false;
+    }
+    for (const std::string& sub : subclaves)
+        if (!contenida(raizOrigen, unir(origen, sub), raizDestino, unir(destino, sub)))
+            return false;
+    return true;
+}
+
+bool copiar(uint32_t raizOrigen, const std::string& origen, uint32_t raizDestino,
+            const std::string& destino) {
+    for (const std::string& sub : ListarSubclaves(raizOrigen, origen))
+        if (!copiar(raizOrigen, unir(origen, sub), raizDestino, unir(destino, sub)))
+            return false;
+    for (const ValorRegistro& v : ListarValores(raizOrigen, origen)) {
+        bool hecho = false;
+        switch (v.tipo) {
+        case reg::REG_SZ:
+            hecho = EscribirRegistro(raizDestino, destino, v.nombre, std::string_view(v.texto));
+            break;
+        case reg::REG_DWORD:
+            hecho = EscribirRegistro(raizDestino, destino, v.nombre, v.numero);
+            break;
+        default:
+            hecho = EscribirRegistro(raizDestino, destino, v.nombre, v.bytes);
+            break;
+        }
+        if (!hecho)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool LeerRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
@@ -146,28 +205,18 @@ bool ExisteClave(const DireccionRegistro& d) {
 }
 
 bool CopiarClave(const DireccionRegistro& origen, const DireccionRegistro& destino) {
-    for (const std::string& sub : ListarSubclaves(origen.raiz, origen.clave))
-        if (!CopiarClave({origen.raiz, unir(origen.clave, sub), {}},
-                         {destino.raiz, unir(destino.clave, sub), {}}))
-            return false;
-    for (const ValorRegistro& v : ListarValores(origen.raiz, origen.clave)) {
-        bool hecho = false;
-        switch (v.tipo) {
-        case reg::REG_SZ:
-            hecho =
-                EscribirRegistro(destino.raiz, destino.clave, v.nombre, std::string_view(v.texto));
-            break;
-        case reg::REG_DWORD:
-            hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre, v.numero);
-            break;
-        default:
-            hecho = EscribirRegistro(destino.raiz, destino.clave, v.nombre, v.bytes);
-            break;
-        }
-        if (!hecho)
-            return false;
-    }
-    return true;
+    if (contenida(origen.raiz, origen.clave, destino.raiz, destino.clave))
+        return true;
+    return reg::atomically([&] {
+               return copiar(origen.raiz, origen.clave, destino.raiz, destino.clave)
+                          ? reg::OK
+                          : reg::CANTWRITE;
+           }) == reg::OK;
+}
+
+bool MismoContenido(const DireccionRegistro& a, const DireccionRegistro& b) {
+    return contenida(a.raiz, a.clave, b.raiz, b.clave) &&
+           contenida(b.raiz, b.clave, a.raiz, a.clave);
 }
 
 std::vector<std::string> ListarSubclaves(uint32_t raiz, std::string_view clave) {

@@ -63,9 +63,15 @@ bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view va
 bool ExisteClave(const DireccionRegistro& direccion);
 
 // Copies the source key's subkeys (recursively, in order) and then its
-// values to the destination; the first failure ends the copy with false. A
-// source that cannot be opened copies nothing and succeeds.
+// values to the destination, as one write: a copy that fails leaves nothing
+// of itself, and gives false. A source that cannot be opened copies nothing
+// and succeeds; a destination that holds every value already is not
+// written at all.
 bool CopiarClave(const DireccionRegistro& origen, const DireccionRegistro& destino);
+
+// The two keys hold the same subkeys and values (names compared without
+// regard to case, as the registry does); two missing keys are the same.
+bool MismoContenido(const DireccionRegistro& a, const DireccionRegistro& b);
 
 // The subkeys' names in enumeration order; empty when the key cannot be
 // opened.

@@ -123,6 +123,34 @@ TEST_F(Registro, CopiarClaveCopiaElArbolEnOrden) {
     EXPECT_FALSE(ExisteClave({HKEY_CURRENT_USER, "Software\\destino", {}}));
 }
 
+// A copy is one write: when a key of it cannot be made (here one level past
+// the deepest the registry keeps), nothing of it is left.
+TEST_F(Registro, UnaCopiaQueFallaNoDejaNada) {
+    const std::string origen = std::string(CLAVE) + "\\origen";
+    EscribirRegistro(HKEY_CURRENT_USER, origen + "\\x", "v", "1");
+    EscribirRegistro(HKEY_CURRENT_USER, origen + "\\y\\z", "v", "2");
+    // The destination at depth 511: "x" fits at 512, "y\z" does not.
+    std::string destino = "Software";
+    for (int nivel = 2; nivel < reg::MAX_KEY_DEPTH; ++nivel)
+        destino += "\\n";
+    EXPECT_FALSE(CopiarClave({HKEY_CURRENT_USER, origen, {}}, {HKEY_CURRENT_USER, destino, {}}));
+    EXPECT_FALSE(ExisteClave({HKEY_CURRENT_USER, destino + "\\x", {}}));
+
+    // The same copy twice, and the keys then hold the same.
+    const std::string copia = std::string(CLAVE) + "\\copia";
+    reg::deleteKey(reg::CURRENT_USER, origen + "\\y");
+    EXPECT_FALSE(MismoContenido({HKEY_CURRENT_USER, origen, {}}, {HKEY_CURRENT_USER, copia, {}}));
+    for (int vez = 0; vez < 2; ++vez)
+        EXPECT_TRUE(CopiarClave({HKEY_CURRENT_USER, origen, {}}, {HKEY_CURRENT_USER, copia, {}}));
+    EXPECT_TRUE(MismoContenido({HKEY_CURRENT_USER, origen, {}}, {HKEY_CURRENT_USER, copia, {}}));
+    EscribirRegistro(HKEY_CURRENT_USER, copia + "\\x", "v", "otro");
+    EXPECT_FALSE(MismoContenido({HKEY_CURRENT_USER, origen, {}}, {HKEY_CURRENT_USER, copia, {}}));
+    EXPECT_TRUE(CopiarClave({HKEY_CURRENT_USER, origen, {}}, {HKEY_CURRENT_USER, copia, {}}));
+    std::string v;
+    EXPECT_TRUE(LeerRegistro(HKEY_CURRENT_USER, copia + "\\x", "v", &v));
+    EXPECT_EQ(v, "1");
+}
+
 TEST_F(Registro, ListarValoresSaltaLosOtrosTipos) {
     reg::Key k = 0;
     reg::createKey(reg::CURRENT_USER, CLAVE, &k);
