@@ -12,8 +12,11 @@
 MSLVENT_EXPORTA int mslventPrincipal(int* argc, char** argv) {
     QApplication aplicacion(*argc, argv);
     qtadapter::applyClassicLook();
+    qtadapter::prepareFonts();
     qtadapter::install();
-    return cliente::Arrancar(QApplication::arguments().mid(1));
+    int codigo = cliente::Arrancar(QApplication::arguments().mid(1));
+    qtadapter::waitForFonts();
+    return codigo;
 }
 
 // The windows made ready for a mode that started without them: the

@@ -154,7 +154,7 @@ void BarraEstado::disponer(int ancho) {
 
 // ---- FormArranque: construction
 
-FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
+FormArranque::FormArranque(QWidget* padre, bool componer) : QMainWindow(padre) {
     unica = this;
     setObjectName(QStringLiteral("FormArranque"));
     setWindowTitle(QStringLiteral("Mirasol"));
@@ -212,10 +212,20 @@ FormArranque::FormArranque(QWidget* padre) : QMainWindow(padre) {
         QCoreApplication::exit(0);
     };
 
+    if (componer)
+        Componer();
+}
+
+void FormArranque::Componer() {
+    if (compuesto_)
+        return;
+    qtadapter::waitForFonts();
+    compuesto_ = true;
     MostrarEstado(1);
     MostrarBarra(1);
     cargarImagenes();
     resize(aPixeles(8400), aPixeles(ALTO_CLIENTE));
+    RedibujarIconos();
 }
 
 FormArranque::~FormArranque() {
@@ -488,7 +498,7 @@ void FormArranque::crearPanelTrabajo() {
 
 void FormArranque::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
-    if (disponiendo_ || isMinimized())
+    if (disponiendo_ || isMinimized() || !compuesto_)
         return;
     disponiendo_ = true;
     ContenedorPrincipal->hide();

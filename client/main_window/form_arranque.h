@@ -59,11 +59,19 @@ private:
 class FormArranque : public QMainWindow {
     Q_OBJECT
 public:
-    explicit FormArranque(QWidget* padre = nullptr);
+    // `componer` false leaves the window uncomposed until Componer(): made
+    // and registered, with its menus and controls, but with no text measured
+    // and no picture drawn yet, so that the start can do its other work while
+    // the fonts are read (qtadapter::prepareFonts).
+    explicit FormArranque(QWidget* padre = nullptr, bool componer = true);
     ~FormArranque() override;
 
     // The window's handle in the machine's window layer.
     uint32_t hwnd() const;
+
+    // The state, the tool bar, the pictures, the first size and the icons'
+    // captions, once the fonts are read (once only).
+    void Componer();
 
     // ---- the window's operations for the workflows
     void MostrarEstado(int estado); // 1 No conectado, 2 Conectando, 3 Conectado, 4 Desconectando
@@ -245,6 +253,7 @@ private:
     int barraVisible_ = 1;
     bool disponiendo_ = false;
     bool primeraPintura_ = true;
+    bool compuesto_ = false;
     bool diagnostico_ = false;
     QSize minimo_;
     QSize dispuesto_;                // the size of the last layout

@@ -136,7 +136,8 @@ int FormArranque::iconoEn(QPoint punto) const {
 }
 
 void FormArranque::RedibujarIconos() {
-    if (!ContenedorIconosInterno)
+    // Captions are fitted once the window is composed.
+    if (!ContenedorIconosInterno || !compuesto_)
         return;
     QSize s = ContenedorIconosInterno->size();
     rejilla_ =

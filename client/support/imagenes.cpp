@@ -23,6 +23,34 @@ QString formatoDe(const std::string& ruta) {
     return QString::fromLatin1(ruta.substr(punto + 1)).toLower();
 }
 
+// The format that the file's first bytes name (the pictures the system
+// reads); empty for anything else. Choosing the reader by content would
+// make the toolkit try every picture plug-in of the system.
+QByteArray formatoPorFirma(const QByteArray& d) {
+    auto empieza = [&](std::initializer_list<unsigned char> firma) {
+        if (d.size() < static_cast<qsizetype>(firma.size()))
+            return false;
+        qsizetype i = 0;
+        for (unsigned char c : firma)
+            if (static_cast<unsigned char>(d[i++]) != c)
+                return false;
+        return true;
+    };
+    if (empieza({'B', 'M'}))
+        return "bmp";
+    if (empieza({0, 0, 1, 0}))
+        return "ico";
+    if (empieza({0, 0, 2, 0}))
+        return "cur";
+    if (empieza({0x89, 'P', 'N', 'G'}))
+        return "png";
+    if (empieza({'G', 'I', 'F', '8'}))
+        return "gif";
+    if (empieza({0xFF, 0xD8, 0xFF}))
+        return "jpeg";
+    return {};
+}
+
 // A stand-in drawn here, so that no window ever shows a hole.
 QPixmap dibujada(int lado, QColor color) {
     QPixmap p(lado, lado);
@@ -60,8 +88,9 @@ bool LeerImagen(const std::string& ruta, QPixmap* imagen) {
         return false;
     QBuffer buffer(&datos);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader lector(&buffer, formatoDe(ruta).toLatin1());
-    lector.setDecideFormatFromContent(true);
+    QByteArray formato = formatoPorFirma(datos);
+    QImageReader lector(&buffer, formato.isEmpty() ? formatoDe(ruta).toLatin1() : formato);
+    lector.setDecideFormatFromContent(formato.isEmpty());
     lector.setAllocationLimit(64); // megabytes
     // An icon file holds several sizes: the largest up to 32 x 32, the
     // size the windows draw icons at.

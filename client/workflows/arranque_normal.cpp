@@ -40,6 +40,7 @@ bool ArranqueNormal(FormArranque* ventana) {
     if (!ReaccionarCodigo(codigo))
         return false;
     FijarFicheroAyuda(DirectorioPrograma() + "mslgr.hlp");
+    ventana->Componer();
     ventana->CargarLogotipo();
     // Size and place from the logo, the idle state, the connection count,
     // pointer mode 0 and the clock shown once.
@@ -72,7 +73,9 @@ bool IniciarPrograma(const QStringList& argumentos, int* codigo) {
         *codigo = ModoCpi(orden);
         return false;
     }
-    auto* ventana = new FormArranque;
+    // Composed once the library is started and the configuration is
+    // current: by then the fonts are read.
+    auto* ventana = new FormArranque(nullptr, false);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     if (!ArranqueNormal(ventana)) {
         delete ventana;

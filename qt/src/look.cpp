@@ -3,16 +3,85 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <thread>
 
 namespace qtadapter {
+namespace {
+
+// Qt's built-in "Windows" style, with the tool bars' and the menu bar's
+// "more" chevron drawn here: Qt's own is a picture file, and reading it made
+// the first menu bar of every program look through the system's picture
+// plug-ins.
+class ClassicStyle : public QProxyStyle {
+public:
+    explicit ClassicStyle(QStyle* base) : QProxyStyle(base) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton)
+            return chevron(false);
+        if (which == SP_ToolBarVerticalExtensionButton)
+            return chevron(true);
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+private:
+    // Two small arrow heads pointing right (down when vertical), 8 x 8.
+    static QIcon chevron(bool vertical) {
+        QPixmap picture(8, 8);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setPen(Qt::black);
+        for (int head : {0, 4})
+            for (int i = 0; i < 3; ++i) {
+                QPoint a(head + i, 1 + i), b(head + i, 6 - i);
+                if (vertical) {
+                    a = a.transposed();
+                    b = b.transposed();
+                }
+                painter.drawLine(a, b);
+            }
+        painter.end();
+        return QIcon(picture);
+    }
+};
+
+std::thread fonts;
+
+} // namespace
+
+void prepareFonts() {
+    if (fonts.joinable() || !qApp)
+        return;
+    fonts = std::thread([] {
+        QFontDatabase::families();
+        // The faces and fall-backs of the application font, plain and bold
+        // (the toolkit keeps these for every thread; the faces themselves
+        // are read again by the thread that draws).
+        for (bool bold : {false, true}) {
+            QFont font = QApplication::font();
+            font.setBold(bold);
+            QFontMetrics(font).horizontalAdvance(QStringLiteral("Mirasol \u00f1"));
+        }
+    });
+}
+
+void waitForFonts() {
+    if (fonts.joinable())
+        fonts.join();
+}
 
 void applyClassicLook() {
     if (!qApp)
         return;
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
-        QApplication::setStyle(style);
+        QApplication::setStyle(new ClassicStyle(style));
 
     const QColor face(0xC0, 0xC0, 0xC0);
     const QColor shadow(0x80, 0x80, 0x80);

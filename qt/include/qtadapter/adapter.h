@@ -31,6 +31,14 @@ void install();
 // once, after the QApplication exists and before the first window is made.
 void applyClassicLook();
 
+// Fills the toolkit's font database, with the application font's faces and
+// fall-back fonts, on a thread of its own, so that the caller's thread can
+// do other work meanwhile. Call it after applyClassicLook; waitForFonts()
+// waits for it to end (it returns at once when nothing was prepared), and
+// must come before the application is destroyed.
+void prepareFonts();
+void waitForFonts();
+
 // One Qt top-level window as a platform window. A child of the widget: it
 // lives and dies with it, and the registration with it.
 class Window : public QObject, public platform::window::Native {
