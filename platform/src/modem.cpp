@@ -499,11 +499,52 @@ Reply command(Line& line, std::string_view command, const Deadline& deadline) {
     }
 }
 
+namespace {
+
+// A modem answers a command at once; this bound only catches a mute one.
+constexpr uint32_t COMMAND_MS = 5000;
+
+// Right after a hang-up the reset's answer can be lost (the other end
+// flushes the port when it sees the close) or be the NO CARRIER of the call
+// that just ended. The reset is then asked again, each ask waiting its share
+// of COMMAND_MS, so that a mute modem fails in the same time as with one ask
+// (under a sped-up clock each ask still waits Deadline::MIN_REAL_MS).
+constexpr int RESET_ASKS = 3;
+
+// After a NO CARRIER the answer to the same ATZ may still be on its way.
+// What comes within this pause (real ms) is dropped before asking again:
+// taken later, it would pass for the answer to the next command.
+constexpr int LATE_ANSWER_MS = 200;
+
+// A reset whose answer is lost or stale, not refused: ERROR, or any other
+// result, stands as it came.
+bool askAgain(const Reply& reply) {
+    return reply.result == Result::NoCarrier ||
+           (reply.result == Result::None && reply.wait == Line::Wait::Timeout);
+}
+
+Reply reset(Line& line) {
+    Reply reply;
+    for (int ask = 1;; ++ask) {
+        line.discard();
+        Deadline deadline = Deadline::after(COMMAND_MS / RESET_ASKS);
+        reply = command(line, "Z", deadline);
+        if (ask == RESET_ASKS || !askAgain(reply))
+            return reply;
+        if (reply.result == Result::NoCarrier) {
+            std::string late;
+            while (!deadline.passed() && line.ready(&late, LATE_ANSWER_MS)) {
+            }
+        }
+        line.note("Se repite el reinicio del m\xF3"
+                  "dem"); // Windows-1252
+    }
+}
+
+} // namespace
+
 Reply initialise(Line& line, std::string_view userInit) {
-    // A modem answers a command at once; this bound only catches a mute one.
-    constexpr uint32_t COMMAND_MS = 5000;
-    line.discard();
-    Reply reply = command(line, "Z", Deadline::after(COMMAND_MS));
+    Reply reply = reset(line);
     if (reply.result != Result::Ok || userInit.empty())
         return reply;
     return command(line, userInit, Deadline::after(COMMAND_MS));

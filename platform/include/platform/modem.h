@@ -207,7 +207,9 @@ struct Reply {
 PLATFORM_API Reply command(Line& line, std::string_view command, const Deadline& deadline);
 
 // Resets the modem (ATZ) and sends its extra commands when there are any.
-// A reply other than OK is returned as it came.
+// A reset whose answer is lost or is NO CARRIER (both happen right after a
+// hang-up) is asked again: three asks at most, which share the reset's
+// bound of 5 machine seconds. A reply other than OK is returned as it came.
 PLATFORM_API Reply initialise(Line& line, std::string_view userInit);
 
 // The waits, in machine milliseconds, that the modem's S-registers give to a
