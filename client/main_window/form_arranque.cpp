@@ -126,11 +126,14 @@ void BarraEstado::fijarTexto(int n, const QString& t) {
     QLabel* p = panel(n);
     if (textos_.at(n - 1) == t && ajustadoA_.at(n - 1) == p->width())
         return;
+    bool otro = textos_.at(n - 1) != t;
     textos_.at(n - 1) = t;
     ajustadoA_.at(n - 1) = p->width();
     QString ajustado = AjustarTexto(p->fontMetrics(), t, aTwips(p->width()));
     if (p->text() != ajustado)
         p->setText(ajustado);
+    if (otro)
+        emit textoCambiado(n, t);
 }
 
 void BarraEstado::disponer(int ancho) {
@@ -580,6 +583,7 @@ void FormArranque::MostrarEstado(int estado) {
     if (estado == estado_ || estado < 1 || estado > 4)
         return;
     estado_ = estado;
+    emit estadoCambiado(estado);
     const DatosEstado& d = ESTADOS[estado - 1];
     Estado->panel(1)->setPixmap(ImagenesSemaforo.at(d.semaforo - 1));
     Estado->fijarTexto(2, QString::fromUtf8(d.texto));

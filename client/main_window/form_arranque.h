@@ -46,6 +46,10 @@ public:
     // The longest text a panel shows (the width it needs).
     void fijarTextoMasLargo(int n, const QString& texto);
 
+signals:
+    // A panel was given another text (its full text, before fitting).
+    void textoCambiado(int n, const QString& texto);
+
 private:
     int necesario(size_t i) const;
     std::vector<QString> largos_;
@@ -163,6 +167,8 @@ signals:
     void preferenciasPedidas();
     void sondeoConexion();    // Temporizador
     void sondeoDesconexion(); // TemporizadorDesconexion
+    // MostrarEstado showed another state.
+    void estadoCambiado(int estado);
 
 protected:
     // Every activation closes the launcher's splash window (the library's

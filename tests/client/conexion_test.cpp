@@ -86,6 +86,7 @@ protected:
         biblioteca().vbVaciarDiarioSesiones();
         ASSERT_TRUE(AbrirDiario());
         cajas.textos.clear();
+        registrar();
     }
     void TearDown() override {
         CerrarDiario();
@@ -105,14 +106,19 @@ protected:
                 return false;
             platform::window::pumpOnce();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            int e = ventana->estadoMostrado();
-            if (estados.empty() || estados.back() != e)
-                estados.push_back(e);
-            QString etiqueta = ventana->Reloj->isVisible() ? ventana->Reloj->texto(1) : QString();
-            if (!etiqueta.isEmpty() && (etiquetas.empty() || etiquetas.back() != etiqueta))
-                etiquetas.push_back(etiqueta);
         }
         return true;
+    }
+    // Every state the window shows, and every label of the time display, as
+    // it comes (a state can come and go within one pump).
+    void registrar() {
+        QObject::connect(ventana, &FormArranque::estadoCambiado, ventana,
+                         [this](int e) { estados.push_back(e); });
+        QObject::connect(
+            ventana->Reloj, &BarraEstado::textoCambiado, ventana, [this](int n, const QString& t) {
+                if (n == 1 && !t.isEmpty() && (etiquetas.empty() || etiquetas.back() != t))
+                    etiquetas.push_back(t);
+            });
     }
     // The actions of the session-log lines, oldest first.
     std::vector<std::string> acciones() {
@@ -157,10 +163,6 @@ TEST_F(Conexion, UnaSesionDesdeElIcono) {
         << " " << ventana->Temporizador->isActive() << " " << ventana->textoContador().toStdString()
         << " " << cajas.textos.size() << " " << (cajas.textos.empty() ? "" : cajas.textos.back())
         << " " << biblioteca().conexionEstablecida();
-    // "Desconectando" may come and go within one pump when the line is
-    // freed at the first step.
-    if (estados.size() == 3)
-        estados.insert(estados.begin() + 2, 4);
     EXPECT_EQ(estados, (std::vector<int>{2, 3, 4, 1}));
     EXPECT_EQ(etiquetas.front(), "Tiempo pendiente:");
     EXPECT_NE(std::find(etiquetas.begin(), etiquetas.end(), QString::fromUtf8("Tiempo conexión:")),
