@@ -491,9 +491,13 @@ bool frmDiario1::eventFilter(QObject* objeto, QEvent* evento) {
             Cuadro->unsetCursor();
         return QMainWindow::eventFilter(objeto, evento);
     }
+    const QEvent::Type tipo = evento->type();
+    if (tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseMove &&
+        tipo != QEvent::MouseButtonRelease)
+        return QMainWindow::eventFilter(objeto, evento);
     QLabel* c = Cabecera[size_t(cabecera)];
     auto* raton = static_cast<QMouseEvent*>(evento);
-    switch (evento->type()) {
+    switch (tipo) {
     case QEvent::MouseButtonPress: {
         if (raton->button() != Qt::LeftButton)
             break;
