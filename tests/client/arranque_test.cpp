@@ -2,6 +2,7 @@
 // line, every start-up code with its boxes, the failed configuration, the
 // missing logo, the session log, a second instance and the CPI mode; and,
 // in a child process, a machine whose mirasol.dll is missing or incomplete.
+#include "espera.h"
 #include "maquina_cliente.h"
 #include "mensajes.h"
 #include "platform/machine.h"
@@ -276,12 +277,12 @@ protected:
         Arranque::SetUp();
         fs::path cerrojo = platform::machine::runDir() / "mirasol%2Eexe.lock";
         fs::path listo = maquina.raiz() / "retenido";
+        // The holder is the process started (no fork, no shell left behind),
+        // so that killing it frees the lock.
         retenedor.start("flock",
-                        {QString::fromStdString(cerrojo.string()), "sh", "-c",
-                         QString::fromStdString("touch '" + listo.string() + "'; sleep 60")});
-        for (int i = 0; i < 500 && !fs::exists(listo); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(fs::exists(listo));
+                        {"--no-fork", QString::fromStdString(cerrojo.string()), "sh", "-c",
+                         QString::fromStdString("touch '" + listo.string() + "'; exec sleep 60")});
+        ASSERT_TRUE(esperarCondicion([&] { return fs::exists(listo); }, 5000));
     }
     void TearDown() override {
         retenedor.kill();
