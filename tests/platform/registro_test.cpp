@@ -451,6 +451,51 @@ TEST_F(Registro, BorraLaClaveConTodoLoQueCuelga) {
     sqlite3_close(db);
 }
 
+// Deleting a key that is not there answers at once, even while another
+// connection is in the middle of a write; deleting one that is there waits
+// for that write to end, and then deletes it.
+TEST_F(Registro, BorrarLoQueNoEstaNoEsperaAOtroEscritor) {
+    using std::chrono::steady_clock;
+    reg::Key arbol = crear(reg::LOCAL_MACHINE, "Arbol");
+    reg::closeKey(crear(arbol, "Rama\\Hoja"));
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &otro), SQLITE_OK);
+    sqlite3_busy_timeout(otro, 5000);
+    ASSERT_EQ(sqlite3_exec(otro,
+                           "BEGIN IMMEDIATE; INSERT INTO keys(parent, name, folded) "
+                           "VALUES (3, CAST('Otra' AS BLOB), CAST('OTRA' AS BLOB))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    const struct {
+        reg::Key padre;
+        const char* ruta;
+    } ausentes[] = {
+        {reg::LOCAL_MACHINE, "Nada"},
+        {reg::LOCAL_MACHINE, "Arbol\\Nada"},
+        {reg::LOCAL_MACHINE, "Nada\\Mas\\Hondo"},
+        {arbol, "Rama\\Nada"},
+    };
+    for (const auto& c : ausentes) {
+        auto antes = steady_clock::now();
+        EXPECT_EQ(reg::deleteKey(c.padre, c.ruta), reg::NOT_FOUND) << c.ruta;
+        EXPECT_LT(steady_clock::now() - antes, std::chrono::seconds(1)) << c.ruta;
+    }
+
+    std::thread confirmar([otro] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto antes = steady_clock::now();
+    EXPECT_EQ(reg::deleteKey(arbol, "Rama"), reg::OK);
+    EXPECT_GE(steady_clock::now() - antes, std::chrono::milliseconds(250));
+    confirmar.join();
+    sqlite3_close(otro);
+    EXPECT_EQ(subclaves(arbol), std::vector<std::string>{});
+    EXPECT_EQ(subclaves(reg::LOCAL_MACHINE), (std::vector<std::string>{"Arbol", "Otra"}));
+    reg::closeKey(arbol);
+}
+
 TEST_F(Registro, RaicesYAsas) {
     const reg::Key raices[] = {reg::CLASSES_ROOT, reg::CURRENT_USER, reg::LOCAL_MACHINE,
                                reg::USERS};
@@ -776,6 +821,52 @@ TEST_F(Registro, EscritorMatadoAMitadNoPierdeLoConfirmado) {
         EXPECT_GE(deLaRonda, confirmados.size());
         EXPECT_LE(deLaRonda, confirmados.size() + 1);
         reg::closeKey(clave);
+    }
+}
+
+// A call that reads sees its path and its value as of one moment: while
+// another process keeps replacing "Relevo" with a new "Relevo\A\B" (each
+// time in one write), that path is always found and its value only grows.
+TEST_F(Registro, CadaLecturaVeUnSoloMomento) {
+    int tubo[2];
+    ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+    pid_t pid = lanzar({maquina.raiz().string(), "relevo"}, tubo[1]);
+    ::close(tubo[1]);
+    ASSERT_GT(pid, 0);
+    struct Fin {
+        pid_t pid;
+        int fd;
+        ~Fin() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ::close(fd);
+        }
+    } fin{pid, tubo[0]};
+    std::vector<uint32_t> confirmados;
+    std::string resto;
+    leerConfirmados(tubo[0], 1, &confirmados, &resto, std::chrono::seconds(60));
+    ASSERT_FALSE(confirmados.empty()) << "the writer did not start";
+    // From here on its reports are only drained, so that it never blocks on them.
+    ASSERT_EQ(::fcntl(tubo[0], F_SETFL, O_NONBLOCK), 0);
+    char descarte[4096];
+
+    std::set<uint32_t> vistos;
+    uint32_t ultimo = 0;
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int lectura = 0; lectura < 2000 || vistos.size() < 100; ++lectura) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limite) << "the writer hardly wrote";
+        uint32_t valor = 0;
+        ASSERT_TRUE(reg::readDword(reg::LOCAL_MACHINE, "Relevo\\A\\B", "v", &valor))
+            << "read " << lectura;
+        ASSERT_GE(valor, ultimo) << "read " << lectura;
+        ultimo = valor;
+        vistos.insert(valor);
+        reg::Key clave = 0;
+        ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Relevo\\A\\B", &clave), reg::OK)
+            << "read " << lectura;
+        reg::closeKey(clave);
+        while (::read(tubo[0], descarte, sizeof descarte) > 0) {
+        }
     }
 }
 
