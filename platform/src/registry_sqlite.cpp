@@ -59,10 +59,13 @@
 // few microseconds), so a listing reads its next rows ahead, a few at first
 // and more as it goes on. Rows read ahead are answered only while this
 // process has written nothing to the store since (its own writes are always
-// seen) and for at most READ_AHEAD_MS; index 0 always reads afresh. So what
-// other processes write while a listing runs may or may not be seen by it,
-// as for any two things done at once: an item added, deleted or changed
-// during the listing may be answered as it was before, or as it is after.
+// seen) and for at most READ_AHEAD_MS; index 0 always reads afresh. A read
+// that finds fewer rows than it asked for has found the end of the listing
+// too, and under the same rules the index after its last row answers
+// NO_MORE_ITEMS without a query: a short listing costs one. So what other
+// processes write while a listing runs may or may not be seen by it, as for
+// any two things done at once: an item added, deleted or changed during the
+// listing may be answered as it was before, or as it is after.
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -234,6 +237,7 @@ struct Cursor {
     std::vector<Row> ahead;
     size_t count = 0;
     size_t next = 0;
+    bool end = false;      // the read reached the end of the listing
     int64_t readAfter = 0; // sqlite3_total_changes64 when they were read
     int64_t readAt = 0;    // coarseMs() when they were read
     int64_t wanted = 0;    // how many rows the last read asked for
@@ -982,6 +986,8 @@ Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from,
         }
         bytes += row.name.size() + row.data.size();
     }
+    // Fewer rows than asked for: no more after them.
+    cursor->end = rc == SQLITE_DONE && static_cast<int64_t>(cursor->count) < cursor->wanted;
     if (bytes >= READ_AHEAD_BYTES || rc == SQLITE_DONE)
         return OK;
     cursor->count = 0;
@@ -1006,6 +1012,8 @@ template <typename Take> Status enumerate(Key key, Listing which, uint32_t index
         Status st = OK;
         if (fresh && cursor.next - again < cursor.count) {
             cursor.next -= again;
+        } else if (fresh && cursor.end) {
+            st = NO_MORE_ITEMS; // past the last row of a read that found the end
         } else if ((st = read.begin()) == OK && (again || next)) {
             // The row after the last one answered, or that row again.
             int64_t last = cursor.ahead[cursor.next - 1].id;

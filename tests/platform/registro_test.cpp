@@ -221,6 +221,42 @@ TEST_F(Registro, EnumeraBienMientrasSeEscribeLaClave) {
     }
 }
 
+// Past its last item a listing still sees at once what this process adds,
+// and what another connection adds once the rows it read ahead are older than
+// 50 ms.
+TEST_F(Registro, ElFinDeUnListadoNoTapaLoQueSeAnade) {
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "Final");
+    for (const char* sub : {"a", "b"})
+        reg::closeKey(crear(clave, sub));
+    std::string nombre;
+    auto hastaElFinal = [&](uint32_t cuantos) {
+        for (uint32_t i = 0; i < cuantos; ++i)
+            ASSERT_EQ(reg::enumKey(clave, i, &nombre), reg::OK) << i;
+    };
+
+    hastaElFinal(2);
+    reg::closeKey(crear(clave, "c"));
+    ASSERT_EQ(reg::enumKey(clave, 2, &nombre), reg::OK);
+    EXPECT_EQ(nombre, "c");
+    EXPECT_EQ(reg::enumKey(clave, 3, &nombre), reg::NO_MORE_ITEMS);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    hastaElFinal(3);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO keys(parent, name, folded) SELECT id, CAST('d' AS BLOB), "
+                           "CAST('D' AS BLOB) FROM keys WHERE folded = CAST('FINAL' AS BLOB)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(reg::enumKey(clave, 3, &nombre), reg::OK);
+    EXPECT_EQ(nombre, "d");
+    EXPECT_EQ(reg::enumKey(clave, 4, &nombre), reg::NO_MORE_ITEMS);
+    reg::closeKey(clave);
+}
+
 // Names at most 255 (keys) and 16383 (values) characters, keys at most 512
 // levels below their root; whatever passes them is a bad argument.
 TEST_F(Registro, LimitesDeNombresYProfundidad) {
