@@ -41,13 +41,16 @@
 // from a key that is gone in that same statement (the *_CHECKED ones).
 //
 // Concurrency: processes wait for each other through SQLite's busy timeout.
-// Writes that read before they write take the write lock first (BEGIN
-// IMMEDIATE), so that no transaction can be refused halfway. A write that
-// may find nothing to do (deleteKey) begins as a read instead, and starts
-// again under BEGIN IMMEDIATE when it cannot then become a write at once;
-// so finding nothing waits for no other process. Inside a process one
-// recursive mutex guards the connection and the handle table; it is
-// recursive so that the calls made inside `atomically` can take it again.
+// A write that reads before it writes (createKey, deleteKey, deleteValue)
+// begins as a read, so that finding nothing to do (the key is there, or
+// what is to be deleted is not) takes no write lock and waits for no other
+// process. Its first write statement then takes the lock without waiting,
+// which SQLite refuses when another process holds it or has written since
+// the read began; then the call starts again under BEGIN IMMEDIATE, which
+// waits for the lock before reading, so that no statement is refused
+// halfway. Inside a process one recursive mutex guards the connection and
+// the handle table; it is recursive so that the calls made inside
+// `atomically` can take it again.
 //
 // Listings: a handle remembers, per kind of listing, the last index it
 // answered and the row behind it. Asking the next index continues after that
@@ -146,14 +149,16 @@ COMMIT;
 // then it answers one row of NULLs. (A key's subkeys and values go with it, so
 // both answers never come together.)
 enum Statement {
-    FIND_KEY,          // ?1 parent, ?2 folded -> id
-    FIND_KEY_CHECKED,  // ?1 parent, ?2 folded -> id
-    KEY_EXISTS,        // ?1 id
-    INSERT_KEY,        // ?1 parent, ?2 name, ?3 folded
-    GET_VALUE,         // ?1 key, ?2 folded -> type, data
-    GET_VALUE_CHECKED, // ?1 key, ?2 folded -> type, data
-    SET_VALUE,         // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
-    DELETE_VALUE,      // ?1 key, ?2 folded
+    FIND_KEY,             // ?1 parent, ?2 folded -> id
+    FIND_KEY_CHECKED,     // ?1 parent, ?2 folded -> id
+    KEY_EXISTS,           // ?1 id
+    INSERT_KEY,           // ?1 parent, ?2 name, ?3 folded
+    GET_VALUE,            // ?1 key, ?2 folded -> type, data
+    GET_VALUE_CHECKED,    // ?1 key, ?2 folded -> type, data
+    VALUE_EXISTS,         // ?1 key, ?2 folded
+    VALUE_EXISTS_CHECKED, // ?1 key, ?2 folded
+    SET_VALUE,    // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
+    DELETE_VALUE, // ?1 key, ?2 folded
     // Listings: ?3 rows from the one at ?2 (an index), or after ?2 (an id).
     ENUM_KEY,           // ?1 parent -> id, name
     ENUM_KEY_AFTER,     // ?1 parent -> id, name
@@ -186,6 +191,8 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "SELECT type, data FROM key_values WHERE key = ?1 AND folded = ?2",
     "SELECT type, data FROM key_values WHERE key = ?1 AND folded = ?2" MIRASOL_KEY_GONE(
         "NULL, NULL"),
+    "SELECT 1 FROM key_values WHERE key = ?1 AND folded = ?2",
+    "SELECT 1 FROM key_values WHERE key = ?1 AND folded = ?2" MIRASOL_KEY_GONE("NULL"),
     "INSERT INTO key_values(key, name, folded, type, data) SELECT ?1, ?2, ?3, ?4, ?5 "
     "WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?1) "
     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
@@ -634,19 +641,28 @@ Status findChild(Store& s, int64_t parent, std::string_view name, bool seen, int
     return st;
 }
 
-// Follows `path` down from key `base`: NOT_FOUND when a component is missing,
-// KEY_DELETED when `base` itself is gone. The first step tells both, and
-// every step after it reads under a key just found; so inside one read
-// transaction (more than one component) the whole walk reads one moment.
-Status resolve(Store& s, int64_t base, std::string_view path, int64_t* id) {
+// Follows `path` down from key `base` as far as it exists: `id` is the last
+// key found and `path` keeps the components after it. NOT_FOUND when a
+// component is missing, KEY_DELETED when `base` itself is gone. The first
+// step tells both, and every step after it reads under a key just found; so
+// inside one transaction the whole walk reads one moment.
+Status walk(Store& s, int64_t base, std::string_view* path, int64_t* id) {
     *id = base;
     std::string_view component;
-    if (!nextComponent(path, &component))
+    std::string_view rest = *path;
+    if (!nextComponent(rest, &component))
         return missing(s, base, OK); // the key itself: it must still be there
-    Status st = findChild(s, base, component, false, id);
-    while (st == OK && nextComponent(path, &component))
-        st = findChild(s, *id, component, true, id);
-    return st;
+    for (bool seen = false;; seen = true) {
+        if (Status st = findChild(s, *id, component, seen, id); st != OK)
+            return st;
+        *path = rest;
+        if (!nextComponent(rest, &component))
+            return OK;
+    }
+}
+
+Status resolve(Store& s, int64_t base, std::string_view path, int64_t* id) {
+    return walk(s, base, &path, id);
 }
 
 Key newHandle(Store& s, int64_t id) {
@@ -726,35 +742,33 @@ Status keyDepth(Store& s, int64_t id, int64_t* depth) {
     return OK;
 }
 
-Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bool* existed) {
-    Transaction transaction(s);
+// Opens the key at `path` under `base`, creating every missing component.
+Status createPath(Store& s, int64_t base, std::string_view path, Transaction::Kind kind,
+                  int64_t* id, bool* existed) {
+    Transaction transaction(s, kind);
     if (Status st = transaction.begin(); st != OK)
         return st;
-    if (Status st = missing(s, base, OK); st != OK)
-        return st;
+    std::string_view missingPart = path;
+    Status st = walk(s, base, &missingPart, id);
+    *existed = st == OK;
+    if (st != NOT_FOUND)
+        return st == OK ? transaction.commit() : st;
     int64_t depth = 0;
-    if (Status st = keyDepth(s, base, &depth); st != OK)
+    if (st = keyDepth(s, base, &depth); st != OK)
         return st;
     if (depth + pathDepth(path) > MAX_KEY_DEPTH)
         return INVALID_PARAMETER;
-    *id = base;
-    *existed = true;
+    // Below a key just made there is nothing to look for.
     std::string_view component;
-    while (nextComponent(path, &component)) {
-        Status st = findChild(s, *id, component, true, id);
-        if (st == OK)
-            continue;
-        if (st != NOT_FOUND)
-            return st;
+    while (nextComponent(missingPart, &component)) {
         Folded folded(component);
         Use insert(s, INSERT_KEY);
         insert.bind(1, *id);
         insert.bind(2, component);
         insert.bind(3, folded.view());
-        if (int rc = insert.step(); rc != SQLITE_DONE)
-            return failure(rc, true);
+        if (st = transaction.written(insert.step()); st != OK)
+            return st;
         *id = sqlite3_last_insert_rowid(s.db);
-        *existed = false;
     }
     return transaction.commit();
 }
@@ -792,6 +806,27 @@ Status readValue(Store& s, Key root, std::string_view path, std::string_view nam
     *type = static_cast<uint32_t>(use.integer(0));
     data->assign(use.bytes(1));
     return OK;
+}
+
+// Deletes value `name` of key `id`.
+Status removeValue(Store& s, int64_t id, std::string_view name, Transaction::Kind kind) {
+    Transaction transaction(s, kind);
+    if (Status st = transaction.begin(); st != OK)
+        return st;
+    Folded folded(name);
+    {
+        Use look(s, lookup(VALUE_EXISTS, VALUE_EXISTS_CHECKED, id, false));
+        look.bind(1, id);
+        look.bind(2, folded.view());
+        if (Status st = lookedUp(look, look.step()); st != OK)
+            return st;
+    }
+    Use use(s, DELETE_VALUE);
+    use.bind(1, id);
+    use.bind(2, folded.view());
+    if (Status st = transaction.written(use.step()); st != OK)
+        return st;
+    return transaction.commit();
 }
 
 // Deletes the key at `path` under `base` with everything under it.
@@ -845,13 +880,13 @@ Status createKey(Key parent, std::string_view path, Key* out, bool* existed) {
         Status st = getReady(s, parent, true, &base);
         if (st != OK)
             return st;
-        // Most calls open a key that is there already: find it without
-        // taking the write lock.
+        // Most calls open a key that is there already: that takes no write
+        // lock.
         int64_t id = 0;
         bool found = true;
-        st = readPath(s, base, path, &id);
-        if (st == NOT_FOUND)
-            st = createPath(s, base, path, &id, &found);
+        st = createPath(s, base, path, Transaction::LOOK_FIRST, &id, &found);
+        if (st == MUST_WAIT)
+            st = createPath(s, base, path, Transaction::WRITE, &id, &found);
         if (st != OK)
             return st;
         if (existed)
@@ -928,13 +963,9 @@ Status deleteValue(Key key, std::string_view name) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
             return st;
-        Folded folded(name);
-        Use use(s, DELETE_VALUE);
-        use.bind(1, id);
-        use.bind(2, folded.view());
-        if (int rc = use.step(); rc != SQLITE_DONE)
-            return failure(rc, true);
-        return sqlite3_changes(s.db) ? OK : missing(s, id, NOT_FOUND);
+        // A value that is not there takes no write lock.
+        Status st = removeValue(s, id, name, Transaction::LOOK_FIRST);
+        return st == MUST_WAIT ? removeValue(s, id, name, Transaction::WRITE) : st;
     });
 }
 

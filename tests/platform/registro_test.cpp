@@ -487,47 +487,77 @@ TEST_F(Registro, BorraLaClaveConTodoLoQueCuelga) {
     sqlite3_close(db);
 }
 
-// Deleting a key that is not there answers at once, even while another
-// connection is in the middle of a write; deleting one that is there waits
-// for that write to end, and then deletes it.
-TEST_F(Registro, BorrarLoQueNoEstaNoEsperaAOtroEscritor) {
+// A write that finds nothing to do answers at once, even while another
+// connection is in the middle of a write; one that has something to do waits
+// for that write to end, and then does it.
+TEST_F(Registro, NadaQueEscribirNoEsperaAOtroEscritor) {
     using std::chrono::steady_clock;
     reg::Key arbol = crear(reg::LOCAL_MACHINE, "Arbol");
     reg::closeKey(crear(arbol, "Rama\\Hoja"));
+    poner(arbol, "valor", "1");
     sqlite3* otro = nullptr;
     ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &otro), SQLITE_OK);
     sqlite3_busy_timeout(otro, 5000);
-    ASSERT_EQ(sqlite3_exec(otro,
-                           "BEGIN IMMEDIATE; INSERT INTO keys(parent, name, folded) "
-                           "VALUES (3, CAST('Otra' AS BLOB), CAST('OTRA' AS BLOB))",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-
-    const struct {
-        reg::Key padre;
-        const char* ruta;
-    } ausentes[] = {
-        {reg::LOCAL_MACHINE, "Nada"},
-        {reg::LOCAL_MACHINE, "Arbol\\Nada"},
-        {reg::LOCAL_MACHINE, "Nada\\Mas\\Hondo"},
-        {arbol, "Rama\\Nada"},
+    auto escribeOtro = [&] {
+        ASSERT_EQ(sqlite3_exec(otro,
+                               "BEGIN IMMEDIATE; INSERT INTO keys(parent, name, folded) "
+                               "VALUES (3, CAST('Otra' AS BLOB), CAST('OTRA' AS BLOB)) "
+                               "ON CONFLICT DO NOTHING",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
     };
-    for (const auto& c : ausentes) {
-        auto antes = steady_clock::now();
-        EXPECT_EQ(reg::deleteKey(c.padre, c.ruta), reg::NOT_FOUND) << c.ruta;
-        EXPECT_LT(steady_clock::now() - antes, std::chrono::seconds(1)) << c.ruta;
-    }
+    reg::Key clave = 0;
+    struct Caso {
+        const char* nombre;
+        std::function<reg::Status()> llamada;
+        reg::Status esperado;
+    };
 
-    std::thread confirmar([otro] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
-    });
-    auto antes = steady_clock::now();
-    EXPECT_EQ(reg::deleteKey(arbol, "Rama"), reg::OK);
-    EXPECT_GE(steady_clock::now() - antes, std::chrono::milliseconds(250));
-    confirmar.join();
+    escribeOtro();
+    const Caso sinNadaQueHacer[] = {
+        {"deleteKey Nada", [&] { return reg::deleteKey(reg::LOCAL_MACHINE, "Nada"); },
+         reg::NOT_FOUND},
+        {"deleteKey Arbol\\Nada", [&] { return reg::deleteKey(reg::LOCAL_MACHINE, "Arbol\\Nada"); },
+         reg::NOT_FOUND},
+        {"deleteKey Nada\\Mas\\Hondo",
+         [&] { return reg::deleteKey(reg::LOCAL_MACHINE, "Nada\\Mas\\Hondo"); }, reg::NOT_FOUND},
+        {"deleteKey bajo una asa", [&] { return reg::deleteKey(arbol, "Rama\\Nada"); },
+         reg::NOT_FOUND},
+        {"deleteValue", [&] { return reg::deleteValue(arbol, "otro"); }, reg::NOT_FOUND},
+        {"deleteValue de la raiz", [&] { return reg::deleteValue(reg::USERS, "v"); },
+         reg::NOT_FOUND},
+        {"createKey de una que esta",
+         [&] { return reg::createKey(reg::LOCAL_MACHINE, "Arbol\\Rama\\Hoja", &clave); }, reg::OK},
+    };
+    for (const Caso& c : sinNadaQueHacer) {
+        auto antes = steady_clock::now();
+        EXPECT_EQ(c.llamada(), c.esperado) << c.nombre;
+        EXPECT_LT(steady_clock::now() - antes, std::chrono::seconds(1)) << c.nombre;
+        reg::closeKey(clave);
+    }
+    sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+
+    const Caso conAlgoQueHacer[] = {
+        {"deleteKey", [&] { return reg::deleteKey(arbol, "Rama"); }, reg::OK},
+        {"deleteValue", [&] { return reg::deleteValue(arbol, "valor"); }, reg::OK},
+        {"createKey", [&] { return reg::createKey(arbol, "Nueva\\Abajo", &clave); }, reg::OK},
+    };
+    for (const Caso& c : conAlgoQueHacer) {
+        escribeOtro();
+        std::thread confirmar([otro] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        auto antes = steady_clock::now();
+        EXPECT_EQ(c.llamada(), c.esperado) << c.nombre;
+        EXPECT_GE(steady_clock::now() - antes, std::chrono::milliseconds(250)) << c.nombre;
+        confirmar.join();
+        reg::closeKey(clave);
+    }
     sqlite3_close(otro);
-    EXPECT_EQ(subclaves(arbol), std::vector<std::string>{});
+    EXPECT_EQ(subclaves(arbol), std::vector<std::string>{"Nueva"});
+    EXPECT_EQ(subclaves(crear(arbol, "Nueva")), std::vector<std::string>{"Abajo"});
+    EXPECT_EQ(valores(arbol), std::vector<std::string>{});
     EXPECT_EQ(subclaves(reg::LOCAL_MACHINE), (std::vector<std::string>{"Arbol", "Otra"}));
     reg::closeKey(arbol);
 }
