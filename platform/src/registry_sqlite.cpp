@@ -31,12 +31,26 @@
 // a broken header) is refused there. Damage further in shows as BADDB from
 // the calls that reach it; checkStore reads everything.
 //
+// Reads: outside a transaction every statement is a read transaction of its
+// own, which takes and drops the WAL read lock (fcntl on the -shm file) and
+// checks the WAL header, a few microseconds each time. So a call that runs
+// several statements runs them in one read transaction (BEGIN ... COMMIT):
+// it takes the lock once, and it reads one moment, a path and the value at
+// its end together. A call that needs one statement runs it alone, without
+// the cost of BEGIN and COMMIT: the lookups under a handle tell a missing row
+// from a key that is gone in that same statement (the *_CHECKED ones).
+//
 // Concurrency: processes wait for each other through SQLite's busy timeout.
-// Writes that read before they write take the write lock first (BEGIN
-// IMMEDIATE), so that no transaction can be refused halfway. Inside a
-// process one recursive mutex guards the connection and the handle table;
-// it is recursive so that the calls made inside `atomically` can take it
-// again.
+// A write that reads before it writes (createKey, deleteKey, deleteValue)
+// begins as a read, so that finding nothing to do (the key is there, or
+// what is to be deleted is not) takes no write lock and waits for no other
+// process. Its first write statement then takes the lock without waiting,
+// which SQLite refuses when another process holds it or has written since
+// the read began; then the call starts again under BEGIN IMMEDIATE, which
+// waits for the lock before reading, so that no statement is refused
+// halfway. Inside a process one recursive mutex guards the connection and
+// the handle table; it is recursive so that the calls made inside
+// `atomically` can take it again.
 //
 // Listings: a handle remembers, per kind of listing, the last index it
 // answered and the row behind it. Asking the next index continues after that
@@ -48,10 +62,13 @@
 // few microseconds), so a listing reads its next rows ahead, a few at first
 // and more as it goes on. Rows read ahead are answered only while this
 // process has written nothing to the store since (its own writes are always
-// seen) and for at most READ_AHEAD_MS; index 0 always reads afresh. So what
-// other processes write while a listing runs may or may not be seen by it,
-// as for any two things done at once: an item added, deleted or changed
-// during the listing may be answered as it was before, or as it is after.
+// seen) and for at most READ_AHEAD_MS; index 0 always reads afresh. A read
+// that finds fewer rows than it asked for has found the end of the listing
+// too, and under the same rules the index after its last row answers
+// NO_MORE_ITEMS without a query: a short listing costs one. So what other
+// processes write while a listing runs may or may not be seen by it, as for
+// any two things done at once: an item added, deleted or changed during the
+// listing may be answered as it was before, or as it is after.
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -90,6 +107,10 @@ constexpr size_t READ_AHEAD_BYTES = 256 * 1024;
 // reads: the caller answers as for an empty registry.
 constexpr Status STORE_MISSING = static_cast<Status>(-1);
 
+// Answered by a write begun as a read (Transaction::LOOK_FIRST) that cannot
+// become a write at once: the caller does it again, waiting for the lock.
+constexpr Status MUST_WAIT = static_cast<Status>(-2);
+
 // Added to stores made before the listing indexes existed.
 const char* const LISTING_INDEXES = R"(
 BEGIN IMMEDIATE;
@@ -124,11 +145,18 @@ PRAGMA user_version = 1;
 COMMIT;
 )";
 
+// A *_CHECKED statement also tells a missing row from a key ?1 that is gone:
+// then it answers one row of NULLs. (A key's subkeys and values go with it, so
+// both answers never come together.)
 enum Statement {
-    FIND_KEY,     // ?1 parent, ?2 folded -> id
-    KEY_EXISTS,   // ?1 id
-    INSERT_KEY,   // ?1 parent, ?2 name, ?3 folded
-    GET_VALUE,    // ?1 key, ?2 folded -> type, data
+    FIND_KEY,             // ?1 parent, ?2 folded -> id
+    FIND_KEY_CHECKED,     // ?1 parent, ?2 folded -> id
+    KEY_EXISTS,           // ?1 id
+    INSERT_KEY,           // ?1 parent, ?2 name, ?3 folded
+    GET_VALUE,            // ?1 key, ?2 folded -> type, data
+    GET_VALUE_CHECKED,    // ?1 key, ?2 folded -> type, data
+    VALUE_EXISTS,         // ?1 key, ?2 folded
+    VALUE_EXISTS_CHECKED, // ?1 key, ?2 folded
     SET_VALUE,    // ?1 key, ?2 name, ?3 folded, ?4 type, ?5 data; no row when the key is gone
     DELETE_VALUE, // ?1 key, ?2 folded
     // Listings: ?3 rows from the one at ?2 (an index), or after ?2 (an id).
@@ -139,6 +167,7 @@ enum Statement {
     KEY_DEPTH,          // ?1 id -> its depth below its root (or 513 if deeper)
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
+    BEGIN_READ,         // deferred: the first statement takes the read lock
     BEGIN_WRITE,
     COMMIT,
     ROLLBACK,
@@ -148,15 +177,22 @@ enum Statement {
     STATEMENT_COUNT
 };
 
+#define MIRASOL_KEY_GONE(nulls)                                                                    \
+    " UNION ALL SELECT " nulls " WHERE NOT EXISTS (SELECT 1 FROM keys WHERE id = ?1)"
 #define MIRASOL_SUBTREE                                                                            \
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION "                                                 \
     "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
 
 constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2",
+    "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2" MIRASOL_KEY_GONE("NULL"),
     "SELECT 1 FROM keys WHERE id = ?1",
     "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)",
     "SELECT type, data FROM key_values WHERE key = ?1 AND folded = ?2",
+    "SELECT type, data FROM key_values WHERE key = ?1 AND folded = ?2" MIRASOL_KEY_GONE(
+        "NULL, NULL"),
+    "SELECT 1 FROM key_values WHERE key = ?1 AND folded = ?2",
+    "SELECT 1 FROM key_values WHERE key = ?1 AND folded = ?2" MIRASOL_KEY_GONE("NULL"),
     "INSERT INTO key_values(key, name, folded, type, data) SELECT ?1, ?2, ?3, ?4, ?5 "
     "WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?1) "
     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
@@ -172,6 +208,7 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "WHERE keys.parent IS NOT NULL AND up.depth <= 512) SELECT max(depth) FROM up",
     MIRASOL_SUBTREE "DELETE FROM key_values WHERE key IN tree",
     MIRASOL_SUBTREE "DELETE FROM keys WHERE id IN tree",
+    "BEGIN",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -180,6 +217,7 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "ROLLBACK TO part",
 };
 
+#undef MIRASOL_KEY_GONE
 #undef MIRASOL_SUBTREE
 
 // The walks up and down the tree stop in a damaged store whose parents form a
@@ -206,6 +244,7 @@ struct Cursor {
     std::vector<Row> ahead;
     size_t count = 0;
     size_t next = 0;
+    bool end = false;      // the read reached the end of the listing
     int64_t readAfter = 0; // sqlite3_total_changes64 when they were read
     int64_t readAt = 0;    // coarseMs() when they were read
     int64_t wanted = 0;    // how many rows the last read asked for
@@ -278,6 +317,7 @@ public:
     }
     int step() { return sqlite3_step(s_); }
     int64_t integer(int column) { return sqlite3_column_int64(s_, column); }
+    bool isNull(int column) { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
     std::string_view bytes(int column) {
         const void* data = sqlite3_column_blob(s_, column);
         int size = sqlite3_column_bytes(s_, column);
@@ -524,6 +564,41 @@ template <typename Body> Status withStore(Body&& body) {
     return st;
 }
 
+// The statements of one call that only reads, as of one moment: from begin()
+// to the end of its scope they share one read transaction, so that the
+// store's locks are taken and its files checked once. A call begins one only
+// when it runs more than one statement; inside `atomically` its statements
+// read in that write transaction.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Store& s) : s_(s) {}
+    ~ReadTransaction() {
+        // A failed statement may have ended it already.
+        if (!open_ || !s_.db || sqlite3_get_autocommit(s_.db))
+            return;
+        Use commit(s_, COMMIT);
+        if (commit.step() != SQLITE_DONE) {
+            Use rollback(s_, ROLLBACK);
+            rollback.step();
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    Status begin() {
+        if (open_ || s_.atomic || !sqlite3_get_autocommit(s_.db))
+            return OK;
+        Use use(s_, BEGIN_READ);
+        int rc = use.step();
+        open_ = rc == SQLITE_DONE;
+        return open_ ? OK : failure(rc, false);
+    }
+
+private:
+    Store& s_;
+    bool open_ = false;
+};
+
 // A lookup under key `id` found nothing; `absent` unless the key itself is gone.
 Status missing(Store& s, int64_t id, Status absent) {
     if (isRootId(id))
@@ -538,34 +613,56 @@ Status missing(Store& s, int64_t id, Status absent) {
     return failure(rc, false);
 }
 
-Status findChild(Store& s, int64_t parent, std::string_view name, int64_t* child) {
-    Folded folded(name);
-    Use use(s, FIND_KEY);
-    use.bind(1, parent);
-    use.bind(2, folded.view());
-    int rc = use.step();
-    if (rc == SQLITE_ROW) {
-        *child = use.integer(0);
-        return OK;
-    }
-    return rc == SQLITE_DONE ? NOT_FOUND : failure(rc, false);
+// The statement that looks a row up under key `id`: one that also tells
+// whether the key is gone, unless the caller has seen it in the same read or
+// it is a root.
+Statement lookup(Statement plain, Statement checked, int64_t id, bool seen) {
+    return seen || isRootId(id) ? plain : checked;
 }
 
-// Follows `path` down from key `base`.
-Status resolve(Store& s, int64_t base, std::string_view path, int64_t* id) {
+// The answer of a lookup under a key: OK with the row in `use`, NOT_FOUND, or
+// KEY_DELETED from a *_CHECKED statement.
+Status lookedUp(Use& use, int rc) {
+    if (rc == SQLITE_DONE)
+        return NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return failure(rc, false);
+    return use.isNull(0) ? KEY_DELETED : OK;
+}
+
+Status findChild(Store& s, int64_t parent, std::string_view name, bool seen, int64_t* child) {
+    Folded folded(name);
+    Use use(s, lookup(FIND_KEY, FIND_KEY_CHECKED, parent, seen));
+    use.bind(1, parent);
+    use.bind(2, folded.view());
+    Status st = lookedUp(use, use.step());
+    if (st == OK)
+        *child = use.integer(0);
+    return st;
+}
+
+// Follows `path` down from key `base` as far as it exists: `id` is the last
+// key found and `path` keeps the components after it. NOT_FOUND when a
+// component is missing, KEY_DELETED when `base` itself is gone. The first
+// step tells both, and every step after it reads under a key just found; so
+// inside one transaction the whole walk reads one moment.
+Status walk(Store& s, int64_t base, std::string_view* path, int64_t* id) {
     *id = base;
-    bool walked = false;
     std::string_view component;
-    while (nextComponent(path, &component)) {
-        walked = true;
-        Status st = findChild(s, *id, component, id);
-        if (st == NOT_FOUND)
-            return missing(s, base, NOT_FOUND);
-        if (st != OK)
+    std::string_view rest = *path;
+    if (!nextComponent(rest, &component))
+        return missing(s, base, OK); // the key itself: it must still be there
+    for (bool seen = false;; seen = true) {
+        if (Status st = findChild(s, *id, component, seen, id); st != OK)
             return st;
+        *path = rest;
+        if (!nextComponent(rest, &component))
+            return OK;
     }
-    // The key itself: it must still be there.
-    return walked ? OK : missing(s, base, OK);
+}
+
+Status resolve(Store& s, int64_t base, std::string_view path, int64_t* id) {
+    return walk(s, base, &path, id);
 }
 
 Key newHandle(Store& s, int64_t id) {
@@ -580,9 +677,17 @@ Key newHandle(Store& s, int64_t id) {
 
 // A write transaction that rolls back unless committed; inside `atomically`,
 // a savepoint of its transaction.
+//   WRITE takes the write lock at once (BEGIN IMMEDIATE), waiting for other
+// processes' writes, so that no statement is refused halfway. LOOK_FIRST
+// begins as a read, so that a call that finds nothing to write takes no
+// write lock and waits for nobody. Its first write statement takes the lock
+// without waiting; when another process holds it, or has written since the
+// transaction began, that statement answers MUST_WAIT (see written()) and
+// the caller starts again with WRITE.
 class Transaction {
 public:
-    explicit Transaction(Store& s) : s_(s), nested_(s.atomic) {}
+    enum Kind { WRITE, LOOK_FIRST };
+    explicit Transaction(Store& s, Kind kind = WRITE) : s_(s), nested_(s.atomic), kind_(kind) {}
     ~Transaction() {
         if (!open_)
             return;
@@ -597,10 +702,18 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     Status begin() {
-        Use use(s_, nested_ ? SAVEPOINT : BEGIN_WRITE);
+        Use use(s_, nested_ ? SAVEPOINT : kind_ == LOOK_FIRST ? BEGIN_READ : BEGIN_WRITE);
         int rc = use.step();
         open_ = rc == SQLITE_DONE;
         return open_ ? OK : failure(rc, true);
+    }
+    // The answer of a write statement's step.
+    Status written(int rc) const {
+        if (rc == SQLITE_DONE)
+            return OK;
+        if ((rc & 0xFF) == SQLITE_BUSY && kind_ == LOOK_FIRST && !nested_)
+            return MUST_WAIT;
+        return failure(rc, true);
     }
     Status commit() {
         Use use(s_, nested_ ? RELEASE : COMMIT);
@@ -614,6 +727,7 @@ public:
 private:
     Store& s_;
     bool nested_;
+    Kind kind_;
     bool open_ = false;
 };
 
@@ -628,59 +742,108 @@ Status keyDepth(Store& s, int64_t id, int64_t* depth) {
     return OK;
 }
 
-Status createPath(Store& s, int64_t base, std::string_view path, int64_t* id, bool* existed) {
-    Transaction transaction(s);
+// Opens the key at `path` under `base`, creating every missing component.
+Status createPath(Store& s, int64_t base, std::string_view path, Transaction::Kind kind,
+                  int64_t* id, bool* existed) {
+    Transaction transaction(s, kind);
     if (Status st = transaction.begin(); st != OK)
         return st;
-    if (Status st = missing(s, base, OK); st != OK)
-        return st;
+    std::string_view missingPart = path;
+    Status st = walk(s, base, &missingPart, id);
+    *existed = st == OK;
+    if (st != NOT_FOUND)
+        return st == OK ? transaction.commit() : st;
     int64_t depth = 0;
-    if (Status st = keyDepth(s, base, &depth); st != OK)
+    if (st = keyDepth(s, base, &depth); st != OK)
         return st;
     if (depth + pathDepth(path) > MAX_KEY_DEPTH)
         return INVALID_PARAMETER;
-    *id = base;
-    *existed = true;
+    // Below a key just made there is nothing to look for.
     std::string_view component;
-    while (nextComponent(path, &component)) {
-        Status st = findChild(s, *id, component, id);
-        if (st == OK)
-            continue;
-        if (st != NOT_FOUND)
-            return st;
+    while (nextComponent(missingPart, &component)) {
         Folded folded(component);
         Use insert(s, INSERT_KEY);
         insert.bind(1, *id);
         insert.bind(2, component);
         insert.bind(3, folded.view());
-        if (int rc = insert.step(); rc != SQLITE_DONE)
-            return failure(rc, true);
+        if (st = transaction.written(insert.step()); st != OK)
+            return st;
         *id = sqlite3_last_insert_rowid(s.db);
-        *existed = false;
     }
     return transaction.commit();
 }
 
+// resolve, as one read.
+Status readPath(Store& s, int64_t base, std::string_view path, int64_t* id) {
+    ReadTransaction read(s);
+    if (pathDepth(path) > 1)
+        if (Status st = read.begin(); st != OK)
+            return st;
+    return resolve(s, base, path, id);
+}
+
 Status readValue(Store& s, Key root, std::string_view path, std::string_view name, uint32_t* type,
                  std::string* data) {
-    if (pathDepth(path) < 0 || name.size() > MAX_VALUE_NAME)
+    int depth = pathDepth(path);
+    if (depth < 0 || name.size() > MAX_VALUE_NAME)
         return INVALID_PARAMETER;
     int64_t id = 0;
-    Status st = getReadyToRead(s, root, NOT_FOUND, &id);
-    if (st != OK || (st = resolve(s, id, path, &id)) != OK)
+    if (Status st = getReadyToRead(s, root, NOT_FOUND, &id); st != OK)
         return st;
+    ReadTransaction read(s);
+    if (depth > 0) {
+        if (Status st = read.begin(); st != OK)
+            return st;
+        if (Status st = resolve(s, id, path, &id); st != OK)
+            return st;
+    }
     Folded folded(name);
-    Use use(s, GET_VALUE);
+    Use use(s, lookup(GET_VALUE, GET_VALUE_CHECKED, id, depth > 0));
     use.bind(1, id);
     use.bind(2, folded.view());
-    int rc = use.step();
-    if (rc == SQLITE_DONE)
-        return NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return failure(rc, false);
+    if (Status st = lookedUp(use, use.step()); st != OK)
+        return st;
     *type = static_cast<uint32_t>(use.integer(0));
     data->assign(use.bytes(1));
     return OK;
+}
+
+// Deletes value `name` of key `id`.
+Status removeValue(Store& s, int64_t id, std::string_view name, Transaction::Kind kind) {
+    Transaction transaction(s, kind);
+    if (Status st = transaction.begin(); st != OK)
+        return st;
+    Folded folded(name);
+    {
+        Use look(s, lookup(VALUE_EXISTS, VALUE_EXISTS_CHECKED, id, false));
+        look.bind(1, id);
+        look.bind(2, folded.view());
+        if (Status st = lookedUp(look, look.step()); st != OK)
+            return st;
+    }
+    Use use(s, DELETE_VALUE);
+    use.bind(1, id);
+    use.bind(2, folded.view());
+    if (Status st = transaction.written(use.step()); st != OK)
+        return st;
+    return transaction.commit();
+}
+
+// Deletes the key at `path` under `base` with everything under it.
+Status deleteTree(Store& s, int64_t base, std::string_view path, Transaction::Kind kind) {
+    Transaction transaction(s, kind);
+    if (Status st = transaction.begin(); st != OK)
+        return st;
+    int64_t id = 0;
+    if (Status st = resolve(s, base, path, &id); st != OK)
+        return st;
+    for (Statement statement : {DELETE_TREE_VALUES, DELETE_TREE_KEYS}) {
+        Use use(s, statement);
+        use.bind(1, id);
+        if (Status st = transaction.written(use.step()); st != OK)
+            return st;
+    }
+    return transaction.commit();
 }
 
 } // namespace
@@ -699,7 +862,7 @@ Status openKey(Key parent, std::string_view path, Key* out) {
         else if (st == STORE_MISSING)
             return NOT_FOUND;
         else if (st == OK)
-            st = resolve(s, id, path, &id);
+            st = readPath(s, id, path, &id);
         if (st == OK)
             *out = newHandle(s, id);
         return st;
@@ -717,13 +880,13 @@ Status createKey(Key parent, std::string_view path, Key* out, bool* existed) {
         Status st = getReady(s, parent, true, &base);
         if (st != OK)
             return st;
-        // Most calls open a key that is there already: find it without
-        // taking the write lock.
+        // Most calls open a key that is there already: that takes no write
+        // lock.
         int64_t id = 0;
         bool found = true;
-        st = resolve(s, base, path, &id);
-        if (st == NOT_FOUND)
-            st = createPath(s, base, path, &id, &found);
+        st = createPath(s, base, path, Transaction::LOOK_FIRST, &id, &found);
+        if (st == MUST_WAIT)
+            st = createPath(s, base, path, Transaction::WRITE, &id, &found);
         if (st != OK)
             return st;
         if (existed)
@@ -751,14 +914,11 @@ Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, ui
         if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
             return st;
         Folded folded(name);
-        Use use(s, GET_VALUE);
+        Use use(s, lookup(GET_VALUE, GET_VALUE_CHECKED, id, false));
         use.bind(1, id);
         use.bind(2, folded.view());
-        int rc = use.step();
-        if (rc == SQLITE_DONE)
-            return missing(s, id, NOT_FOUND);
-        if (rc != SQLITE_ROW)
-            return failure(rc, false);
+        if (Status st = lookedUp(use, use.step()); st != OK)
+            return st;
         if (type)
             *type = static_cast<uint32_t>(use.integer(0));
         if (!size)
@@ -803,13 +963,9 @@ Status deleteValue(Key key, std::string_view name) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
             return st;
-        Folded folded(name);
-        Use use(s, DELETE_VALUE);
-        use.bind(1, id);
-        use.bind(2, folded.view());
-        if (int rc = use.step(); rc != SQLITE_DONE)
-            return failure(rc, true);
-        return sqlite3_changes(s.db) ? OK : missing(s, id, NOT_FOUND);
+        // A value that is not there takes no write lock.
+        Status st = removeValue(s, id, name, Transaction::LOOK_FIRST);
+        return st == MUST_WAIT ? removeValue(s, id, name, Transaction::WRITE) : st;
     });
 }
 
@@ -825,19 +981,10 @@ Status deleteKey(Key parent, std::string_view path) {
             return ACCESS_DENIED;
         if (st == STORE_MISSING)
             return NOT_FOUND;
-        Transaction transaction(s);
-        if (st = transaction.begin(); st != OK)
-            return st;
-        int64_t id = 0;
-        if (st = resolve(s, base, path, &id); st != OK)
-            return st;
-        for (Statement statement : {DELETE_TREE_VALUES, DELETE_TREE_KEYS}) {
-            Use use(s, statement);
-            use.bind(1, id);
-            if (int rc = use.step(); rc != SQLITE_DONE)
-                return failure(rc, true);
-        }
-        return transaction.commit();
+        // A key that is not there takes no write lock, and so waits for no
+        // other process's write.
+        st = deleteTree(s, base, path, Transaction::LOOK_FIRST);
+        return st == MUST_WAIT ? deleteTree(s, base, path, Transaction::WRITE) : st;
     });
 }
 
@@ -870,6 +1017,8 @@ Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from,
         }
         bytes += row.name.size() + row.data.size();
     }
+    // Fewer rows than asked for: no more after them.
+    cursor->end = rc == SQLITE_DONE && static_cast<int64_t>(cursor->count) < cursor->wanted;
     if (bytes >= READ_AHEAD_BYTES || rc == SQLITE_DONE)
         return OK;
     cursor->count = 0;
@@ -886,16 +1035,21 @@ template <typename Take> Status enumerate(Key key, Listing which, uint32_t index
         Cursor& cursor = s.cursors[key][which];
         bool again = cursor.valid && index != 0 && index == cursor.index;
         bool next = cursor.valid && index != 0 && index - 1 == cursor.index;
-        bool fresh = cursor.readAfter == sqlite3_total_changes64(s.db) &&
+        bool fresh = (again || next) && cursor.readAfter == sqlite3_total_changes64(s.db) &&
                      coarseMs() - cursor.readAt < READ_AHEAD_MS;
+        // A query and the check that may follow it (is the key still there?)
+        // read one moment.
+        ReadTransaction read(s);
         Status st = OK;
-        if ((again || next) && fresh && cursor.next - again < cursor.count) {
+        if (fresh && cursor.next - again < cursor.count) {
             cursor.next -= again;
-        } else if (again || next) {
+        } else if (fresh && cursor.end) {
+            st = NO_MORE_ITEMS; // past the last row of a read that found the end
+        } else if ((st = read.begin()) == OK && (again || next)) {
             // The row after the last one answered, or that row again.
             int64_t last = cursor.ahead[cursor.next - 1].id;
             st = readAhead(s, which, id, true, again ? last - 1 : last, &cursor);
-        } else {
+        } else if (st == OK) {
             cursor.wanted = 0;
             st = readAhead(s, which, id, false, index, &cursor);
         }

@@ -8,6 +8,11 @@
 //       writes binary values PREFIX<i> under HKLM "Escritor" until killed,
 //       with a key created and deleted around each one, and prints "i\n" on
 //       standard output once value i is committed.
+//   escritor_registro DIR relevo
+//       replaces HKLM "Relevo" with a new "Relevo\A\B" holding the DWORD
+//       "v" = i, one write for each i, until killed, and prints "i\n" once
+//       value i is committed: that path always exists, but as keys that keep
+//       changing under it.
 #include "escritor_registro.h"
 
 #include "platform/machine.h"
@@ -70,16 +75,35 @@ int sinFin(const std::string& prefijo) {
     }
 }
 
+int relevo() {
+    for (uint32_t i = 0;; ++i) {
+        auto st = reg::atomically([i] {
+            auto borrado = reg::deleteKey(reg::LOCAL_MACHINE, "Relevo");
+            if (borrado != reg::OK && borrado != reg::NOT_FOUND)
+                return borrado;
+            return reg::writeDword(reg::LOCAL_MACHINE, "Relevo\\A\\B", "v", i);
+        });
+        if (st != reg::OK)
+            return fallo("relevo", st);
+        std::string linea = std::to_string(i) + "\n";
+        if (::write(STDOUT_FILENO, linea.data(), linea.size()) !=
+            static_cast<ssize_t>(linea.size()))
+            return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4)
+    if (argc < 3)
         return 2;
     platform::machine::setRoot(argv[1]);
     std::string modo = argv[2];
     if (modo == "lote" && argc == 5)
         return lote(argv[3], std::atoi(argv[4]));
-    if (modo == "sin-fin")
+    if (modo == "sin-fin" && argc == 4)
         return sinFin(argv[3]);
+    if (modo == "relevo")
+        return relevo();
     return 2;
 }

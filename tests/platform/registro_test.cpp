@@ -221,6 +221,42 @@ TEST_F(Registro, EnumeraBienMientrasSeEscribeLaClave) {
     }
 }
 
+// Past its last item a listing still sees at once what this process adds,
+// and what another connection adds once the rows it read ahead are older than
+// 50 ms.
+TEST_F(Registro, ElFinDeUnListadoNoTapaLoQueSeAnade) {
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "Final");
+    for (const char* sub : {"a", "b"})
+        reg::closeKey(crear(clave, sub));
+    std::string nombre;
+    auto hastaElFinal = [&](uint32_t cuantos) {
+        for (uint32_t i = 0; i < cuantos; ++i)
+            ASSERT_EQ(reg::enumKey(clave, i, &nombre), reg::OK) << i;
+    };
+
+    hastaElFinal(2);
+    reg::closeKey(crear(clave, "c"));
+    ASSERT_EQ(reg::enumKey(clave, 2, &nombre), reg::OK);
+    EXPECT_EQ(nombre, "c");
+    EXPECT_EQ(reg::enumKey(clave, 3, &nombre), reg::NO_MORE_ITEMS);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    hastaElFinal(3);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO keys(parent, name, folded) SELECT id, CAST('d' AS BLOB), "
+                           "CAST('D' AS BLOB) FROM keys WHERE folded = CAST('FINAL' AS BLOB)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(reg::enumKey(clave, 3, &nombre), reg::OK);
+    EXPECT_EQ(nombre, "d");
+    EXPECT_EQ(reg::enumKey(clave, 4, &nombre), reg::NO_MORE_ITEMS);
+    reg::closeKey(clave);
+}
+
 // Names at most 255 (keys) and 16383 (values) characters, keys at most 512
 // levels below their root; whatever passes them is a bad argument.
 TEST_F(Registro, LimitesDeNombresYProfundidad) {
@@ -449,6 +485,81 @@ TEST_F(Registro, BorraLaClaveConTodoLoQueCuelga) {
     EXPECT_EQ(sqlite3_column_int(consulta, 1), 0);
     sqlite3_finalize(consulta);
     sqlite3_close(db);
+}
+
+// A write that finds nothing to do answers at once, even while another
+// connection is in the middle of a write; one that has something to do waits
+// for that write to end, and then does it.
+TEST_F(Registro, NadaQueEscribirNoEsperaAOtroEscritor) {
+    using std::chrono::steady_clock;
+    reg::Key arbol = crear(reg::LOCAL_MACHINE, "Arbol");
+    reg::closeKey(crear(arbol, "Rama\\Hoja"));
+    poner(arbol, "valor", "1");
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &otro), SQLITE_OK);
+    sqlite3_busy_timeout(otro, 5000);
+    auto escribeOtro = [&] {
+        ASSERT_EQ(sqlite3_exec(otro,
+                               "BEGIN IMMEDIATE; INSERT INTO keys(parent, name, folded) "
+                               "VALUES (3, CAST('Otra' AS BLOB), CAST('OTRA' AS BLOB)) "
+                               "ON CONFLICT DO NOTHING",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    reg::Key clave = 0;
+    struct Caso {
+        const char* nombre;
+        std::function<reg::Status()> llamada;
+        reg::Status esperado;
+    };
+
+    escribeOtro();
+    const Caso sinNadaQueHacer[] = {
+        {"deleteKey Nada", [&] { return reg::deleteKey(reg::LOCAL_MACHINE, "Nada"); },
+         reg::NOT_FOUND},
+        {"deleteKey Arbol\\Nada", [&] { return reg::deleteKey(reg::LOCAL_MACHINE, "Arbol\\Nada"); },
+         reg::NOT_FOUND},
+        {"deleteKey Nada\\Mas\\Hondo",
+         [&] { return reg::deleteKey(reg::LOCAL_MACHINE, "Nada\\Mas\\Hondo"); }, reg::NOT_FOUND},
+        {"deleteKey bajo una asa", [&] { return reg::deleteKey(arbol, "Rama\\Nada"); },
+         reg::NOT_FOUND},
+        {"deleteValue", [&] { return reg::deleteValue(arbol, "otro"); }, reg::NOT_FOUND},
+        {"deleteValue de la raiz", [&] { return reg::deleteValue(reg::USERS, "v"); },
+         reg::NOT_FOUND},
+        {"createKey de una que esta",
+         [&] { return reg::createKey(reg::LOCAL_MACHINE, "Arbol\\Rama\\Hoja", &clave); }, reg::OK},
+    };
+    for (const Caso& c : sinNadaQueHacer) {
+        auto antes = steady_clock::now();
+        EXPECT_EQ(c.llamada(), c.esperado) << c.nombre;
+        EXPECT_LT(steady_clock::now() - antes, std::chrono::seconds(1)) << c.nombre;
+        reg::closeKey(clave);
+    }
+    sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+
+    const Caso conAlgoQueHacer[] = {
+        {"deleteKey", [&] { return reg::deleteKey(arbol, "Rama"); }, reg::OK},
+        {"deleteValue", [&] { return reg::deleteValue(arbol, "valor"); }, reg::OK},
+        {"createKey", [&] { return reg::createKey(arbol, "Nueva\\Abajo", &clave); }, reg::OK},
+    };
+    for (const Caso& c : conAlgoQueHacer) {
+        escribeOtro();
+        std::thread confirmar([otro] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        auto antes = steady_clock::now();
+        EXPECT_EQ(c.llamada(), c.esperado) << c.nombre;
+        EXPECT_GE(steady_clock::now() - antes, std::chrono::milliseconds(250)) << c.nombre;
+        confirmar.join();
+        reg::closeKey(clave);
+    }
+    sqlite3_close(otro);
+    EXPECT_EQ(subclaves(arbol), std::vector<std::string>{"Nueva"});
+    EXPECT_EQ(subclaves(crear(arbol, "Nueva")), std::vector<std::string>{"Abajo"});
+    EXPECT_EQ(valores(arbol), std::vector<std::string>{});
+    EXPECT_EQ(subclaves(reg::LOCAL_MACHINE), (std::vector<std::string>{"Arbol", "Otra"}));
+    reg::closeKey(arbol);
 }
 
 TEST_F(Registro, RaicesYAsas) {
@@ -776,6 +887,52 @@ TEST_F(Registro, EscritorMatadoAMitadNoPierdeLoConfirmado) {
         EXPECT_GE(deLaRonda, confirmados.size());
         EXPECT_LE(deLaRonda, confirmados.size() + 1);
         reg::closeKey(clave);
+    }
+}
+
+// A call that reads sees its path and its value as of one moment: while
+// another process keeps replacing "Relevo" with a new "Relevo\A\B" (each
+// time in one write), that path is always found and its value only grows.
+TEST_F(Registro, CadaLecturaVeUnSoloMomento) {
+    int tubo[2];
+    ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+    pid_t pid = lanzar({maquina.raiz().string(), "relevo"}, tubo[1]);
+    ::close(tubo[1]);
+    ASSERT_GT(pid, 0);
+    struct Fin {
+        pid_t pid;
+        int fd;
+        ~Fin() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ::close(fd);
+        }
+    } fin{pid, tubo[0]};
+    std::vector<uint32_t> confirmados;
+    std::string resto;
+    leerConfirmados(tubo[0], 1, &confirmados, &resto, std::chrono::seconds(60));
+    ASSERT_FALSE(confirmados.empty()) << "the writer did not start";
+    // From here on its reports are only drained, so that it never blocks on them.
+    ASSERT_EQ(::fcntl(tubo[0], F_SETFL, O_NONBLOCK), 0);
+    char descarte[4096];
+
+    std::set<uint32_t> vistos;
+    uint32_t ultimo = 0;
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int lectura = 0; lectura < 2000 || vistos.size() < 100; ++lectura) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limite) << "the writer hardly wrote";
+        uint32_t valor = 0;
+        ASSERT_TRUE(reg::readDword(reg::LOCAL_MACHINE, "Relevo\\A\\B", "v", &valor))
+            << "read " << lectura;
+        ASSERT_GE(valor, ultimo) << "read " << lectura;
+        ultimo = valor;
+        vistos.insert(valor);
+        reg::Key clave = 0;
+        ASSERT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Relevo\\A\\B", &clave), reg::OK)
+            << "read " << lectura;
+        reg::closeKey(clave);
+        while (::read(tubo[0], descarte, sizeof descarte) > 0) {
+        }
     }
 }
 

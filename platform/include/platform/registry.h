@@ -6,7 +6,10 @@
 // raw bytes with their type, read back exactly as written (a REG_SZ with or
 // without its final NUL alike). Subkeys and values enumerate in creation
 // order. Every write is committed before the call returns; several processes
-// may use one machine at once. All calls are thread-safe.
+// may use one machine at once, and each call reads the store as of one moment
+// (a path and the value at its end together) that includes every write
+// committed before it began, but for the items a listing has read ahead (see
+// enumKey). All calls are thread-safe.
 //
 // Results are Windows error numbers, so that callers can pass them on.
 #pragma once
