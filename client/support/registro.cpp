@@ -38,35 +38,16 @@ private:
 };
 
 // The value's bytes when it has the type asked for; at most `maximo` bytes
-// (0: any size).
+// (0: any size), as the system's reader takes a text into its fixed buffer.
 bool leerBytes(uint32_t raiz, std::string_view clave, std::string_view valor, uint32_t tipo,
                uint32_t maximo, std::vector<uint8_t>* datos) {
-    ClaveAbierta k(raiz, clave, false);
-    if (!k)
+    uint32_t tipoLeido = 0;
+    std::string bytes;
+    if (reg::readValue(raiz, clave, valor, &tipoLeido, &bytes) != reg::OK || tipoLeido != tipo)
         return false;
-    uint32_t tipoLeido = 0, tamano = 0;
-    if (reg::queryValue(k.get(), valor, &tipoLeido, nullptr, &tamano) != reg::OK ||
-        tipoLeido != tipo)
-        return false;
-    if (maximo != 0 && tamano > maximo)
-        tamano = maximo;
-    std::vector<uint8_t> bytes(tamano);
-    uint32_t capacidad = tamano;
-    reg::Status s = reg::queryValue(k.get(), valor, &tipoLeido, bytes.data(), &capacidad);
-    if (s == reg::MORE_DATA && maximo != 0) {
-        // Longer than the reader's buffer: what fits of it, as the system's
-        // reader takes a text into its fixed buffer.
-        std::vector<uint8_t> todo(capacidad);
-        if (reg::queryValue(k.get(), valor, &tipoLeido, todo.data(), &capacidad) != reg::OK)
-            return false;
-        todo.resize(tamano);
-        *datos = std::move(todo);
-        return true;
-    }
-    if (s != reg::OK)
-        return false;
-    bytes.resize(capacidad);
-    *datos = std::move(bytes);
+    if (maximo != 0 && bytes.size() > maximo)
+        bytes.resize(maximo);
+    datos->assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -194,13 +175,11 @@ bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view va
 }
 
 bool ExisteClave(const DireccionRegistro& d) {
-    ClaveAbierta k(d.raiz, d.clave, false);
-    if (!k)
-        return false;
     if (d.valor.empty())
-        return true;
-    uint32_t tipo = 0, tamano = 0;
-    return reg::queryValue(k.get(), d.valor, &tipo, nullptr, &tamano) == reg::OK &&
+        return static_cast<bool>(ClaveAbierta(d.raiz, d.clave, false));
+    uint32_t tipo = 0;
+    std::string datos;
+    return reg::readValue(d.raiz, d.clave, d.valor, &tipo, &datos) == reg::OK &&
            tipo == reg::REG_SZ;
 }
 

@@ -1087,6 +1087,13 @@ Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
     });
 }
 
+Status readValue(Key root, std::string_view path, std::string_view name, uint32_t* type,
+                 std::string* data) {
+    if (!type || !data)
+        return INVALID_PARAMETER;
+    return withStore([&](Store& s) { return readValue(s, root, path, name, type, data); });
+}
+
 bool readString(Key root, std::string_view path, std::string_view name, std::string* out) {
     uint32_t type = 0;
     std::string data;

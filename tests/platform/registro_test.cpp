@@ -436,6 +436,17 @@ TEST_F(Registro, ConvenienciasDeTextoYEntero) {
     EXPECT_FALSE(reg::readString(reg::LOCAL_MACHINE, "A\\B", "entero", &texto));
     EXPECT_FALSE(reg::readDword(reg::LOCAL_MACHINE, "A\\B", "texto", &entero));
     EXPECT_FALSE(reg::readString(reg::LOCAL_MACHINE, "A\\C", "texto", &texto));
+
+    // The value as stored, type and bytes, in one call.
+    uint32_t tipo = 0;
+    std::string datos;
+    EXPECT_EQ(reg::readValue(reg::LOCAL_MACHINE, "a\\B", "Texto", &tipo, &datos), reg::OK);
+    EXPECT_EQ(tipo, reg::REG_SZ);
+    EXPECT_EQ(datos, fromUtf8("Línea") + '\0');
+    EXPECT_EQ(reg::readValue(reg::LOCAL_MACHINE, "A\\B", "falta", &tipo, &datos), reg::NOT_FOUND);
+    EXPECT_EQ(reg::readValue(reg::LOCAL_MACHINE, "A\\C", "texto", &tipo, &datos), reg::NOT_FOUND);
+    EXPECT_EQ(reg::readValue(reg::LOCAL_MACHINE, "A\\B", "texto", nullptr, &datos),
+              reg::INVALID_PARAMETER);
 }
 
 TEST_F(Registro, BorraLaClaveConTodoLoQueCuelga) {

@@ -148,7 +148,11 @@ private:
 };
 
 // Conveniences over queryValue/setValue for code of our own (tools, the
-// stand-ins). A text is returned without its final NUL.
+// stand-ins, the programs' helpers), each one call that opens no handle.
+// readValue gives a value's type and stored bytes as they are; readString
+// returns a text without its final NUL.
+PLATFORM_API Status readValue(Key root, std::string_view path, std::string_view name,
+                              uint32_t* type, std::string* data);
 PLATFORM_API bool readString(Key root, std::string_view path, std::string_view name,
                              std::string* out);
 PLATFORM_API bool readDword(Key root, std::string_view path, std::string_view name, uint32_t* out);
