@@ -13,6 +13,7 @@
 #include <mspack.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::files {
 namespace fs = std::filesystem;
@@ -23,12 +24,31 @@ namespace {
 // of the name and the expanded length (32-bit little-endian).
 constexpr unsigned char SZDD_SIGNATURE[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
 
+// The expansion writes its output a few bytes at a time: what it writes is
+// gathered here and reaches the file in large writes (before a seek, a tell
+// and at the close). A write that fails makes the file short, which the
+// expansion's length check then finds.
 struct HostFile {
     int fd;
+    std::vector<char> pending;
 };
 
+constexpr size_t WRITE_BUFFER = 64 * 1024;
+
+HostFile* hostFile(mspack_file* file) {
+    return reinterpret_cast<HostFile*>(file);
+}
+
 int fdOf(mspack_file* file) {
-    return reinterpret_cast<HostFile*>(file)->fd;
+    return hostFile(file)->fd;
+}
+
+bool writeAll(int fd, const void* data, size_t size);
+
+bool flush(HostFile* file) {
+    bool done = writeAll(file->fd, file->pending.data(), file->pending.size());
+    file->pending.clear();
+    return done;
 }
 
 mspack_file* hostOpen(mspack_system*, const char* name, int mode) {
@@ -42,15 +62,18 @@ mspack_file* hostOpen(mspack_system*, const char* name, int mode) {
     int fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         return nullptr;
-    return reinterpret_cast<mspack_file*>(new HostFile{fd});
+    return reinterpret_cast<mspack_file*>(new HostFile{fd, {}});
 }
 
 void hostClose(mspack_file* file) {
+    flush(hostFile(file));
     ::close(fdOf(file));
-    delete reinterpret_cast<HostFile*>(file);
+    delete hostFile(file);
 }
 
 int hostRead(mspack_file* file, void* buffer, int bytes) {
+    if (!flush(hostFile(file)))
+        return -1;
     for (;;) {
         ssize_t n = ::read(fdOf(file), buffer, static_cast<size_t>(bytes));
         if (n < 0 && errno == EINTR)
@@ -73,10 +96,21 @@ bool writeAll(int fd, const void* data, size_t size) {
 }
 
 int hostWrite(mspack_file* file, void* buffer, int bytes) {
-    return writeAll(fdOf(file), buffer, static_cast<size_t>(bytes)) ? bytes : -1;
+    HostFile* f = hostFile(file);
+    if (bytes < 0)
+        return -1;
+    if (f->pending.size() + static_cast<size_t>(bytes) > WRITE_BUFFER && !flush(f))
+        return -1;
+    if (static_cast<size_t>(bytes) >= WRITE_BUFFER)
+        return writeAll(f->fd, buffer, static_cast<size_t>(bytes)) ? bytes : -1;
+    const char* data = static_cast<const char*>(buffer);
+    f->pending.insert(f->pending.end(), data, data + bytes);
+    return bytes;
 }
 
 int hostSeek(mspack_file* file, off_t offset, int mode) {
+    if (!flush(hostFile(file)))
+        return -1;
     int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET
                  : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
                                                : SEEK_END;
@@ -84,6 +118,8 @@ int hostSeek(mspack_file* file, off_t offset, int mode) {
 }
 
 off_t hostTell(mspack_file* file) {
+    if (!flush(hostFile(file)))
+        return -1;
     return ::lseek(fdOf(file), 0, SEEK_CUR);
 }
 
