@@ -5,6 +5,7 @@
 #include "main_window/almacen_iconos.h"
 #include "platform/encoding.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "support/libreria.h"
 #include "support/mensajes.h"
 #include "support/rutas.h"
@@ -126,6 +127,9 @@ int ModoCpi(const OrdenArranque& orden) {
         TraerOtraInstancia(ventanas().titulo(), ventanas().propietario());
         return SALIDA_FALLO;
     }
+    // The mode's registry reads share one read of the store (see
+    // ArranqueNormal).
+    platform::registry::ReadSnapshot lectura;
     if (!cargarBiblioteca()) {
         ErrorBiblioteca();
         return SALIDA_FALLO;

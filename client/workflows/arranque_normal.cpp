@@ -4,6 +4,7 @@
 #include "dialogs/frm_diario1.h"
 #include "dialogs/navegadores.h"
 #include "main_window/form_arranque.h"
+#include "platform/registry.h"
 #include "support/libreria.h"
 #include "support/rutas.h"
 #include "support/ventanas_qt.h"
@@ -29,6 +30,10 @@ bool ArranqueNormal(FormArranque* ventana) {
         TraerOtraInstancia(ventana);
         return false;
     }
+    // The start's many registry reads share one read of the store, up to the
+    // window shown (a box, a dialog or another program run meanwhile ends
+    // it, so that what they change is seen).
+    platform::registry::ReadSnapshot lectura;
     const auto& b = biblioteca();
     if (!cargarBiblioteca() || !b.iniciarEx) {
         ErrorBiblioteca();

@@ -4,6 +4,7 @@
 
 #include "platform/encoding.h"
 #include "platform/process.h"
+#include "registry_internal.h"
 
 #include <atomic>
 #include <iostream>
@@ -103,16 +104,21 @@ Provider* provider() {
     return current.load();
 }
 
+// Each of these waits for the user or for another program: what the
+// registry's snapshots read before it is not kept across the wait.
 int messageBox(window::Hwnd owner, std::string_view text, std::string_view caption,
                uint32_t style) {
+    registry::detail::endSharedRead();
     return provider()->messageBox(owner, text, caption, style);
 }
 
 std::optional<std::string> openFile(const OpenFileRequest& request) {
+    registry::detail::endSharedRead();
     return provider()->openFile(request);
 }
 
 std::optional<uint32_t> runModal(std::string_view commandLine, window::Hwnd owner) {
+    registry::detail::endSharedRead();
     return provider()->runModal(commandLine, owner);
 }
 

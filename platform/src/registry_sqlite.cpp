@@ -72,6 +72,7 @@
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
+#include "registry_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -269,6 +270,10 @@ struct Store {
     // Inside `atomically`: the handles it opened, closed if it rolls back.
     bool atomic = false;
     std::unordered_set<Key> atomicHandles;
+    // ReadSnapshot: how many are alive, and whether their shared read
+    // transaction is open.
+    int snapshots = 0;
+    bool sharedRead = false;
 };
 
 // Never destroyed: the library's dial thread may still call in while the
@@ -383,6 +388,7 @@ int pathDepth(std::string_view path) {
 }
 
 void closeConnection(Store& s) {
+    s.sharedRead = false;
     s.cursors.clear();
     for (auto*& statement : s.statements) {
         sqlite3_finalize(statement);
@@ -551,12 +557,46 @@ Status getReadyToRead(Store& s, Key key, Status absent, int64_t* id) {
     return st == STORE_MISSING ? absent : st;
 }
 
+// The read transaction that a ReadSnapshot's reads share, ended: before a
+// write, which then starts from the store as it is, and when the last
+// snapshot ends.
+void endSharedRead(Store& s) {
+    if (!s.sharedRead)
+        return;
+    s.sharedRead = false;
+    if (!s.db || sqlite3_get_autocommit(s.db))
+        return;
+    Use commit(s, COMMIT);
+    if (commit.step() != SQLITE_DONE) {
+        Use rollback(s, ROLLBACK);
+        rollback.step();
+    }
+}
+
+// Begins it for a read while a snapshot lives (the first call of the
+// process, which opens the store, reads alone).
+void beginSharedRead(Store& s) {
+    if (s.snapshots == 0 || s.sharedRead || s.atomic || !s.db || !sqlite3_get_autocommit(s.db))
+        return;
+    Use begin(s, BEGIN_READ);
+    s.sharedRead = begin.step() == SQLITE_DONE;
+}
+
+enum Access { READS, WRITES };
+
 // Runs the body under the lock. A damaged or unreachable store drops the
 // connection, so that the next call tries to open it afresh.
-template <typename Body> Status withStore(Body&& body) {
+template <typename Body> Status withStore(Body&& body, Access access = READS) {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    if (access == WRITES)
+        endSharedRead(s);
+    else
+        beginSharedRead(s);
     Status st = body(s);
+    // A failed statement may have ended the shared read.
+    if (s.sharedRead && (!s.db || sqlite3_get_autocommit(s.db)))
+        s.sharedRead = false;
     // Inside `atomically` the connection holds its transaction: it is
     // dropped when that ends.
     if ((st == BADDB || st == CANTOPEN) && s.db && !s.atomic)
@@ -875,25 +915,27 @@ Status createKey(Key parent, std::string_view path, Key* out, bool* existed) {
     *out = 0;
     if (pathDepth(path) < 0)
         return INVALID_PARAMETER;
-    return withStore([&](Store& s) {
-        int64_t base = 0;
-        Status st = getReady(s, parent, true, &base);
-        if (st != OK)
-            return st;
-        // Most calls open a key that is there already: that takes no write
-        // lock.
-        int64_t id = 0;
-        bool found = true;
-        st = createPath(s, base, path, Transaction::LOOK_FIRST, &id, &found);
-        if (st == MUST_WAIT)
-            st = createPath(s, base, path, Transaction::WRITE, &id, &found);
-        if (st != OK)
-            return st;
-        if (existed)
-            *existed = found;
-        *out = newHandle(s, id);
-        return OK;
-    });
+    return withStore(
+        [&](Store& s) {
+            int64_t base = 0;
+            Status st = getReady(s, parent, true, &base);
+            if (st != OK)
+                return st;
+            // Most calls open a key that is there already: that takes no write
+            // lock.
+            int64_t id = 0;
+            bool found = true;
+            st = createPath(s, base, path, Transaction::LOOK_FIRST, &id, &found);
+            if (st == MUST_WAIT)
+                st = createPath(s, base, path, Transaction::WRITE, &id, &found);
+            if (st != OK)
+                return st;
+            if (existed)
+                *existed = found;
+            *out = newHandle(s, id);
+            return OK;
+        },
+        WRITES);
 }
 
 Status closeKey(Key key) {
@@ -939,53 +981,59 @@ Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, ui
 Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size) {
     if ((!data && size) || name.size() > MAX_VALUE_NAME)
         return INVALID_PARAMETER;
-    return withStore([&](Store& s) {
-        int64_t id = 0;
-        if (Status st = getReady(s, key, true, &id); st != OK)
-            return st;
-        Folded folded(name);
-        Use use(s, SET_VALUE);
-        use.bind(1, id);
-        use.bind(2, name);
-        use.bind(3, folded.view());
-        use.bind(4, static_cast<int64_t>(type));
-        use.bind(5, std::string_view(static_cast<const char*>(data), size));
-        if (int rc = use.step(); rc != SQLITE_DONE)
-            return failure(rc, true);
-        return sqlite3_changes(s.db) ? OK : KEY_DELETED;
-    });
+    return withStore(
+        [&](Store& s) {
+            int64_t id = 0;
+            if (Status st = getReady(s, key, true, &id); st != OK)
+                return st;
+            Folded folded(name);
+            Use use(s, SET_VALUE);
+            use.bind(1, id);
+            use.bind(2, name);
+            use.bind(3, folded.view());
+            use.bind(4, static_cast<int64_t>(type));
+            use.bind(5, std::string_view(static_cast<const char*>(data), size));
+            if (int rc = use.step(); rc != SQLITE_DONE)
+                return failure(rc, true);
+            return sqlite3_changes(s.db) ? OK : KEY_DELETED;
+        },
+        WRITES);
 }
 
 Status deleteValue(Key key, std::string_view name) {
     if (name.size() > MAX_VALUE_NAME)
         return INVALID_PARAMETER;
-    return withStore([&](Store& s) {
-        int64_t id = 0;
-        if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
-            return st;
-        // A value that is not there takes no write lock.
-        Status st = removeValue(s, id, name, Transaction::LOOK_FIRST);
-        return st == MUST_WAIT ? removeValue(s, id, name, Transaction::WRITE) : st;
-    });
+    return withStore(
+        [&](Store& s) {
+            int64_t id = 0;
+            if (Status st = getReadyToRead(s, key, NOT_FOUND, &id); st != OK)
+                return st;
+            // A value that is not there takes no write lock.
+            Status st = removeValue(s, id, name, Transaction::LOOK_FIRST);
+            return st == MUST_WAIT ? removeValue(s, id, name, Transaction::WRITE) : st;
+        },
+        WRITES);
 }
 
 Status deleteKey(Key parent, std::string_view path) {
     if (pathDepth(path) < 0)
         return INVALID_PARAMETER;
-    return withStore([&](Store& s) {
-        int64_t base = 0;
-        Status st = getReady(s, parent, false, &base);
-        if (st != OK && st != STORE_MISSING)
-            return st;
-        if (!hasComponents(path) && isRootId(base))
-            return ACCESS_DENIED;
-        if (st == STORE_MISSING)
-            return NOT_FOUND;
-        // A key that is not there takes no write lock, and so waits for no
-        // other process's write.
-        st = deleteTree(s, base, path, Transaction::LOOK_FIRST);
-        return st == MUST_WAIT ? deleteTree(s, base, path, Transaction::WRITE) : st;
-    });
+    return withStore(
+        [&](Store& s) {
+            int64_t base = 0;
+            Status st = getReady(s, parent, false, &base);
+            if (st != OK && st != STORE_MISSING)
+                return st;
+            if (!hasComponents(path) && isRootId(base))
+                return ACCESS_DENIED;
+            if (st == STORE_MISSING)
+                return NOT_FOUND;
+            // A key that is not there takes no write lock, and so waits for no
+            // other process's write.
+            st = deleteTree(s, base, path, Transaction::LOOK_FIRST);
+            return st == MUST_WAIT ? deleteTree(s, base, path, Transaction::WRITE) : st;
+        },
+        WRITES);
 }
 
 namespace {
@@ -1146,6 +1194,7 @@ Status atomically(const std::function<Status()>& body) {
     std::lock_guard guard(s.lock);
     if (s.atomic)
         return body();
+    endSharedRead(s);
     if (!s.db)
         if (Status st = openConnection(s, true); st != OK)
             return st;
@@ -1210,6 +1259,29 @@ Status checkStore(std::string* report) {
             *report = found;
         return found == "ok\n" ? OK : BADDB;
     });
+}
+
+namespace detail {
+
+void endSharedRead() {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    endSharedRead(s);
+}
+
+} // namespace detail
+
+ReadSnapshot::ReadSnapshot() {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    ++s.snapshots;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    Store& s = theStore();
+    std::lock_guard guard(s.lock);
+    if (--s.snapshots == 0)
+        endSharedRead(s);
 }
 
 void closeStore() {

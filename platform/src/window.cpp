@@ -5,6 +5,7 @@
 #include "platform/window.h"
 
 #include "platform/encoding.h"
+#include "registry_internal.h"
 #include "window_x11.h"
 
 #include <algorithm>
@@ -247,6 +248,9 @@ LResult dispatch(const Message& message) {
 }
 
 void pumpOnce() {
+    // A pump waits for something else (the user, another program): the
+    // registry reads after it must see what happened meanwhile.
+    registry::detail::endSharedRead();
     void (*step)();
     uint32_t stepThread;
     {

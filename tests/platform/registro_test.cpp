@@ -4,6 +4,7 @@
 #include "escritor_registro.h"
 #include "maquina.h"
 #include "platform/encoding.h"
+#include "platform/interaction.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 
@@ -945,6 +946,51 @@ TEST_F(Registro, CadaLecturaVeUnSoloMomento) {
         while (::read(tubo[0], descarte, sizeof descarte) > 0) {
         }
     }
+}
+
+// A snapshot's reads see one moment; a write of this process, a wait for
+// the user or another program, and the snapshot's end each let the next
+// read see what other processes wrote.
+TEST_F(Registro, UnaInstantaneaLeeUnMomentoHastaQueSeEspera) {
+    struct Contestador : platform::interaction::Provider {
+        int messageBox(platform::window::Hwnd, std::string_view, std::string_view,
+                       uint32_t) override {
+            return platform::interaction::IDOK;
+        }
+        std::optional<std::string>
+        openFile(const platform::interaction::OpenFileRequest&) override {
+            return std::nullopt;
+        }
+    } contestador;
+    auto* anterior = platform::interaction::setProvider(&contestador);
+    const std::string carpeta = maquina.raiz();
+    auto escribeOtro = [&](const char* prefijo) {
+        EXPECT_EQ(esperarFin(lanzar({carpeta, "lote", prefijo, "1"}), std::chrono::seconds(60)), 0);
+    };
+    auto visto = [](const char* prefijo) {
+        uint32_t v = 0;
+        return reg::readDword(reg::LOCAL_MACHINE, "Compartida", std::string(prefijo) + "0", &v);
+    };
+    ASSERT_EQ(reg::writeDword(reg::LOCAL_MACHINE, "Compartida", "antes", 1), reg::OK);
+    {
+        reg::ReadSnapshot instantanea;
+        uint32_t v = 0;
+        EXPECT_TRUE(reg::readDword(reg::LOCAL_MACHINE, "Compartida", "antes", &v));
+        escribeOtro("A");
+        EXPECT_FALSE(visto("A")) << "a read of the same moment";
+        platform::interaction::messageBox(0, "texto", "caja", platform::interaction::MB_OK);
+        EXPECT_TRUE(visto("A")) << "after a wait for the user";
+        escribeOtro("B");
+        EXPECT_FALSE(visto("B"));
+        ASSERT_EQ(reg::writeDword(reg::LOCAL_MACHINE, "Propia", "v", 1), reg::OK);
+        EXPECT_TRUE(visto("B")) << "after a write of this process";
+        escribeOtro("C");
+        EXPECT_FALSE(visto("C"));
+    }
+    EXPECT_TRUE(visto("C")) << "after the snapshot";
+    escribeOtro("D");
+    EXPECT_TRUE(visto("D"));
+    platform::interaction::setProvider(anterior);
 }
 
 } // namespace

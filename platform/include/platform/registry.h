@@ -168,6 +168,22 @@ PLATFORM_API Status writeDword(Key root, std::string_view path, std::string_view
 // other processes see all of it or nothing. Nested calls join the outer one.
 PLATFORM_API Status atomically(const std::function<Status()>& body);
 
+// While one lives, this process's registry reads share one read
+// transaction: they see the store as of the first of them and take the
+// store's locks once, where each call would otherwise take them anew. A
+// write first ends the shared read (it starts from the store as it is, and
+// reads after it see it); the next read begins another. Meant for a short
+// run of reads that belong together, such as a program's start: what other
+// processes write meanwhile is seen once the last snapshot ends (or this
+// process writes). Snapshots nest; reads from other threads join them.
+class PLATFORM_API ReadSnapshot {
+public:
+    ReadSnapshot();
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+};
+
 // Reads the whole store and checks it: OK, BADDB when it is damaged (with
 // SQLite's findings in `report`, which may be null), NOT_FOUND when there is
 // no store, or the error of opening it. Its cost grows with the store;
