@@ -12,10 +12,10 @@
 MSLVENT_EXPORTA int mslventPrincipal(int* argc, char** argv) {
     QApplication aplicacion(*argc, argv);
     qtadapter::applyClassicLook();
-    qtadapter::prepareFonts();
+    qtadapter::prepareDrawing();
     qtadapter::install();
     int codigo = cliente::Arrancar(QApplication::arguments().mid(1));
-    qtadapter::waitForFonts();
+    qtadapter::waitForDrawing();
     return codigo;
 }
 

@@ -222,7 +222,7 @@ FormArranque::FormArranque(QWidget* padre, bool componer) : QMainWindow(padre) {
 void FormArranque::Componer() {
     if (compuesto_)
         return;
-    qtadapter::waitForFonts();
+    qtadapter::waitForDrawing();
     compuesto_ = true;
     MostrarEstado(1);
     MostrarBarra(1);

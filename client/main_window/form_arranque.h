@@ -66,7 +66,7 @@ public:
     // `componer` false leaves the window uncomposed until Componer(): made
     // and registered, with its menus and controls, but with no text measured
     // and no picture drawn yet, so that the start can do its other work while
-    // the fonts are read (qtadapter::prepareFonts).
+    // the fonts are read (qtadapter::prepareDrawing).
     explicit FormArranque(QWidget* padre = nullptr, bool componer = true);
     ~FormArranque() override;
 

@@ -4,6 +4,7 @@
 #include "platform/encoding.h"
 #include "platform/interaction.h"
 #include "platform/module.h"
+#include "platform/registry.h"
 #include "support/mensajes.h"
 #include "support/textos.h"
 #include "support/ventanas.h"
@@ -122,10 +123,17 @@ ProveedorBajoDemanda proveedorBajoDemanda;
 
 int EjecutarVentanas(int* argc, char** argv) {
     // While the module and the toolkit load, the system's font configuration
-    // is read, which the windows need before their first text.
-    std::thread fuentes([] { FcInit(); });
+    // is read, which the windows need before their first text, and the
+    // machine's registry is opened (its first read: where the library is).
+    std::thread preparacion([] {
+        FcInit();
+        std::string instalacion;
+        platform::registry::readString(platform::registry::LOCAL_MACHINE,
+                                       "Software\\Castamar\\Mirasol\\general", "mirasol",
+                                       &instalacion);
+    });
     Entrada principal = entrada("mslventPrincipal");
-    fuentes.join();
+    preparacion.join();
     if (principal)
         return principal(argc, argv);
     MensajeError(lineas({"No se ha podido cargar la librería mslvent.dll.",

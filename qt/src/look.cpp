@@ -2,9 +2,11 @@
 #include "qtadapter/adapter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -52,14 +54,14 @@ private:
     }
 };
 
-std::thread fonts;
+std::thread preparation;
 
 } // namespace
 
-void prepareFonts() {
-    if (fonts.joinable() || !qApp)
+void prepareDrawing() {
+    if (preparation.joinable() || !qApp)
         return;
-    fonts = std::thread([] {
+    preparation = std::thread([] {
         QFontDatabase::families();
         // The faces and fall-backs of the application font, plain and bold
         // (the toolkit keeps these for every thread; the faces themselves
@@ -69,12 +71,16 @@ void prepareFonts() {
             font.setBold(bold);
             QFontMetrics(font).horizontalAdvance(QStringLiteral("Mirasol \u00f1"));
         }
+        // A reader of icon files, which loads its plug-in.
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader(&nothing, "ico").canRead();
     });
 }
 
-void waitForFonts() {
-    if (fonts.joinable())
-        fonts.join();
+void waitForDrawing() {
+    if (preparation.joinable())
+        preparation.join();
 }
 
 void applyClassicLook() {

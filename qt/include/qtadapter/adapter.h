@@ -32,12 +32,13 @@ void install();
 void applyClassicLook();
 
 // Fills the toolkit's font database, with the application font's faces and
-// fall-back fonts, on a thread of its own, so that the caller's thread can
-// do other work meanwhile. Call it after applyClassicLook; waitForFonts()
-// waits for it to end (it returns at once when nothing was prepared), and
-// must come before the application is destroyed.
-void prepareFonts();
-void waitForFonts();
+// fall-back fonts, and loads the picture readers that are plug-ins (icon
+// files), on a thread of its own, so that the caller's thread can do other
+// work meanwhile. Call it after applyClassicLook; waitForDrawing() waits
+// for it to end (it returns at once when nothing was prepared), and must
+// come before the application is destroyed.
+void prepareDrawing();
+void waitForDrawing();
 
 // One Qt top-level window as a platform window. A child of the widget: it
 // lives and dies with it, and the registration with it.
