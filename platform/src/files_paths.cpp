@@ -211,22 +211,83 @@ LookupCache& lookupCache() {
     return cache;
 }
 
-// The entry of `folder` whose name equals `component` without regard to case
-// (the smallest such name when the host holds several), or none.
-std::optional<std::string> scanFolder(const std::string& folder, const std::string& component) {
+// The names of a folder by their folded Windows-1252 form; the smallest host
+// name when the host holds several that fold alike.
+using Listing = std::unordered_map<std::string, std::string>;
+
+std::optional<Listing> readListing(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return std::nullopt;
-    std::optional<std::string> found;
+    Listing listing;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (encoding::equalNoCase(encoding::fromUtf8(name), component) && (!found || name < *found))
-            found = std::string(name);
+        auto [it, added] = listing.try_emplace(encoding::fold(encoding::fromUtf8(name)), name);
+        if (!added && name < it->second)
+            it->second = std::string(name);
     }
     ::closedir(dir);
-    return found;
+    return listing;
+}
+
+// Listings of the folders where a name was matched without regard to case,
+// so that the next match in the same folder (a program looking for files
+// that are not there, one name after another) costs one stat instead of a
+// reading of the folder. A listing is used while the folder shows the stamp
+// it had when it was read: an entry added, removed or renamed changes the
+// folder's modification and change times, a folder replaced has another
+// identity. A listing read within the tick of the folder's last change
+// (settled) is used once and not kept.
+class ListingCache {
+public:
+    // The entry of `folder` whose name equals `component` (Windows-1252)
+    // without regard to case (the smallest such name when the host holds
+    // several), or none.
+    std::optional<std::string> find(const std::string& folder, const std::string& component) {
+        timespec now = wallClock();
+        auto stamp = stampOf(folder);
+        if (!stamp)
+            return std::nullopt;
+        std::shared_ptr<const Entry> entry;
+        {
+            std::lock_guard lock(lock_);
+            if (auto it = listings_.find(folder);
+                it != listings_.end() && it->second->stamp == *stamp)
+                entry = it->second;
+        }
+        if (!entry) {
+            auto listing = readListing(folder);
+            if (!listing)
+                return std::nullopt;
+            entry = std::make_shared<const Entry>(Entry{*stamp, std::move(*listing)});
+            if (settled(*stamp, now)) {
+                std::lock_guard lock(lock_);
+                if (listings_.size() >= LIMIT)
+                    listings_.clear();
+                listings_[folder] = entry;
+            }
+        }
+        auto it = entry->names.find(encoding::fold(component));
+        if (it == entry->names.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+private:
+    struct Entry {
+        FolderStamp stamp;
+        Listing names;
+    };
+    static constexpr size_t LIMIT = 64;
+    std::mutex lock_;
+    std::unordered_map<std::string, std::shared_ptr<const Entry>> listings_;
+};
+
+std::optional<std::string> scanFolder(const std::string& folder, const std::string& component) {
+    static ListingCache cache;
+    return cache.find(folder, component);
 }
 
 std::string joined(const std::string& folder, std::string_view name) {
@@ -280,18 +341,24 @@ std::optional<std::string> matchCase(const std::string& link, char letter,
     }
 
     relative.clear();
+    // Whether `relative` is still spelled as given: then the exact form of
+    // the last component is the path just tried.
+    bool asGiven = true;
     for (size_t i = 0; i < components.size(); ++i) {
         std::string prefix = key.substr(0, ends[i]);
+        std::string exact = joined(relative, encoding::toUtf8(components[i]));
         if (auto known = cache.find(prefix);
             known && ::lstat(joined(*root, known->relative).c_str(), &info) == 0) {
+            asGiven = asGiven && known->relative == exact;
             relative = known->relative;
             continue;
         }
-        std::string exact = joined(relative, encoding::toUtf8(components[i]));
-        if (::lstat(joined(*root, exact).c_str(), &info) == 0) {
+        bool tried = asGiven && i + 1 == components.size();
+        if (!tried && ::lstat(joined(*root, exact).c_str(), &info) == 0) {
             relative = std::move(exact);
             continue;
         }
+        asGiven = false;
         auto found = scanFolder(joined(*root, relative), components[i]);
         if (!found || ::lstat(joined(*root, joined(relative, *found)).c_str(), &info) != 0) {
             // Missing from here on: the rest keeps the spelling given.

@@ -155,10 +155,11 @@ std::string enZ(const fs::path& anfitrion) {
     return ruta;
 }
 
-// What the files layer remembers of a folder (the drive links of unidades/)
-// must follow every change of the folder: one made straight after the call
-// that read it, within the same tick of the file system's clock, and one made
-// when what was read is old enough to be kept.
+// What the files layer remembers of a folder (the drive links of unidades/,
+// the names of a folder matched without regard to case) must follow every
+// change of the folder: one made straight after the call that read it,
+// within the same tick of the file system's clock, and one made when what
+// was read is old enough to be kept.
 const std::chrono::milliseconds PAUSAS[] = {std::chrono::milliseconds(0),
                                             std::chrono::milliseconds(150)};
 
@@ -209,6 +210,35 @@ TEST_F(Rutas, DestinoDeUnEnlaceQueSeCreaDespues) {
     std::ofstream(fichero).close();
     EXPECT_EQ(toWindows(fichero), "E:\\x.txt");
     EXPECT_EQ(toHost("E:\\X.TXT"), fichero);
+}
+
+TEST_F(Rutas, NombresQueCambianEntreDosBusquedas) {
+    int carpeta = 0;
+    for (auto pausa : PAUSAS) {
+        SCOPED_TRACE(pausa.count());
+        const std::string nombre = "p" + std::to_string(carpeta++);
+        const fs::path dir = c() / "castamar" / nombre;
+        fs::create_directory(dir);
+        const std::string buscado = "C:\\castamar\\" + nombre + "\\nUEVO.TXT";
+        // Asked twice: the second time after the pause, from a listing that
+        // is old enough to be kept.
+        auto buscar = [&](const char* esperado) {
+            EXPECT_EQ(toHost(buscado), dir / esperado);
+            std::this_thread::sleep_for(pausa);
+            EXPECT_EQ(toHost(buscado), dir / esperado);
+        };
+        buscar("nUEVO.TXT"); // missing: the spelling given
+        std::ofstream(dir / "Nuevo.Txt");
+        buscar("Nuevo.Txt");
+        fs::rename(dir / "Nuevo.Txt", dir / "nuevo.txt");
+        buscar("nuevo.txt");
+        fs::remove(dir / "nuevo.txt");
+        buscar("nUEVO.TXT");
+        // Several names that fold alike: the smallest.
+        for (const char* otro : {"nuevo.TXT", "Nuevo.txt"})
+            std::ofstream(dir / otro);
+        buscar("Nuevo.txt");
+    }
 }
 
 TEST_F(Rutas, VariosHilosALaVez) {
