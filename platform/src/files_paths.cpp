@@ -1,5 +1,7 @@
 // Windows paths to host paths and back through the machine's drive links,
-// with the case-insensitive matching of existing components.
+// with the case-insensitive matching of existing components, and what the
+// mapping remembers of the folders it has read (platform/README.md lists it
+// with how each part is checked before it is used).
 #include "files_internal.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -9,7 +11,10 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <ctime>
 #include <dirent.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +121,53 @@ std::optional<std::string> driveRoot(char letter) {
     return std::nullopt;
 }
 
+// What stat says of a folder that changes when an entry is added, removed or
+// renamed in it, or when the folder itself is replaced.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FolderStamp& other) const {
+        return device == other.device && inode == other.inode &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+int64_t nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Whether a change of the folder made after `now` is sure to give it other
+// times than `stamp`. A file system stamps a change with a clock that moves
+// in ticks (a few milliseconds; whole seconds where the times have no
+// fraction), so a second change within the tick of the first leaves the
+// times as the first left them; what was read of a folder that close to its
+// last change may be outdated by a change that nothing shows.
+bool settled(const FolderStamp& stamp, const timespec& now) {
+    const timespec& last =
+        nanoseconds(stamp.changed) > nanoseconds(stamp.modified) ? stamp.changed : stamp.modified;
+    bool wholeSeconds = stamp.modified.tv_nsec == 0 && stamp.changed.tv_nsec == 0;
+    int64_t margin = wholeSeconds ? 2'000'000'000 : 100'000'000;
+    return nanoseconds(now) - nanoseconds(last) >= margin;
+}
+
+std::optional<FolderStamp> stampOf(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return std::nullopt;
+    return FolderStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+}
+
+timespec wallClock() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
 // Paths already looked up, so that the next lookup of the same path costs
 // one lstat. An entry is the drive folder as it was, the host path below it,
 // and the identity of the file. It is trusted only while the path taken
@@ -159,22 +211,83 @@ LookupCache& lookupCache() {
     return cache;
 }
 
-// The entry of `folder` whose name equals `component` without regard to case
-// (the smallest such name when the host holds several), or none.
-std::optional<std::string> scanFolder(const std::string& folder, const std::string& component) {
+// The names of a folder by their folded Windows-1252 form; the smallest host
+// name when the host holds several that fold alike.
+using Listing = std::unordered_map<std::string, std::string>;
+
+std::optional<Listing> readListing(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return std::nullopt;
-    std::optional<std::string> found;
+    Listing listing;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (encoding::equalNoCase(encoding::fromUtf8(name), component) && (!found || name < *found))
-            found = std::string(name);
+        auto [it, added] = listing.try_emplace(encoding::fold(encoding::fromUtf8(name)), name);
+        if (!added && name < it->second)
+            it->second = std::string(name);
     }
     ::closedir(dir);
-    return found;
+    return listing;
+}
+
+// Listings of the folders where a name was matched without regard to case,
+// so that the next match in the same folder (a program looking for files
+// that are not there, one name after another) costs one stat instead of a
+// reading of the folder. A listing is used while the folder shows the stamp
+// it had when it was read: an entry added, removed or renamed changes the
+// folder's modification and change times, a folder replaced has another
+// identity. A listing read within the tick of the folder's last change
+// (settled) is used once and not kept.
+class ListingCache {
+public:
+    // The entry of `folder` whose name equals `component` (Windows-1252)
+    // without regard to case (the smallest such name when the host holds
+    // several), or none.
+    std::optional<std::string> find(const std::string& folder, const std::string& component) {
+        timespec now = wallClock();
+        auto stamp = stampOf(folder);
+        if (!stamp)
+            return std::nullopt;
+        std::shared_ptr<const Entry> entry;
+        {
+            std::lock_guard lock(lock_);
+            if (auto it = listings_.find(folder);
+                it != listings_.end() && it->second->stamp == *stamp)
+                entry = it->second;
+        }
+        if (!entry) {
+            auto listing = readListing(folder);
+            if (!listing)
+                return std::nullopt;
+            entry = std::make_shared<const Entry>(Entry{*stamp, std::move(*listing)});
+            if (settled(*stamp, now)) {
+                std::lock_guard lock(lock_);
+                if (listings_.size() >= LIMIT)
+                    listings_.clear();
+                listings_[folder] = entry;
+            }
+        }
+        auto it = entry->names.find(encoding::fold(component));
+        if (it == entry->names.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+private:
+    struct Entry {
+        FolderStamp stamp;
+        Listing names;
+    };
+    static constexpr size_t LIMIT = 64;
+    std::mutex lock_;
+    std::unordered_map<std::string, std::shared_ptr<const Entry>> listings_;
+};
+
+std::optional<std::string> scanFolder(const std::string& folder, const std::string& component) {
+    static ListingCache cache;
+    return cache.find(folder, component);
 }
 
 std::string joined(const std::string& folder, std::string_view name) {
@@ -228,18 +341,24 @@ std::optional<std::string> matchCase(const std::string& link, char letter,
     }
 
     relative.clear();
+    // Whether `relative` is still spelled as given: then the exact form of
+    // the last component is the path just tried.
+    bool asGiven = true;
     for (size_t i = 0; i < components.size(); ++i) {
         std::string prefix = key.substr(0, ends[i]);
+        std::string exact = joined(relative, encoding::toUtf8(components[i]));
         if (auto known = cache.find(prefix);
             known && ::lstat(joined(*root, known->relative).c_str(), &info) == 0) {
+            asGiven = asGiven && known->relative == exact;
             relative = known->relative;
             continue;
         }
-        std::string exact = joined(relative, encoding::toUtf8(components[i]));
-        if (::lstat(joined(*root, exact).c_str(), &info) == 0) {
+        bool tried = asGiven && i + 1 == components.size();
+        if (!tried && ::lstat(joined(*root, exact).c_str(), &info) == 0) {
             relative = std::move(exact);
             continue;
         }
+        asGiven = false;
         auto found = scanFolder(joined(*root, relative), components[i]);
         if (!found || ::lstat(joined(*root, joined(relative, *found)).c_str(), &info) != 0) {
             // Missing from here on: the rest keeps the spelling given.
@@ -331,6 +450,109 @@ std::optional<WindowsPath> parse(std::string_view text, uint32_t* error) {
     return path;
 }
 
+// ---- the drive table of toWindows
+
+// A drive and the folder its link leads to, as weakly_canonical gives it:
+// the link's target resolved when it exists, the link's own path when it
+// does not.
+struct DriveFolder {
+    char letter = 0;
+    std::string link;
+    // The folder, when it can be kept: the target existed when the table was
+    // read. Otherwise (a target yet to be made, or one that could not be
+    // resolved) it is resolved again at every use, since it changes when the
+    // target appears.
+    std::optional<std::string> folder;
+};
+
+// The drives of <machine>/unidades/ as toWindows matches them: every drive
+// but z: in letter order, and z: apart (the last resort), when its link is
+// there.
+struct DriveTable {
+    std::vector<DriveFolder> drives;
+    std::optional<DriveFolder> z;
+};
+
+// The folder of a drive link; none when it cannot be resolved.
+std::optional<std::string> resolveLink(const std::string& link) {
+    std::error_code failed;
+    std::string folder = fs::weakly_canonical(link, failed).native();
+    if (failed || folder.empty())
+        return std::nullopt;
+    return folder;
+}
+
+DriveFolder readDrive(char letter, std::string link) {
+    DriveFolder drive{letter, std::move(link), std::nullopt};
+    std::error_code failed;
+    if (fs::exists(drive.link, failed))
+        drive.folder = resolveLink(drive.link);
+    return drive;
+}
+
+std::optional<std::string> folderNow(const DriveFolder& drive) {
+    if (drive.folder)
+        return drive.folder;
+    return resolveLink(drive.link);
+}
+
+DriveTable readDriveTable() {
+    DriveTable table;
+    for (char letter : drives()) {
+        if (letter != 'Z')
+            table.drives.push_back(readDrive(letter, drivesEntry(driveLinkName(letter))));
+    }
+    std::string z = drivesEntry("z:");
+    if (entryExists(z))
+        table.z = readDrive('Z', std::move(z));
+    return table;
+}
+
+// The table of the last read, kept while <machine>/unidades/ shows the same
+// stamp: every way the installer, the simulator and the modem panel change
+// the links (creating, removing, renaming one over another) changes the
+// folder's modification and change times, so one stat tells whether the
+// table still holds. A link changed in place is not possible (a symbolic
+// link cannot be rewritten), and what lies beyond a link (a symbolic link on
+// the way to its target re-pointed, a target removed) is not watched: it is
+// seen when the table is next read. A table read within the stamp's tick
+// (settled) is used once and not kept.
+class DriveTableCache {
+public:
+    // The table for `drivesDir`; none when the folder is not there (then no
+    // drive is).
+    std::shared_ptr<const DriveTable> get(const std::string& drivesDir) {
+        timespec now = wallClock();
+        auto stamp = stampOf(drivesDir);
+        if (!stamp)
+            return nullptr;
+        {
+            std::lock_guard lock(lock_);
+            if (table_ && folder_ == drivesDir && stamp_ == *stamp)
+                return table_;
+        }
+        auto table = std::make_shared<const DriveTable>(readDriveTable());
+        if (settled(*stamp, now)) {
+            std::lock_guard lock(lock_);
+            folder_ = drivesDir;
+            stamp_ = *stamp;
+            table_ = table;
+        }
+        return table;
+    }
+
+private:
+    std::mutex lock_;
+    std::string folder_;
+    FolderStamp stamp_;
+    std::shared_ptr<const DriveTable> table_;
+};
+
+std::shared_ptr<const DriveTable> currentDriveTable() {
+    static DriveTableCache cache;
+    return cache.get(machine::drivesDir().native());
+}
+
 bool isPrefix(const std::string& folder, const std::string& path) {
     if (folder == "/")
         return true;
@@ -379,29 +601,28 @@ std::string toWindows(const fs::path& hostPath) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
 
+    auto table = currentDriveTable();
+    if (!table)
+        return {};
     // The drive whose folder is the longest prefix; z: (the host's root)
     // only when no other drive holds the file.
     char best = 0;
     std::string bestFolder;
-    for (char letter : drives()) {
-        if (letter == 'Z')
-            continue;
-        fs::path link = drivesEntry(driveLinkName(letter));
-        std::string folder = fs::weakly_canonical(link, failed).native();
-        if (failed || folder.empty())
-            continue;
-        if (isPrefix(folder, path) && folder.size() > bestFolder.size()) {
-            best = letter;
-            bestFolder = folder;
+    for (const auto& drive : table->drives) {
+        auto folder = folderNow(drive);
+        if (folder && isPrefix(*folder, path) && folder->size() > bestFolder.size()) {
+            best = drive.letter;
+            bestFolder = *folder;
         }
     }
     if (best == 0) {
-        fs::path z = drivesEntry("z:");
-        std::string folder = fs::weakly_canonical(z, failed).native();
-        if (failed || !entryExists(z.native()) || !isPrefix(folder, path))
+        if (!table->z)
+            return {};
+        auto folder = folderNow(*table->z);
+        if (!folder || !isPrefix(*folder, path))
             return {};
         best = 'Z';
-        bestFolder = folder;
+        bestFolder = *folder;
     }
 
     std::string result{best, ':', '\\'};

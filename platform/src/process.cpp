@@ -11,6 +11,7 @@ extern "C" { // this glibc's header declares its functions without C linkage
 #include <sys/pidfd.h>
 }
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "search.h"
 
 #include <algorithm>
@@ -312,12 +313,31 @@ std::optional<std::string> findProgram(std::string_view name) {
                          files::systemDirectory(), files::windowsDirectory()});
 }
 
+// The executable of a running process stays where it was started from (a
+// program replaced meanwhile is a new file; the running one is kept until it
+// ends), so its path is read once. Its Windows path depends on the machine's
+// drives and is kept for the machine it was made in (tests point a process at
+// several): like the system's module names, it is the path the program was
+// started by, and a drive link changed later does not change it. An empty
+// answer (no drive holds the program) is not kept.
 std::string ownPath() {
-    std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    static const std::filesystem::path exe = [] {
+        std::error_code error;
+        auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::path() : path;
+    }();
+    if (exe.empty())
         return {};
-    return files::toWindows(exe);
+    static std::mutex lock;
+    static std::filesystem::path madeIn;
+    static std::string windows;
+    auto root = machine::root();
+    std::lock_guard guard(lock);
+    if (windows.empty() || madeIn != root) {
+        windows = files::toWindows(exe);
+        madeIn = root;
+    }
+    return windows;
 }
 
 std::unique_ptr<Process> start(std::string_view commandLine, const StartOptions& options,

@@ -5,9 +5,12 @@
 #include "platform/registry.h"
 #include "unidades.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -141,6 +144,144 @@ TEST_F(Rutas, DelAnfitrionAWindows) {
     }
     fs::remove(raiz() / "unidades" / "z:");
     EXPECT_EQ(toWindows("/etc/passwd"), "");
+}
+
+// The Windows path of a host path that only z: holds.
+std::string enZ(const fs::path& anfitrion) {
+    std::string ruta = "Z:";
+    const std::string canonica = fs::weakly_canonical(anfitrion).native();
+    for (char c : canonica)
+        ruta += c == '/' ? '\\' : c;
+    return ruta;
+}
+
+// What the files layer remembers of a folder (the drive links of unidades/,
+// the names of a folder matched without regard to case) must follow every
+// change of the folder: one made straight after the call that read it,
+// within the same tick of the file system's clock, and one made when what
+// was read is old enough to be kept.
+const std::chrono::milliseconds PAUSAS[] = {std::chrono::milliseconds(0),
+                                            std::chrono::milliseconds(150)};
+
+TEST_F(Rutas, EnlacesCambiadosEntreDosLlamadas) {
+    const fs::path unidades = raiz() / "unidades";
+    const fs::path castamar = c() / "castamar";
+    const fs::path dentro = raiz() / "otra" / "dentro";
+    fs::create_directories(dentro);
+    for (auto pausa : PAUSAS) {
+        SCOPED_TRACE(pausa.count());
+        for (int vuelta = 0; vuelta < 5; ++vuelta) {
+            SCOPED_TRACE(vuelta);
+            // Before each change the same answer again after the pause, from
+            // a table that is old enough to be kept.
+            auto antes = [&](const fs::path& anfitrion, const std::string& windows) {
+                std::this_thread::sleep_for(pausa);
+                EXPECT_EQ(toWindows(anfitrion), windows);
+            };
+            antes(castamar, "C:\\castamar");
+            fs::create_directory_symlink("../c/castamar", unidades / "e:");
+            EXPECT_EQ(toWindows(castamar), "E:\\");
+            EXPECT_EQ(toWindows(dentro), enZ(dentro));
+
+            antes(castamar, "E:\\");
+            // Re-pointed as the installer and the simulator do it: a new
+            // link renamed over the old one.
+            fs::create_directory_symlink("../otra", unidades / "e.nuevo");
+            fs::rename(unidades / "e.nuevo", unidades / "e:");
+            EXPECT_EQ(toWindows(castamar), "C:\\castamar");
+            EXPECT_EQ(toWindows(dentro), "E:\\dentro");
+
+            antes(dentro, "E:\\dentro");
+            fs::remove(unidades / "e:");
+            EXPECT_EQ(toWindows(dentro), enZ(dentro));
+            EXPECT_EQ(toWindows(castamar), "C:\\castamar");
+        }
+    }
+}
+
+TEST_F(Rutas, DestinoDeUnEnlaceQueSeCreaDespues) {
+    fs::create_directory_symlink("../nueva", raiz() / "unidades" / "e:");
+    const fs::path fichero = raiz() / "nueva" / "x.txt";
+    EXPECT_EQ(toWindows(fichero), enZ(fichero));
+    std::this_thread::sleep_for(PAUSAS[1]);
+    EXPECT_EQ(toWindows(fichero), enZ(fichero));
+    // unidades/ is as it was: the link now leads somewhere.
+    fs::create_directory(raiz() / "nueva");
+    std::ofstream(fichero).close();
+    EXPECT_EQ(toWindows(fichero), "E:\\x.txt");
+    EXPECT_EQ(toHost("E:\\X.TXT"), fichero);
+}
+
+TEST_F(Rutas, NombresQueCambianEntreDosBusquedas) {
+    int carpeta = 0;
+    for (auto pausa : PAUSAS) {
+        SCOPED_TRACE(pausa.count());
+        const std::string nombre = "p" + std::to_string(carpeta++);
+        const fs::path dir = c() / "castamar" / nombre;
+        fs::create_directory(dir);
+        const std::string buscado = "C:\\castamar\\" + nombre + "\\nUEVO.TXT";
+        // Asked twice: the second time after the pause, from a listing that
+        // is old enough to be kept.
+        auto buscar = [&](const char* esperado) {
+            EXPECT_EQ(toHost(buscado), dir / esperado);
+            std::this_thread::sleep_for(pausa);
+            EXPECT_EQ(toHost(buscado), dir / esperado);
+        };
+        buscar("nUEVO.TXT"); // missing: the spelling given
+        std::ofstream(dir / "Nuevo.Txt");
+        buscar("Nuevo.Txt");
+        fs::rename(dir / "Nuevo.Txt", dir / "nuevo.txt");
+        buscar("nuevo.txt");
+        fs::remove(dir / "nuevo.txt");
+        buscar("nUEVO.TXT");
+        // Several names that fold alike: the smallest.
+        for (const char* otro : {"nuevo.TXT", "Nuevo.txt"})
+            std::ofstream(dir / otro);
+        buscar("Nuevo.txt");
+    }
+}
+
+TEST_F(Rutas, VariosHilosALaVez) {
+    const fs::path unidades = raiz() / "unidades";
+    fs::create_directory_symlink("../c/castamar", unidades / "e:");
+    struct Caso {
+        fs::path anfitrion;
+        std::string windows;
+    };
+    const Caso casos[] = {
+        {c() / "WINDOWS" / "SYSTEM", "C:\\WINDOWS\\SYSTEM"},
+        {c() / "castamar" / "Compañías", "E:\\Compa\xF1\xED"
+                                         "as"},
+        {"/etc/passwd", "Z:\\etc\\passwd"},
+    };
+    std::atomic<bool> fin = false;
+    std::atomic<int> fallos = 0;
+    // Meanwhile the serial port's link is re-pointed again and again, as the
+    // simulator does: unidades/ keeps changing, the drives do not.
+    std::thread puerto([&] {
+        for (int i = 0; !fin; ++i) {
+            std::error_code ignorado;
+            fs::create_symlink(i % 2 ? "/dev/null" : "/dev/zero", unidades / "com1.nuevo",
+                               ignorado);
+            fs::rename(unidades / "com1.nuevo", unidades / "com1", ignorado);
+        }
+    });
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 8; ++h) {
+        hilos.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                for (const auto& caso : casos)
+                    fallos += toWindows(caso.anfitrion) != caso.windows;
+                fallos += toHost("e:\\COMPA\xD1\xCD"
+                                 "AS") != c() / "castamar" / "Compañías";
+            }
+        });
+    }
+    for (auto& hilo : hilos)
+        hilo.join();
+    fin = true;
+    puerto.join();
+    EXPECT_EQ(fallos, 0);
 }
 
 TEST_F(Rutas, UnidadesYSuTipo) {

@@ -40,7 +40,9 @@ PLATFORM_API CommandLine split(std::string_view commandLine);
 // name has no extension. Gives the Windows path, or none.
 PLATFORM_API std::optional<std::string> findProgram(std::string_view name);
 
-// The running program's own path, as a Windows path.
+// The running program's own path, as a Windows path. Worked out once for the
+// machine in use (machine::root()): a drive link changed later does not
+// change it; "" while no drive holds the program.
 PLATFORM_API std::string ownPath();
 
 struct StartOptions {
