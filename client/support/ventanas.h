@@ -12,7 +12,9 @@
 
 namespace cliente {
 
-class Ventanas {
+// Defined in mirasol.exe and derived from in its windows' module (which is
+// built with hidden visibility): its type is the program's.
+class __attribute__((visibility("default"))) Ventanas {
 public:
     virtual ~Ventanas() = default;
     // The main window's handle, the owner of the program's boxes; 0 while
