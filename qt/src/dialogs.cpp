@@ -91,7 +91,12 @@ class QtProvider : public pi::Provider {
 public:
     int messageBox(platform::window::Hwnd owner, std::string_view text, std::string_view caption,
                    uint32_t style) override {
+        // An owner not shown yet (a program's start, before its main window)
+        // would place the box over where that window is not: the box is
+        // then the application's, centred on the screen.
         QWidget* parent = ownerWidget(owner);
+        if (parent && !parent->isVisible())
+            parent = nullptr;
         QMessageBox box(parent);
         box.setWindowTitle(fromMachine(caption));
         box.setTextFormat(Qt::PlainText);

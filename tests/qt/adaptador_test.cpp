@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -240,6 +241,24 @@ template <typename T> void alAparecer(QObject* duenio, std::function<void(T*)> a
         }
     });
     sondeo->start(10);
+}
+
+// A box whose owner is not shown yet (a program's start, before its main
+// window) is centred on the screen.
+TEST_F(Adaptador, LaCajaDeUnDuenioOcultoVaAlCentro) {
+    widget.hide();
+    QWidget* padre = &widget;
+    QRect caja, pantalla;
+    alAparecer<QMessageBox>(&widget, [&](QMessageBox* c) {
+        padre = c->parentWidget();
+        caja = c->frameGeometry();
+        pantalla = c->screen()->availableGeometry();
+        c->close();
+    });
+    pi::messageBox(ventana->handle(), "Texto", "Mirasol: error", pi::MB_ICONHAND | pi::MB_OK);
+    EXPECT_EQ(padre, nullptr);
+    EXPECT_LE(std::abs(caja.center().x() - pantalla.center().x()), 2);
+    EXPECT_LE(std::abs(caja.center().y() - pantalla.center().y()), 2);
 }
 
 TEST_F(Adaptador, CajasDeMensajeDelProveedorQt) {
