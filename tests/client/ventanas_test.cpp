@@ -169,6 +169,16 @@ protected:
         ASSERT_EQ(v->rejilla().columnas, 3);
         ASSERT_EQ(v->rejilla().filasCompletas, 2);
     }
+    // The icon store's error box, expected.
+    void errorAlmacen() {
+        cajas.esperar(
+            cp("Mirasol: error"),
+            cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
+               "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
+               "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
+               "la aplicación."),
+            16, pi::IDOK);
+    }
     int orden(const std::string& nombre) {
         uint32_t n = 9999;
         LeerRegistro(HKEY_CURRENT_USER, CLAVE_ICONOS + "\\" + nombre, "NumeroOrden", &n);
@@ -857,13 +867,7 @@ TEST_F(Ventana, OrdenFueraDeRangoNoReservaMemoriaYSeRepara) {
 
 TEST_F(Ventana, AlmacenConUnValorQueFalta) {
     EscribirRegistro(HKEY_CURRENT_USER, CLAVE_ICONOS + "\\Rota", "NumeroOrden", "0"); // a text
-    cajas.esperar(
-        cp("Mirasol: error"),
-        cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
-           "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
-           "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
-           "la aplicación."),
-        16, pi::IDOK);
+    errorAlmacen();
     EXPECT_FALSE(v->CargarIconos());
 }
 
@@ -871,13 +875,7 @@ TEST_F(Ventana, AlmacenConUnValorQueFalta) {
 // as they were.
 TEST_F(Ventana, UnaEscrituraQueFallaDejaElAlmacen) {
     ponerIconos({{"Uno", 0}, {"Dos", 1}});
-    cajas.esperar(
-        cp("Mirasol: error"),
-        cp("Se ha producido un error accediendo al\rregistro de configuraciones para leer "
-           "o\rescribir los datos correspondientes a los\riconos de las conexiones. "
-           "Reinicie Mirasol\ry, si el problema persiste, consulte con el\rproveedor de "
-           "la aplicación."),
-        16, pi::IDOK);
+    errorAlmacen();
     // No registry key takes a name this long.
     EXPECT_FALSE(v->AnadirIcono(std::string(300, 'x'), "cpi.ico"));
     EXPECT_EQ(orden("Uno"), 0);
