@@ -7,6 +7,7 @@
 #include "platform/interaction.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -986,8 +987,12 @@ TEST_F(Registro, UnaInstantaneaLeeUnMomentoHastaQueSeEspera) {
         EXPECT_TRUE(visto("B")) << "after a write of this process";
         escribeOtro("C");
         EXPECT_FALSE(visto("C"));
+        platform::window::pumpOnce();
+        EXPECT_TRUE(visto("C")) << "after a step of the message pump";
+        escribeOtro("E");
+        EXPECT_FALSE(visto("E"));
     }
-    EXPECT_TRUE(visto("C")) << "after the snapshot";
+    EXPECT_TRUE(visto("E")) << "after the snapshot";
     escribeOtro("D");
     EXPECT_TRUE(visto("D"));
     platform::interaction::setProvider(anterior);
