@@ -1,7 +1,6 @@
 // The module of the program's windows, loaded when first needed.
 #include "modulo_ventanas.h"
 
-#include "platform/encoding.h"
 #include "platform/interaction.h"
 #include "platform/module.h"
 #include "platform/registry.h"
