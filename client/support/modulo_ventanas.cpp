@@ -9,7 +9,6 @@
 #include "support/ventanas.h"
 #include "workflows/arranque.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -76,19 +75,11 @@ bool cargar() {
 // them.
 class BajoDemanda : public Ventanas {
 public:
-    platform::window::Hwnd propietario() override { return 0; }
-    std::string titulo() override { return "Mirasol"; }
-    std::string claseVentana() override { return "cliente::FormArranque"; }
-    void mostrarPuntero(int) override {}
     std::string elegirPais() override { return cargar() ? ventanas().elegirPais() : std::string(); }
     void abrirEspera(const std::string& texto) override {
         if (cargar())
             ventanas().abrirEspera(texto);
     }
-    void cerrarEspera() override {}
-    void esperar(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    int profundidad() override { return platform::window::screenDepth().value_or(24); }
-    void iconosCambiados() override {}
 };
 
 // The boxes and the file dialog the same way: the module's provider once it

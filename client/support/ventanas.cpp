@@ -7,24 +7,44 @@
 namespace cliente {
 namespace {
 
-class SinVentanas : public Ventanas {
-public:
-    platform::window::Hwnd propietario() override { return 0; }
-    std::string titulo() override { return "Mirasol"; }
-    std::string claseVentana() override { return "cliente::FormArranque"; }
-    void mostrarPuntero(int) override {}
-    std::string elegirPais() override { return {}; }
-    void abrirEspera(const std::string&) override {}
-    void cerrarEspera() override {}
-    void esperar(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    int profundidad() override { return platform::window::screenDepth().value_or(24); }
-    void iconosCambiados() override {}
-};
-
-SinVentanas ninguna;
+Ventanas ninguna;
 Ventanas* enUso = nullptr;
 
 } // namespace
+
+Ventanas::~Ventanas() = default;
+
+platform::window::Hwnd Ventanas::propietario() {
+    return 0;
+}
+
+std::string Ventanas::titulo() {
+    return "Mirasol";
+}
+
+std::string Ventanas::claseVentana() {
+    return "cliente::FormArranque";
+}
+
+void Ventanas::mostrarPuntero(int) {}
+
+std::string Ventanas::elegirPais() {
+    return {};
+}
+
+void Ventanas::abrirEspera(const std::string&) {}
+
+void Ventanas::cerrarEspera() {}
+
+void Ventanas::esperar(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int Ventanas::profundidad() {
+    return platform::window::screenDepth().value_or(24);
+}
+
+void Ventanas::iconosCambiados(const std::string&) {}
 
 Ventanas& ventanas() {
     return enUso ? *enUso : ninguna;

@@ -13,38 +13,41 @@
 namespace cliente {
 
 // Defined in mirasol.exe and derived from in its windows' module (which is
-// built with hidden visibility): its type is the program's.
+// built with hidden visibility): its type is the program's. What it does of
+// its own is a program without windows: no owner, the caption "Mirasol", no
+// pointer, the country dialog cancelled, no wait window, waits that only
+// sleep, the colour depth of the display (24 bits without one), and nothing
+// to bring up to date.
 class __attribute__((visibility("default"))) Ventanas {
 public:
-    virtual ~Ventanas() = default;
+    virtual ~Ventanas();
     // The main window's handle, the owner of the program's boxes; 0 while
     // there is none.
-    virtual platform::window::Hwnd propietario() = 0;
+    virtual platform::window::Hwnd propietario();
     // The main window's caption; "Mirasol" while there is none.
-    virtual std::string titulo() = 0;
+    virtual std::string titulo();
     // What other processes see as the class of the program's main window.
-    virtual std::string claseVentana() = 0;
+    virtual std::string claseVentana();
     // The screen's pointer (a PUNTERO_ code of mensajes.h) over every window
     // of the program.
-    virtual void mostrarPuntero(int codigo) = 0;
+    virtual void mostrarPuntero(int codigo);
     // The country dialog: the chosen country, empty when cancelled.
-    virtual std::string elegirPais() = 0;
+    virtual std::string elegirPais();
     // The please-wait window showing `texto`, and its end.
-    virtual void abrirEspera(const std::string& texto) = 0;
-    virtual void cerrarEspera() = 0;
+    virtual void abrirEspera(const std::string& texto);
+    virtual void cerrarEspera();
     // Lets the windows paint and pending messages run for `ms` milliseconds.
-    virtual void esperar(int ms) = 0;
+    virtual void esperar(int ms);
     // Colour depth of the display, in bits per pixel.
-    virtual int profundidad() = 0;
+    virtual int profundidad();
     // The icon store or the connections changed: the icon panel and the
-    // menus that follow them are brought up to date.
-    virtual void iconosCambiados() = 0;
+    // menus that follow them are brought up to date. `releido` names a
+    // connection whose icon file was given again (its picture is read
+    // again; the others' are kept while their file stays the same).
+    virtual void iconosCambiados(const std::string& releido = {});
 };
 
-// The windows in use. Until some are installed, the program has none: no
-// owner, the caption "Mirasol", no pointer, the country dialog cancelled,
-// no wait window, waits that only sleep, the colour depth of the display
-// (24 bits without one), and nothing to bring up to date.
+// The windows in use; until some are installed, the program has none.
 Ventanas& ventanas();
 // Installs the program's windows (null: none again). The caller keeps
 // ownership.
