@@ -48,14 +48,15 @@ bool escribir(const std::vector<EntradaIcono>& nuevas) {
     return s == reg::OK;
 }
 
-// Makes `nuevas` the store's positions: written, then reported.
-bool cambiar(std::vector<EntradaIcono> nuevas) {
+// Makes `nuevas` the store's positions: written, then reported (`releido`:
+// see Ventanas::iconosCambiados).
+bool cambiar(std::vector<EntradaIcono> nuevas, const std::string& releido = {}) {
     if (!escribir(nuevas)) {
         errorAlmacen();
         return false;
     }
     entradas = std::move(nuevas);
-    ventanas().iconosCambiados();
+    ventanas().iconosCambiados(releido);
     return true;
 }
 
@@ -126,13 +127,14 @@ bool AnadirIcono(const std::string& nombre, const std::string& fichero) {
             nuevas.emplace_back();
     }
     EntradaIcono& e = nuevas[static_cast<size_t>(p)];
-    // Nothing to write when the store holds it already.
+    // Nothing to write when the store holds it already; the file itself may
+    // be new (an installation copies it anew), so its picture is read again.
     if (e.enUso && e.nombre == nombre && e.fichero == guardado) {
-        ventanas().iconosCambiados();
+        ventanas().iconosCambiados(nombre);
         return true;
     }
     e = EntradaIcono{true, nombre, guardado};
-    return cambiar(std::move(nuevas));
+    return cambiar(std::move(nuevas), nombre);
 }
 
 bool QuitarIcono(const std::string& nombre) {

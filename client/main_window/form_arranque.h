@@ -104,8 +104,8 @@ public:
     // ---- the icon panel: the store's icons (almacen_iconos.h) with their
     // pictures and captions
     // Shows what the store holds now (pictures read again only for files
-    // that changed), with the menus that follow it.
-    void SeguirAlmacen();
+    // that changed and for `releido`'s), with the menus that follow it.
+    void SeguirAlmacen(const std::string& releido = {});
     bool CargarIconos();
     bool GuardarIconos();
     void RedibujarIconos();

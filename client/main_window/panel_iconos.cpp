@@ -198,7 +198,7 @@ void FormArranque::cargarImagenIcono(Icono& icono) {
 
 // ---- the store: the panel shows what almacen_iconos.h keeps
 
-void FormArranque::SeguirAlmacen() {
+void FormArranque::SeguirAlmacen(const std::string& releido) {
     const std::vector<EntradaIcono>& guardados = IconosGuardados();
     std::vector<Icono> nuevos(guardados.size());
     for (size_t p = 0; p < guardados.size(); ++p) {
@@ -209,11 +209,13 @@ void FormArranque::SeguirAlmacen() {
         icono.enUso = true;
         icono.nombre = e.nombre;
         icono.fichero = e.fichero;
-        // A picture already read is read again only for another file.
+        // A picture already read is read again only for another file, or
+        // for the icon just given again.
         auto antes = std::find_if(iconos_.begin(), iconos_.end(), [&](const Icono& i) {
             return i.enUso && i.nombre == e.nombre && i.fichero == e.fichero;
         });
-        if (antes != iconos_.end() && !antes->imagen.isNull())
+        if (antes != iconos_.end() && !antes->imagen.isNull() &&
+            !platform::encoding::equalNoCase(e.nombre, releido))
             icono.imagen = antes->imagen;
         else
             cargarImagenIcono(icono);

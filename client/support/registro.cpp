@@ -71,29 +71,19 @@ bool mismoValor(const ValorRegistro& a, const ValorRegistro& b) {
     return a.tipo == b.tipo && a.texto == b.texto && a.numero == b.numero && a.bytes == b.bytes;
 }
 
-bool mismoNombre(std::string_view a, std::string_view b) {
-    return platform::encoding::equalNoCase(a, b);
-}
-
 // Every subkey and value under `origen` is also under `destino`, with the
 // same type and data.
 bool contenida(uint32_t raizOrigen, const std::string& origen, uint32_t raizDestino,
                const std::string& destino) {
-    std::vector<std::string> subclaves = ListarSubclaves(raizOrigen, origen);
-    std::vector<ValorRegistro> valores = ListarValores(raizOrigen, origen);
-    if (!subclaves.empty() || !valores.empty()) {
-        if (!ExisteClave({raizDestino, destino, {}}))
-            return false;
-    }
     std::vector<ValorRegistro> suyos = ListarValores(raizDestino, destino);
-    for (const ValorRegistro& v : valores) {
+    for (const ValorRegistro& v : ListarValores(raizOrigen, origen)) {
         auto igual = std::find_if(suyos.begin(), suyos.end(), [&](const ValorRegistro& s) {
-            return mismoNombre(s.nombre, v.nombre);
+            return platform::encoding::equalNoCase(s.nombre, v.nombre);
         });
         if (igual == suyos.end() || !mismoValor(*igual, v))
             return false;
     }
-    for (const std::string& sub : subclaves)
+    for (const std::string& sub : ListarSubclaves(raizOrigen, origen))
         if (!contenida(raizOrigen, unir(origen, sub), raizDestino, unir(destino, sub)))
             return false;
     return true;

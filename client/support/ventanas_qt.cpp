@@ -75,9 +75,9 @@ public:
             ventana && ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
         return pantalla ? pantalla->depth() : 24;
     }
-    void iconosCambiados() override {
+    void iconosCambiados(const std::string& releido) override {
         if (FormArranque* f = formArranque())
-            f->SeguirAlmacen();
+            f->SeguirAlmacen(releido);
     }
 
 private:
