@@ -48,15 +48,14 @@ bool escribir(const std::vector<EntradaIcono>& nuevas) {
     return s == reg::OK;
 }
 
-// Makes `nuevas` the store's positions: written, then reported (`releido`:
-// see Ventanas::iconosCambiados).
-bool cambiar(std::vector<EntradaIcono> nuevas, const std::string& releido = {}) {
+// Makes `nuevas` the store's positions: written, then reported.
+bool cambiar(std::vector<EntradaIcono> nuevas) {
     if (!escribir(nuevas)) {
         errorAlmacen();
         return false;
     }
     entradas = std::move(nuevas);
-    ventanas().iconosCambiados(releido);
+    ventanas().iconosCambiados();
     return true;
 }
 
@@ -127,14 +126,14 @@ bool AnadirIcono(const std::string& nombre, const std::string& fichero) {
             nuevas.emplace_back();
     }
     EntradaIcono& e = nuevas[static_cast<size_t>(p)];
-    // Nothing to write when the store holds it already; the file itself may
-    // be new (an installation copies it anew), so its picture is read again.
+    // Nothing to write when the store holds it already (the panel still
+    // looks at the file, which an installation may have copied anew).
     if (e.enUso && e.nombre == nombre && e.fichero == guardado) {
-        ventanas().iconosCambiados(nombre);
+        ventanas().iconosCambiados();
         return true;
     }
     e = EntradaIcono{true, nombre, guardado};
-    return cambiar(std::move(nuevas), nombre);
+    return cambiar(std::move(nuevas));
 }
 
 bool QuitarIcono(const std::string& nombre) {

@@ -33,8 +33,7 @@ bool CargarIconos();
 bool GuardarIconos();
 // Gives the connection its icon file: in its position when it has one, in
 // the first free position otherwise. A file of the icon folder is kept by
-// its bare name. Its picture is read again even when the store already held
-// that file.
+// its bare name.
 bool AnadirIcono(const std::string& nombre, const std::string& fichero);
 // Removes the connection's icon (nothing when it has none).
 bool QuitarIcono(const std::string& nombre);

@@ -103,9 +103,9 @@ public:
 
     // ---- the icon panel: the store's icons (almacen_iconos.h) with their
     // pictures and captions
-    // Shows what the store holds now (pictures read again only for files
-    // that changed and for `releido`'s), with the menus that follow it.
-    void SeguirAlmacen(const std::string& releido = {});
+    // Shows what the store holds now (a picture read again only when its
+    // file changed), with the menus that follow it.
+    void SeguirAlmacen();
     bool CargarIconos();
     bool GuardarIconos();
     void RedibujarIconos();

@@ -6,6 +6,7 @@
 #include "dialogs/pais.h"
 #include "form_arranque.h"
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "support/convenciones.h"
 #include "support/imagenes.h"
 #include "support/rutas.h"
@@ -18,12 +19,24 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace cliente {
 namespace {
 
 constexpr int MARGEN_ROTULO = 60; // twips kept free at the sides of a caption line
 constexpr int LADO_IMAGEN = 32;   // pixels of an icon's picture in its cell
+
+// The file's size and modification time, empty when it cannot be seen: a
+// picture is read again when they change.
+std::string selloDe(const std::string& fichero) {
+    auto host = platform::files::toHost(fichero);
+    struct stat datos {};
+    if (!host || ::stat(host->c_str(), &datos) != 0)
+        return {};
+    return std::to_string(datos.st_size) + ":" + std::to_string(datos.st_mtim.tv_sec) + "." +
+           std::to_string(datos.st_mtim.tv_nsec);
+}
 
 // The line, or its longest prefix followed by "..." that fits; empty when
 // no character can stay.
@@ -188,6 +201,7 @@ std::string FormArranque::resolverFichero(const std::string& fichero) const {
 }
 
 void FormArranque::cargarImagenIcono(Icono& icono) {
+    icono.sello = selloDe(resolverFichero(icono.fichero));
     QPixmap imagen;
     CargarImagen(resolverFichero(icono.fichero), &imagen);
     if (imagen.width() != LADO_IMAGEN || imagen.height() != LADO_IMAGEN)
@@ -198,7 +212,7 @@ void FormArranque::cargarImagenIcono(Icono& icono) {
 
 // ---- the store: the panel shows what almacen_iconos.h keeps
 
-void FormArranque::SeguirAlmacen(const std::string& releido) {
+void FormArranque::SeguirAlmacen() {
     const std::vector<EntradaIcono>& guardados = IconosGuardados();
     std::vector<Icono> nuevos(guardados.size());
     for (size_t p = 0; p < guardados.size(); ++p) {
@@ -209,16 +223,17 @@ void FormArranque::SeguirAlmacen(const std::string& releido) {
         icono.enUso = true;
         icono.nombre = e.nombre;
         icono.fichero = e.fichero;
-        // A picture already read is read again only for another file, or
-        // for the icon just given again.
+        // A picture already read is read again only when its file changed.
         auto antes = std::find_if(iconos_.begin(), iconos_.end(), [&](const Icono& i) {
             return i.enUso && i.nombre == e.nombre && i.fichero == e.fichero;
         });
-        if (antes != iconos_.end() && !antes->imagen.isNull() &&
-            !platform::encoding::equalNoCase(e.nombre, releido))
+        if (antes != iconos_.end() && !antes->imagen.isNull() && !antes->sello.empty() &&
+            antes->sello == selloDe(resolverFichero(e.fichero))) {
             icono.imagen = antes->imagen;
-        else
+            icono.sello = antes->sello;
+        } else {
             cargarImagenIcono(icono);
+        }
     }
     iconos_ = std::move(nuevos);
     if (seleccionado_ >= static_cast<int>(iconos_.size()))

@@ -42,6 +42,7 @@ struct Icono {
     std::string fichero; // icon file: a bare name in iconos\, or a path
     QStringList rotulo;  // caption lines, recomputed at every layout
     QPixmap imagen;      // loaded picture (the default picture when unreadable)
+    std::string sello;   // the file as it was when read: size and modification time
 };
 
 class FormArranque;

@@ -44,7 +44,7 @@ int Ventanas::profundidad() {
     return platform::window::screenDepth().value_or(24);
 }
 
-void Ventanas::iconosCambiados(const std::string&) {}
+void Ventanas::iconosCambiados() {}
 
 Ventanas& ventanas() {
     return enUso ? *enUso : ninguna;

@@ -41,10 +41,8 @@ public:
     // Colour depth of the display, in bits per pixel.
     virtual int profundidad();
     // The icon store or the connections changed: the icon panel and the
-    // menus that follow them are brought up to date. `releido` names a
-    // connection whose icon file was given again (its picture is read
-    // again; the others' are kept while their file stays the same).
-    virtual void iconosCambiados(const std::string& releido = {});
+    // menus that follow them are brought up to date.
+    virtual void iconosCambiados();
 };
 
 // The windows in use; until some are installed, the program has none.

@@ -75,9 +75,9 @@ public:
             ventana && ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
         return pantalla ? pantalla->depth() : 24;
     }
-    void iconosCambiados(const std::string& releido) override {
+    void iconosCambiados() override {
         if (FormArranque* f = formArranque())
-            f->SeguirAlmacen(releido);
+            f->SeguirAlmacen();
     }
 
 private:
