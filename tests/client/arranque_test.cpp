@@ -2,12 +2,12 @@
 // line, every start-up code with its boxes, the failed configuration, the
 // missing logo, the session log, a second instance and the CPI mode; and,
 // in a child process, a machine whose mirasol.dll is missing or incomplete.
+#include "comun/ventanas_qt.h"
 #include "espera.h"
 #include "maquina_cliente.h"
 #include "mensajes.h"
+#include "nucleo/rutas.h"
 #include "platform/machine.h"
-#include "support/rutas.h"
-#include "support/ventanas_qt.h"
 
 #include <QProcess>
 #include <QScreen>

@@ -5,9 +5,9 @@
 #include "dialogos_guionizados.h"
 #include "espera.h"
 #include "maquina.h"
+#include "nucleo/libreria.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "support/libreria.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

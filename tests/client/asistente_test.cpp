@@ -4,14 +4,15 @@
 // chooser, typing a stored name, the modify and delete confirmations, the
 // input limits, and screenshots of every page.
 #include "cliente_prueba.h"
-#include "dialogs/def_conexion.h"
-#include "dialogs/pais.h"
-#include "dialogs/pais_ultramar.h"
-#include "dialogs/sel_conexion.h"
-#include "dialogs/validador.h"
-#include "support/textos_interfaz.h"
-#include "workflows/conexiones.h"
-#include "workflows/ultramar.h"
+#include "comun/textos_interfaz.h"
+#include "comun/validador.h"
+#include "dialogos/form_def_conexion.h"
+#include "dialogos/form_sel_conexion.h"
+#include "dialogos/frm_sel_pais_ultramar.h"
+#include "nucleo/conexiones.h"
+#include "nucleo/pais.h"
+#include "nucleo/ultramar.h"
+#include "principal/comandos_conexion.h"
 
 #include <algorithm>
 

@@ -7,20 +7,20 @@
 
 #include "aceptador.h"
 #include "bombeo_qt.h"
+#include "comun/convenciones.h"
+#include "comun/ventanas_qt.h"
 #include "dialogos_guionizados.h"
-#include "main_window/form_arranque.h"
 #include "maquina.h"
+#include "nucleo/libreria.h"
+#include "nucleo/registro.h"
+#include "nucleo/rutas.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
 #include "red.h"
-#include "support/convenciones.h"
-#include "support/libreria.h"
-#include "support/registro.h"
-#include "support/rutas.h"
-#include "support/ventanas_qt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

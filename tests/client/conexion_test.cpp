@@ -4,19 +4,19 @@
 // lines and the boxes, for a whole session (with the redial of a provider's
 // first use), a refused login and a lost line; and leaving the program.
 #include "aceptador.h"
-#include "main_window/form_arranque.h"
+#include "comun/ventanas_qt.h"
 #include "maquina.h"
+#include "nucleo/diario.h"
+#include "nucleo/libreria.h"
+#include "nucleo/rutas.h"
 #include "platform/encoding.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "principal/flujo_conexion.h"
+#include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
 #include "red.h"
-#include "support/libreria.h"
-#include "support/rutas.h"
-#include "support/ventanas_qt.h"
-#include "workflows/conexion.h"
-#include "workflows/diario.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Fuzz target of the two readers of a provider's files: any bytes, read as
 // a keyed CPI file and as a program or icon file for its first icon, must
 // be read or refused without a fault.
-#include "support/iconos_pe.h"
-#include "workflows/cpi.h"
+#include "comun/iconos.h"
+#include "nucleo/cpi.h"
 
 #include <QGuiApplication>
 #include <cstddef>

@@ -2,12 +2,12 @@
 // (with their errors and nothing half-made left behind), the same file
 // twice, the icon name's completion, the menu's four-field form handed to
 // the wizard, and the command line's exit codes.
-#include "dialogs/def_conexion.h"
-#include "dialogs/pais.h"
+#include "dialogos/form_def_conexion.h"
 #include "maquina_cliente.h"
-#include "support/rutas.h"
-#include "workflows/arranque_normal.h"
-#include "workflows/cpi.h"
+#include "nucleo/cpi.h"
+#include "nucleo/pais.h"
+#include "nucleo/rutas.h"
+#include "principal/arranque_normal.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,21 +5,21 @@
 #pragma once
 
 #include "apoyo_biblioteca.h"
+#include "comun/convenciones.h"
+#include "comun/textos_interfaz.h"
+#include "comun/ventanas_qt.h"
 #include "dialogos_guionizados.h"
-#include "dialogs/pais.h"
-#include "main_window/form_arranque.h"
 #include "maquina.h"
+#include "nucleo/diario.h"
+#include "nucleo/libreria.h"
+#include "nucleo/pais.h"
+#include "nucleo/registro.h"
 #include "platform/encoding.h"
 #include "platform/interaction.h"
+#include "principal/arranque_normal.h"
+#include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
 #include "sesion.h"
-#include "support/convenciones.h"
-#include "support/libreria.h"
-#include "support/registro.h"
-#include "support/textos_interfaz.h"
-#include "support/ventanas_qt.h"
-#include "workflows/arranque_normal.h"
-#include "workflows/diario.h"
 
 #include <QApplication>
 #include <QDir>

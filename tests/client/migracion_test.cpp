@@ -2,9 +2,9 @@
 // its text files, the question, the conversion of 336- and 348-byte files
 // with their icons, the existing-name question, the read error, and the
 // removal of the old files.
-#include "dialogs/migracion.h"
 #include "maquina_cliente.h"
-#include "support/rutas.h"
+#include "nucleo/migracion.h"
+#include "nucleo/rutas.h"
 
 #include <cstring>
 #include <filesystem>

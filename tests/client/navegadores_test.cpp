@@ -4,11 +4,11 @@
 // configuration with the command-line checks, activation of a browser that
 // has gone, deletion of the active browser, closing without one, the
 // what's-this topics, and the screenshots of both pages.
-#include "dialogs/navegadores.h"
+#include "comun/iconos.h"
+#include "comun/ventanas_qt.h"
+#include "dialogos/frm_naveg.h"
 #include "maquina_cliente.h"
-#include "support/iconos_pe.h"
-#include "support/rutas.h"
-#include "support/ventanas_qt.h"
+#include "nucleo/rutas.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 // another country and back with the per-country copies, the country's
 // files by colour depth and with expansion, the country dialog and the menu
 // reconfiguration.
-#include "dialogs/frm_localizacion.h"
+#include "dialogos/frm_espera.h"
+#include "dialogos/frm_localizacion.h"
 #include "espera.h"
 #include "maquina_cliente.h"
+#include "nucleo/rutas.h"
 #include "platform/files.h"
-#include "support/espera.h"
-#include "support/rutas.h"
 
 #include <QListWidget>
 #include <QPushButton>

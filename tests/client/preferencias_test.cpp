@@ -3,9 +3,9 @@
 // connection time read back, the application choice and its checks, the
 // session-log limit against the log's size, the clock animation, and
 // screenshots of the three pages.
-#include "dialogs/frm_preferencias.h"
+#include "comun/ventanas_qt.h"
+#include "dialogos/frm_preferencias.h"
 #include "maquina_cliente.h"
-#include "support/ventanas_qt.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -5,9 +5,10 @@
 // while the main window is disabled under the wait window, the modem's
 // settings restored, a line that is not a modem; and the settings dialog.
 #include "cliente_prueba.h"
-#include "dialogs/llamada_espera.h"
+#include "dialogos/frm_aviso_llamada_espera.h"
+#include "dialogos/frm_llamada_espera.h"
+#include "nucleo/servicios.h"
 #include "platform/ras.h"
-#include "workflows/servicios.h"
 
 #include <QRadioButton>
 #include <algorithm>

@@ -3,14 +3,14 @@
 // window takes the path from ObtenerDragDrop and hands it on to the CPI
 // installation. On an X server of its own, with and without a window
 // manager.
-#include "main_window/form_arranque.h"
 #include "maquina.h"
+#include "nucleo/libreria.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
-#include "support/libreria.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

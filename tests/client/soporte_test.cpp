@@ -1,10 +1,10 @@
 // The program's registry, path and text helpers on a machine of their own.
+#include "comun/textos_interfaz.h"
 #include "maquina.h"
+#include "nucleo/registro.h"
+#include "nucleo/rutas.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "support/registro.h"
-#include "support/rutas.h"
-#include "support/textos_interfaz.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -4,10 +4,11 @@
 // dial string, the dial through the simulator's international service with
 // a good card and a bad PIN, and the two dialogs.
 #include "cliente_prueba.h"
-#include "dialogs/pais_ultramar.h"
-#include "workflows/conexion.h"
-#include "workflows/conexiones.h"
-#include "workflows/ultramar.h"
+#include "dialogos/frm_sel_pais_ultramar.h"
+#include "dialogos/modem_ultramar.h"
+#include "nucleo/ultramar.h"
+#include "principal/comandos_conexion.h"
+#include "principal/flujo_conexion.h"
 
 using namespace cliente;
 using namespace prueba;

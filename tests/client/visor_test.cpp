@@ -2,10 +2,10 @@
 // machine: its status texts, following the newest line, scrolling, the
 // column borders, recording switched from its menus, emptying, hiding, and
 // screenshots into build/capturas/.
-#include "dialogs/frm_diario1.h"
-#include "dialogs/frm_preferencias.h"
+#include "comun/twips.h"
+#include "dialogos/frm_diario1.h"
+#include "dialogos/frm_preferencias.h"
 #include "maquina_cliente.h"
-#include "support/twips.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
