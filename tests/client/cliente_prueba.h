@@ -21,6 +21,7 @@
 #include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
 #include "red.h"
+#include "texto_prueba.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,10 +35,6 @@
 namespace prueba {
 
 namespace pi = platform::interaction;
-
-inline std::string cp(const char* utf8) {
-    return platform::encoding::fromUtf8(utf8);
-}
 
 struct MundoCliente {
     QApplication* app = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/registry.h"
 #include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
+#include "texto_prueba.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -43,13 +44,10 @@ namespace pi = platform::interaction;
 namespace reg = platform::registry;
 
 using prueba::bombear;
+using prueba::cp;
 using prueba::esperarQue;
 
 namespace {
-
-std::string cp(const char* utf8) {
-    return platform::encoding::fromUtf8(utf8);
-}
 
 const std::string CLAVE_ICONOS = "Software\\Castamar\\Mirasol\\iconos";
 

@@ -3,11 +3,12 @@
 
 #include "nucleo/registro.h"
 #include "platform/encoding.h"
+#include "qtadapter/text.h"
 
 namespace cliente {
 
 QString deMaquina(std::string_view cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
+    return qtadapter::fromMachine(cp1252);
 }
 
 bool aMaquina(const QString& texto, std::string* salida) {
@@ -24,7 +25,7 @@ bool aMaquina(const QString& texto, std::string* salida) {
 }
 
 std::string maquina(const QString& texto) {
-    return platform::encoding::fromUtf8(texto.toStdString());
+    return qtadapter::toMachine(texto);
 }
 
 bool EscribirRegistro(uint32_t raiz, std::string_view clave, std::string_view valor,
