@@ -1,7 +1,8 @@
-// mslvent.dll: the windows of mirasol.exe (support/modulo_ventanas.h), with
+// mslvent.dll: the windows of mirasol.exe (nucleo/modulo_ventanas.h), with
 // the two entries the program calls.
 #include "comun/ventanas_qt.h"
 #include "principal/arranque_normal.h"
+#include "principal/instalar_ventanas.h"
 #include "qtadapter/adapter.h"
 
 #include <QApplication>

@@ -18,6 +18,7 @@
 #include "platform/interaction.h"
 #include "principal/arranque_normal.h"
 #include "principal/form_arranque.h"
+#include "principal/instalar_ventanas.h"
 #include "qtadapter/adapter.h"
 #include "sesion.h"
 

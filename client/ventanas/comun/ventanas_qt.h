@@ -1,8 +1,7 @@
-// The program's windows for the modules beneath them (ventanas.h), made of
-// Qt widgets: the main window as the owner of boxes and dialogs, the
-// screen's pointer as Qt's override cursor, the country dialog, the
-// please-wait window, the display's depth and the icon panel brought up to
-// date. And the message boxes with the user interface's texts.
+// What every window of the program shares: the main window as the owner of
+// the boxes and dialogs (the Qt windows themselves are installed by
+// principal/instalar_ventanas.h), the Qt shape of a pointer code, and the
+// message boxes with a text of the user interface.
 #pragma once
 
 #include "comun/textos_interfaz.h"
@@ -13,10 +12,6 @@
 class QWidget;
 
 namespace cliente {
-
-// Installs the Qt windows (once; again after FijarVentanas(nullptr)). The
-// QApplication exists.
-void InstalarVentanas();
 
 // The main window: owner of the boxes and dialogs and source of their
 // caption. Set by the main window when it is created.

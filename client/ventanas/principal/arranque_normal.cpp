@@ -12,6 +12,7 @@
 #include "principal/comandos_conexion.h"
 #include "principal/flujo_conexion.h"
 #include "principal/form_arranque.h"
+#include "principal/instalar_ventanas.h"
 
 #include <QApplication>
 

@@ -17,6 +17,7 @@
 #include "nucleo/registro.h"
 #include "nucleo/rutas.h"
 #include "platform/clock.h"
+#include "principal/instalar_ventanas.h"
 #include "qtadapter/adapter.h"
 
 #include <QCloseEvent>
