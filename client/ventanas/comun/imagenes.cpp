@@ -148,6 +148,19 @@ std::vector<QPixmap> lista(const char* nombre, int n, int lado, QColor color) {
 
 } // namespace
 
+std::string RutaIcono(const std::string& fichero) {
+    return SepararRuta(fichero).directorio.empty() ? DirectorioIconos() + fichero : fichero;
+}
+
+QPixmap ImagenDeIcono(const std::string& ruta) {
+    QPixmap imagen;
+    CargarImagen(ruta, &imagen);
+    if (imagen.width() != LADO_ICONO || imagen.height() != LADO_ICONO)
+        imagen =
+            imagen.scaled(LADO_ICONO, LADO_ICONO, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return imagen;
+}
+
 std::vector<QPixmap> ImagenesSemaforo() {
     return lista("semaforo.bmp", 3, 16, Qt::red);
 }

@@ -27,6 +27,15 @@ bool CargarImagen(const std::string& ruta, QPixmap* imagen);
 // here when even that cannot be read).
 const QPixmap& ImagenPorDefecto();
 
+// Pixels a side of a connection icon's picture, as the icon panel draws it.
+inline constexpr int LADO_ICONO = 32;
+// The Windows path of a connection icon's file as the icon store names it
+// (a bare name in the installation's iconos\ folder, or a path).
+std::string RutaIcono(const std::string& fichero);
+// A connection icon's picture: the picture-loading rule, scaled to
+// LADO_ICONO pixels a side when it is not that size.
+QPixmap ImagenDeIcono(const std::string& ruta);
+
 // The program's pictures, from the installation's "interfaz\" folder (a
 // drawn stand-in of the same size for any that is missing).
 std::vector<QPixmap> ImagenesSemaforo();     // 3 traffic lights, 16 x 16

@@ -8,13 +8,14 @@
 #include "comun/ventanas_qt.h"
 #include "dialogos/frm_sel_pais_ultramar.h"
 #include "dialogos/modem_ultramar.h"
+#include "nucleo/almacen_iconos.h"
 #include "nucleo/libreria.h"
 #include "nucleo/pais.h"
 #include "nucleo/registro.h"
 #include "nucleo/rutas.h"
 #include "nucleo/ultramar.h"
+#include "nucleo/ventanas.h"
 #include "platform/encoding.h"
-#include "principal/form_arranque.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -71,10 +72,12 @@ std::string nombreGuardado(const std::string& nombre) {
     return {};
 }
 
-// The icon store's file of a connection; false when it has no icon.
+// The icon store's file of a connection; false when it has no icon. The
+// store is loaded while there is a main window to show it; without one (the
+// CPI mode) the registry is read.
 bool iconoGuardado(const std::string& nombre, std::string* fichero) {
-    if (FormArranque* f = formArranque()) {
-        for (const Icono& i : f->iconos())
+    if (ventanaPrincipal()) {
+        for (const EntradaIcono& i : IconosGuardados())
             if (i.enUso && platform::encoding::equalNoCase(i.nombre, nombre)) {
                 *fichero = i.fichero;
                 return true;
@@ -91,8 +94,8 @@ void quitarIcono(const std::string& nombre) {
     if (!iconoGuardado(nombre, &fichero))
         return;
     BorrarClave(HKEY_CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\iconos\\" + nombre);
-    if (FormArranque* f = formArranque())
-        f->CargarIconos();
+    if (ventanaPrincipal())
+        CargarIconos();
 }
 
 } // namespace
@@ -608,15 +611,15 @@ void FormDefConexion::aceptar() {
         accept();
         return;
     }
-    FormArranque* f = formArranque();
     if (v.crearIcono) {
-        if (f)
-            f->AnadirIcono(v.nombre, v.icono);
+        if (ventanaPrincipal())
+            AnadirIcono(v.nombre, v.icono);
     } else {
         quitarIcono(v.nombre);
     }
-    if (!existe && f)
-        f->ActualizarMenus();
+    // One connection more: the menus that follow the connections.
+    if (!existe)
+        ventanas().iconosCambiados();
     accept();
 }
 

@@ -5,11 +5,11 @@
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
+#include "nucleo/almacen_iconos.h"
 #include "nucleo/libreria.h"
 #include "nucleo/pais.h"
 #include "nucleo/registro.h"
 #include "nucleo/ultramar.h"
-#include "principal/form_arranque.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,11 +20,13 @@ namespace {
 
 const char* const CLAVE_CONEXIONES = "Software\\Castamar\\Mirasol\\conexiones";
 
-const Icono* iconoDe(const std::string& nombre) {
-    FormArranque* f = formArranque();
-    if (!f)
+// The icon store's entry of a connection, null when it has no icon there.
+// The store is loaded while there is a main window to show it; without one
+// the registry tells.
+const EntradaIcono* iconoDe(const std::string& nombre) {
+    if (!ventanaPrincipal())
         return nullptr;
-    for (const Icono& i : f->iconos())
+    for (const EntradaIcono& i : IconosGuardados())
         if (i.enUso && i.nombre == nombre)
             return &i;
     return nullptr;
@@ -106,8 +108,8 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
         e->setText(2, sinArroba ? QString() : deMaquina(f.identidad.substr(0, arroba)));
         e->setText(3, deMaquina(numero));
         e->setData(0, Qt::UserRole, QByteArray::fromStdString(nombre));
-        const Icono* i = iconoDe(nombre);
-        QPixmap p = i && !i->imagen.isNull() ? i->imagen : ImagenPorDefecto();
+        const EntradaIcono* i = iconoDe(nombre);
+        QPixmap p = i ? ImagenDeIcono(RutaIcono(i->fichero)) : ImagenPorDefecto();
         e->setIcon(0, QIcon(p.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);

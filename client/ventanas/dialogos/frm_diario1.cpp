@@ -2,6 +2,7 @@
 // widgets; the rows are 230 twips high.
 #include "dialogos/frm_diario1.h"
 
+#include "comun/barra_estado.h"
 #include "comun/convenciones.h"
 #include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
@@ -12,7 +13,6 @@
 #include "nucleo/libreria.h"
 #include "nucleo/registro.h"
 #include "nucleo/rutas.h"
-#include "principal/form_arranque.h"
 
 #include <QAction>
 #include <QApplication>
@@ -602,27 +602,13 @@ bool VisorVisible() {
     return visor && visor->isVisible();
 }
 
-void OlvidarVisor() {
-    delete visor.data();
+void CerrarVisor() {
+    if (visor)
+        visor->close();
 }
 
-void ConectarVisorYPreferencias(FormArranque* ventana) {
-    avisoVisor = [] { Visor()->solicitarRefresco(); };
-    ventana->diarioVisible = [] { return VisorVisible(); };
-    QObject::connect(ventana, &FormArranque::diarioPedido, ventana, [](bool abrir) {
-        if (abrir) {
-            Visor()->show();
-            Visor()->raise();
-            Visor()->activateWindow();
-            return;
-        }
-        if (visor)
-            visor->close();
-    });
-    QObject::connect(ventana, &FormArranque::preferenciasPedidas, ventana, [ventana] {
-        FijarMascaraPreferencias(0);
-        MostrarPreferencias(ventana);
-    });
+void OlvidarVisor() {
+    delete visor.data();
 }
 
 } // namespace cliente

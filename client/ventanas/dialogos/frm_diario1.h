@@ -20,7 +20,6 @@ class QScrollBar;
 namespace cliente {
 
 class BarraEstado;
-class FormArranque;
 class frmDiario1;
 
 // One column's picture: the texts of the rows printed into it.
@@ -128,13 +127,9 @@ private:
 frmDiario1* Visor();
 // Whether the viewer exists and is shown.
 bool VisorVisible();
+// Closes the viewer, when it exists, as its own menu does.
+void CerrarVisor();
 // Forgets the viewer (a new machine, for the tests).
 void OlvidarVisor();
-
-// Connects the main window to the viewer and the preferences dialog:
-// MenuDiario shows and hides the viewer, "&Preferencias" opens the dialog
-// with all pages, and the session-log module's paint request reaches the
-// viewer.
-void ConectarVisorYPreferencias(FormArranque* ventana);
 
 } // namespace cliente

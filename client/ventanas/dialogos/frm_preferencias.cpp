@@ -11,7 +11,6 @@
 #include "nucleo/libreria.h"
 #include "nucleo/registro.h"
 #include "nucleo/rutas.h"
-#include "principal/form_arranque.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -377,15 +376,8 @@ void frmPreferencias::vaciar() {
 void frmPreferencias::tickReloj() {
     if (!Hojas[2]->isVisible())
         return;
-    const std::vector<QPixmap>& arena =
-        formArranque() ? formArranque()->ImagenesArena : std::vector<QPixmap>{};
-    static std::vector<QPixmap> propias;
-    const std::vector<QPixmap>* imagenes = &arena;
-    if (arena.empty()) {
-        if (propias.empty())
-            propias = ImagenesArena();
-        imagenes = &propias;
-    }
+    // The hourglass frames of the installation, read once.
+    static const std::vector<QPixmap> imagenes = ImagenesArena();
     ++contador_;
     if (contador_ > 13)
         contador_ = 1;
@@ -395,9 +387,9 @@ void frmPreferencias::tickReloj() {
     // what stands.
     if (contador_ != 13 && contador_ != 1 && !IconoTiempoCx->pixmap().isNull())
         lienzo = IconoTiempoCx->pixmap();
-    if (static_cast<size_t>(contador_) <= imagenes->size()) {
+    if (static_cast<size_t>(contador_) <= imagenes.size()) {
         QPainter p(&lienzo);
-        p.drawPixmap(0, 0, imagenes->at(static_cast<size_t>(contador_ - 1)));
+        p.drawPixmap(0, 0, imagenes.at(static_cast<size_t>(contador_ - 1)));
     }
     IconoTiempoCx->setPixmap(lienzo);
 }

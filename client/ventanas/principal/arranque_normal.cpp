@@ -4,6 +4,7 @@
 #include "comun/ventanas_qt.h"
 #include "dialogos/frm_diario1.h"
 #include "dialogos/frm_naveg.h"
+#include "dialogos/frm_preferencias.h"
 #include "nucleo/cpi.h"
 #include "nucleo/diario.h"
 #include "nucleo/libreria.h"
@@ -22,6 +23,24 @@ void TraerOtraInstancia(FormArranque* ventana) {
     std::string titulo = maquina(ventana->windowTitle());
     ventana->setWindowTitle(QString());
     TraerOtraInstancia(titulo, ventana->hwnd());
+}
+
+void ConectarVisorYPreferencias(FormArranque* ventana) {
+    avisoVisor = [] { Visor()->solicitarRefresco(); };
+    ventana->diarioVisible = [] { return VisorVisible(); };
+    QObject::connect(ventana, &FormArranque::diarioPedido, ventana, [](bool abrir) {
+        if (abrir) {
+            Visor()->show();
+            Visor()->raise();
+            Visor()->activateWindow();
+            return;
+        }
+        CerrarVisor();
+    });
+    QObject::connect(ventana, &FormArranque::preferenciasPedidas, ventana, [ventana] {
+        FijarMascaraPreferencias(0);
+        MostrarPreferencias(ventana);
+    });
 }
 
 bool ArranqueNormal(FormArranque* ventana) {

@@ -1,6 +1,7 @@
 // The normal start of mirasol.exe, from its windows' side: the main window
 // made, the start-up of arranque.h run for it, the logo, the window's size
-// and place, the session log, and the idle window shown.
+// and place, the window's commands connected to the windows they open, the
+// session log, and the idle window shown.
 #pragma once
 
 #include "nucleo/arranque.h"
@@ -27,5 +28,11 @@ bool ArranqueNormal(FormArranque* ventana);
 // TraerOtraInstancia for this process's main window, whose caption is
 // cleared first.
 void TraerOtraInstancia(FormArranque* ventana);
+
+// Connects the main window to the session-log viewer and the preferences
+// dialog: MenuDiario shows and hides the viewer, "&Preferencias" opens the
+// dialog with all pages, and the session-log module's paint request reaches
+// the viewer.
+void ConectarVisorYPreferencias(FormArranque* ventana);
 
 } // namespace cliente

@@ -179,7 +179,6 @@ private:
     void comandoConElegida(const QString& titulo, void (FormArranque::*senal)(const QString&));
     void menuConfigurarAbierto();
     void soltarFicheros();
-    std::string resolverFichero(const std::string& fichero) const;
     void cargarImagenIcono(Icono& icono);
     void dibujarCelda(QPainter& pintor, int posicion);
     // The panel's mouse, keys and drag.

@@ -9,7 +9,6 @@
 #include "nucleo/almacen_iconos.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/pais.h"
-#include "nucleo/rutas.h"
 #include "platform/files.h"
 #include "principal/form_arranque.h"
 
@@ -22,7 +21,7 @@
 namespace cliente {
 namespace {
 
-constexpr int LADO_IMAGEN = 32; // pixels of an icon's picture in its cell
+constexpr int LADO_IMAGEN = LADO_ICONO; // pixels of an icon's picture in its cell
 
 // The file's size and modification time, empty when it cannot be seen: a
 // picture is read again when they change.
@@ -110,18 +109,10 @@ void FormArranque::dibujarCelda(QPainter& pintor, int p) {
     }
 }
 
-std::string FormArranque::resolverFichero(const std::string& fichero) const {
-    return SepararRuta(fichero).directorio.empty() ? DirectorioIconos() + fichero : fichero;
-}
-
 void FormArranque::cargarImagenIcono(Icono& icono) {
-    icono.sello = selloDe(resolverFichero(icono.fichero));
-    QPixmap imagen;
-    CargarImagen(resolverFichero(icono.fichero), &imagen);
-    if (imagen.width() != LADO_IMAGEN || imagen.height() != LADO_IMAGEN)
-        imagen =
-            imagen.scaled(LADO_IMAGEN, LADO_IMAGEN, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    icono.imagen = imagen;
+    std::string ruta = RutaIcono(icono.fichero);
+    icono.sello = selloDe(ruta);
+    icono.imagen = ImagenDeIcono(ruta);
 }
 
 // ---- the store: the panel shows what almacen_iconos.h keeps
@@ -142,7 +133,7 @@ void FormArranque::SeguirAlmacen() {
             return i.enUso && i.nombre == e.nombre && i.fichero == e.fichero;
         });
         if (antes != iconos_.end() && !antes->imagen.isNull() && !antes->sello.empty() &&
-            antes->sello == selloDe(resolverFichero(e.fichero))) {
+            antes->sello == selloDe(RutaIcono(e.fichero))) {
             icono.imagen = antes->imagen;
             icono.sello = antes->sello;
         } else {
