@@ -1,7 +1,7 @@
-// What the library's tests share: Windows-1252 texts written in UTF-8, a
-// main window registered as the toolkit adapter would register it, the
-// registry as the tests prepare and read it, and the programs of the machine
-// that the tests replace by scripts.
+// What the tests of the library and of the client share: Windows-1252 texts
+// written in UTF-8, a main window registered as the toolkit adapter would
+// register it, the registry as the tests prepare and read it, and the
+// programs of the machine that the tests replace by scripts.
 #pragma once
 
 #include "platform/window.h"
