@@ -5,10 +5,11 @@
 #include "platform/encoding.h"
 
 #include <string>
+#include <string_view>
 
 namespace prueba {
 
-inline std::string cp(const char* utf8) {
+inline std::string cp(std::string_view utf8) {
     return platform::encoding::fromUtf8(utf8);
 }
 

@@ -4,8 +4,7 @@
 // lines and the boxes, for a whole session (with the redial of a provider's
 // first use), a refused login and a lost line; and leaving the program.
 #include "aceptador.h"
-#include "comun/ventanas_qt.h"
-#include "maquina.h"
+#include "maquina_cliente.h"
 #include "nucleo/diario.h"
 #include "nucleo/libreria.h"
 #include "nucleo/rutas.h"
@@ -15,16 +14,14 @@
 #include "platform/window.h"
 #include "principal/flujo_conexion.h"
 #include "principal/form_arranque.h"
-#include "qtadapter/adapter.h"
-#include "red.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace cliente;
+using prueba::mundo;
 namespace pi = platform::interaction;
 namespace reg = platform::registry;
 
@@ -32,35 +29,10 @@ namespace {
 
 const char* const CONEXION = "Demo CPI";
 
-struct Mundo {
-    QApplication* app = nullptr;
-    prueba::MaquinaTemporal* maquina = nullptr;
-    std::string servidor;
-};
-Mundo mundo;
-
-class Entorno : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char nombre[] = "prueba_cliente_conexion";
-        static char* argv[] = {nombre, nullptr};
-        mundo.app = new QApplication(argc, argv);
-        mundo.app->setQuitOnLastWindowClosed(false);
-        qtadapter::applyClassicLook();
-        qtadapter::install();
-        mundo.maquina = new prueba::MaquinaTemporal;
-        mundo.maquina->instalar({"--demo"});
-        mundo.servidor = prueba::direccionAleatoria();
-        ASSERT_EQ(reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\ip", "mirasol",
-                                   mundo.servidor),
-                  reg::OK);
-        std::string error;
-        ASSERT_TRUE(cargarBiblioteca(&error)) << error;
-    }
-    void TearDown() override { delete mundo.maquina; }
-};
-const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Entorno);
+// The demo machine, with a provider server address of its own; each test
+// starts the simulator that serves it.
+const auto* const entorno = ::testing::AddGlobalTestEnvironment(
+    new prueba::EntornoCliente(prueba::CON_DEMO | prueba::CON_SERVIDOR));
 
 class Conexion : public ::testing::Test {
 protected:
@@ -70,8 +42,7 @@ protected:
         anterior = pi::setProvider(&cajas);
         ventana = new FormArranque;
         biblioteca().iniciarEx("Mirasol", ventana->hwnd());
-        for (int senal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
-            std::signal(senal, SIG_DFL);
+        prueba::senalesPorDefecto();
         ventana->PrepararInicio();
         flujo = new FlujoConexion(*ventana);
         // The window's one-second timers at the machine's speed, so that the

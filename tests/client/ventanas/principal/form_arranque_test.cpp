@@ -1,9 +1,9 @@
-// mirasol.exe's windows in process (offscreen), with the real mirasol.dll on
-// a freshly installed machine and the scripted boxes: the idle main window,
-// the time display, the icon panel with its store, keys, mouse, drag and
-// trash can, the message boxes and dialog conventions, and screenshots of
-// every window into the build's capturas/ folder.
-#include "aceptador.h"
+// mirasol.exe's main window in process (offscreen), with the real
+// mirasol.dll on a freshly installed machine and the scripted boxes: the
+// idle window, the time display, the icon panel with its store, keys,
+// mouse, drag and trash can, the message boxes, the wait window and the
+// about box it owns, and screenshots of every window into the build's
+// capturas/ folder.
 #include "bombeo_qt.h"
 #include "comun/convenciones.h"
 #include "comun/imagenes.h"
@@ -12,8 +12,7 @@
 #include "comun/ventanas_qt.h"
 #include "dialogos/form_acerca_de.h"
 #include "dialogos/frm_espera.h"
-#include "dialogos_guionizados.h"
-#include "maquina.h"
+#include "maquina_cliente.h"
 #include "nucleo/libreria.h"
 #include "nucleo/registro.h"
 #include "nucleo/rutas.h"
@@ -23,7 +22,6 @@
 #include "platform/registry.h"
 #include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
-#include "texto_prueba.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -35,7 +33,6 @@
 #include <QScreen>
 #include <QTime>
 #include <QUrl>
-#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -44,88 +41,22 @@ namespace pi = platform::interaction;
 namespace reg = platform::registry;
 
 using prueba::bombear;
+using prueba::capturar;
 using prueba::cp;
 using prueba::esperarQue;
+using prueba::mundo;
+using prueba::ponerPais;
 
 namespace {
 
 const std::string CLAVE_ICONOS = "Software\\Castamar\\Mirasol\\iconos";
 
-struct Mundo {
-    QApplication* app = nullptr;
-    prueba::MaquinaTemporal* maquina = nullptr;
-    FormArranque* ventana = nullptr;
-};
-Mundo mundo;
-
 std::filesystem::path anfitrion(const std::string& windows) {
     return *platform::files::toHost(windows);
 }
 
-// The country files that the country module installs: the logo and about
-// picture of the country, and its user's current country.
-void ponerPais(const std::string& pais) {
-    namespace fs = std::filesystem;
-    fs::path bitmaps = anfitrion("C:\\castamar\\bitmaps");
-    fs::copy_file(bitmaps / ("msl200_" + pais + ".bmp"), bitmaps / "msl.bmp",
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(bitmaps / ("acerca_" + pais + ".bmp"), bitmaps / "acerca.bmp",
-                  fs::copy_options::overwrite_existing);
-    reg::writeString(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
-                     pais);
-}
-
-class Entorno : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char nombre[] = "prueba_cliente_ventanas";
-        static char* argv[] = {nombre, nullptr};
-        mundo.app = new QApplication(argc, argv);
-        mundo.app->setQuitOnLastWindowClosed(false);
-        qtadapter::applyClassicLook();
-        qtadapter::install();
-        mundo.maquina = new prueba::MaquinaTemporal;
-        mundo.maquina->instalar();
-        ponerPais("34");
-
-        prueba::Aceptador aceptador;
-        pi::Provider* anterior = pi::setProvider(&aceptador);
-        std::string error;
-        ASSERT_TRUE(cargarBiblioteca(&error)) << error;
-        mundo.ventana = new FormArranque;
-        biblioteca().iniciarEx("Mirasol", mundo.ventana->hwnd());
-        // The library's fault handler would end a crashing test with code 0.
-        for (int senal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
-            std::signal(senal, SIG_DFL);
-        mundo.ventana->CargarIconos();
-        FijarFicheroAyuda(DirectorioPrograma() + "mslgr.hlp");
-        mundo.ventana->CargarLogotipo();
-        mundo.ventana->PrepararInicio();
-        mundo.ventana->show();
-        QCoreApplication::processEvents();
-        pi::setProvider(anterior);
-    }
-    void TearDown() override {
-        delete mundo.ventana;
-        delete mundo.maquina;
-    }
-};
-const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Entorno);
-
-std::filesystem::path capturas() {
-    const char* d = std::getenv("MIRASOL_CAPTURAS");
-    std::filesystem::path p = d ? d : "capturas";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void capturar(QWidget* w, const std::string& nombre) {
-    bombear();
-    QPixmap p = w->grab();
-    ASSERT_TRUE(p.save(QString::fromStdString((capturas() / (nombre + ".png")).string())))
-        << nombre;
-}
+const auto* const entorno =
+    ::testing::AddGlobalTestEnvironment(new prueba::EntornoCliente(prueba::CON_VENTANA, "34"));
 
 class Ventana : public ::testing::Test {
 protected:
@@ -499,71 +430,7 @@ TEST_F(Ventana, CadaActivacionCierraLaVentanaInicial) {
     reg::writeDword(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\general", "hwndInicio", 0);
 }
 
-// ---- text fitting and the dialog conventions
-
-TEST(Convenciones, AjustarTexto) {
-    QFontMetrics m(QApplication::font());
-    const QString t = QString::fromUtf8("Información/Conexión");
-    const int puntos = AnchoTexto(m, "...");
-    const int letra = AnchoTexto(m, "I...");
-    EXPECT_EQ(AjustarTexto(m, t, AnchoTexto(m, t) + 59), t);
-    EXPECT_EQ(AjustarTexto(m, t, letra + 59), "I...");
-    EXPECT_EQ(AjustarTexto(m, t, puntos + 58), "");
-    EXPECT_EQ(AjustarTexto(m, "", 10), "");
-}
-
-class DialogoDePrueba : public DialogoConfiguracion {
-public:
-    DialogoDePrueba() {
-        setObjectName("frmPrueba");
-        resize(200, 100);
-    }
-};
-
-TEST(Convenciones, PosicionGuardadaDuranteLaEjecucionYBandera) {
-    OlvidarPosiciones();
-    QRect pantalla = QGuiApplication::primaryScreen()->geometry();
-    {
-        DialogoDePrueba d;
-        d.show();
-        bombear();
-        EXPECT_TRUE(DialogoConfiguracionAbierto());
-        QRect r = d.frameGeometry();
-        EXPECT_NEAR(r.center().x(), pantalla.center().x(), 2);
-        EXPECT_NEAR(r.center().y(), pantalla.center().y(), 2);
-        d.move(pantalla.right() - r.width(), pantalla.bottom() - r.height());
-        d.accept();
-        EXPECT_FALSE(DialogoConfiguracionAbierto());
-        EXPECT_EQ(PunteroPantalla(), PUNTERO_DEFECTO);
-    }
-    DialogoDePrueba otra;
-    otra.show();
-    bombear();
-    EXPECT_EQ(otra.frameGeometry().bottomRight(), pantalla.bottomRight() - QPoint(1, 1));
-    otra.reject();
-    OlvidarPosiciones(); // the next run
-    DialogoDePrueba nueva;
-    nueva.show();
-    bombear();
-    EXPECT_NEAR(nueva.frameGeometry().center().x(), pantalla.center().x(), 2);
-    nueva.reject();
-}
-
-TEST(Convenciones, PunteroFueraDelDialogo) {
-    DialogoDePrueba d;
-    d.show();
-    bombear();
-    QCursor::setPos(d.frameGeometry().center());
-    ControlarPuntero(&d);
-    EXPECT_EQ(PunteroPantalla(), PUNTERO_DEFECTO);
-    d.setEnabled(false);
-    ControlarPuntero(&d);
-    EXPECT_EQ(PunteroPantalla(), PUNTERO_PROHIBIDO);
-    d.setEnabled(true);
-    ControlarPuntero(&d);
-    EXPECT_EQ(PunteroPantalla(), PUNTERO_DEFECTO);
-    d.reject();
-}
+// ---- the wait window and the about box
 
 TEST_F(Ventana, EsperaConTextoLargoCreceYSigueCentrada) {
     FijarTextoEspera("Creando la ventana de ayuda.");

@@ -1,28 +1,17 @@
 // Two real mirasol.exe processes on one machine and one display: the second
 // start brings the first one's window forward (from minimised) and ends
 // without a window of its own.
-#include "apoyo_biblioteca.h"
-#include "dialogos_guionizados.h"
 #include "espera.h"
-#include "maquina.h"
-#include "nucleo/libreria.h"
+#include "maquina_cliente.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
 #include <QProcess>
-#include <gtest/gtest.h>
 
 using namespace prueba;
 namespace win = platform::window;
-namespace ui = platform::interaction;
 
 namespace {
-
-const char* const PRIMER_ACCESO = "Esta es la primera vez que accede al servicio Mirasol.\n"
-                                  "Deber\xE1 configurar los datos relativos al puerto de\n"
-                                  "comunicaciones y el m\xF3"
-                                  "dem mediante los dialogos que\n"
-                                  "aparecer\xE1n a continuaci\xF3n.";
 
 // The main windows of mirasol.exe on the display, with their processes.
 std::vector<win::Hwnd> ventanasMirasol() {
@@ -33,21 +22,15 @@ std::vector<win::Hwnd> ventanasMirasol() {
     return r;
 }
 
-TEST(SegundaInstancia, TraeLaPrimeraAlFrenteYTermina) {
+using SegundaInstancia = MaquinaCliente;
+
+TEST_F(SegundaInstancia, TraeLaPrimeraAlFrenteYTermina) {
     ASSERT_TRUE(win::windowSystem());
-    MaquinaTemporal maquina;
-    maquina.instalar();
     // The machine's first start of the library asks for the phonebook
     // entry; done here, so that the programs start without a box.
-    {
-        ProveedorGuionizado cajas;
-        cajas.esperar(cp1252("Mirasol: atención"), PRIMER_ACCESO, ui::MB_ICONASTERISK | ui::MB_OK,
-                      ui::IDOK);
-        cajas.esperarPrograma(EDITOR_ENTRADA, 0);
-        ASSERT_TRUE(cliente::cargarBiblioteca());
-        ASSERT_EQ(cliente::biblioteca().iniciarEx("Mirasol", 0), 0);
-        senalesPorDefecto();
-    }
+    primerAcceso();
+    ASSERT_EQ(cliente::biblioteca().iniciarEx("Mirasol", 0), 0);
+    senalesPorDefecto();
     // The program as the machine has it installed.
     QString exe = QString::fromStdString(rutaAnfitrion("C:\\castamar\\mirasol.exe"));
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();

@@ -5,6 +5,7 @@
 #include "maquina_cliente.h"
 #include "nucleo/migracion.h"
 #include "nucleo/rutas.h"
+#include "sesion.h"
 
 #include <cstring>
 #include <filesystem>

@@ -3,19 +3,22 @@
 // of the fields included, over many salts), the per-country numbers, the
 // dial string, the dial through the simulator's international service with
 // a good card and a bad PIN, and the two dialogs.
-#include "cliente_prueba.h"
+#include "bombeo_qt.h"
 #include "dialogos/frm_sel_pais_ultramar.h"
 #include "dialogos/modem_ultramar.h"
+#include "maquina_cliente.h"
 #include "nucleo/ultramar.h"
 #include "principal/comandos_conexion.h"
 #include "principal/flujo_conexion.h"
 
 using namespace cliente;
 using namespace prueba;
+namespace pi = platform::interaction;
 
 namespace {
 
-const auto* const entorno = ::testing::AddGlobalTestEnvironment(new EntornoCliente(true));
+const auto* const entorno = ::testing::AddGlobalTestEnvironment(
+    new EntornoCliente(CON_ULTRAMAR | CON_RED | CON_VENTANA, "34"));
 
 TEST(Ultramar, LosDatosDeTarjetaVuelvenIgualesConBlancosEnLosExtremos) {
     const DatosTarjeta casos[] = {

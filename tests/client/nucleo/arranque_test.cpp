@@ -76,7 +76,7 @@ public:
     }
     void libreria(mirasol::Mensaje m, uint32_t estilo, int respuesta = ui::IDOK) {
         bool esError = (estilo & 0xF0) == ui::MB_ICONHAND;
-        cajas.esperar(cp1252(esError ? "Mirasol: error" : "Mirasol: atención"), mirasol::texto(m),
+        cajas.esperar(cp(esError ? "Mirasol: error" : "Mirasol: atención"), mirasol::texto(m),
                       estilo, respuesta);
     }
     // Starts the program; the window when it stays up.
@@ -168,7 +168,7 @@ TEST_F(Arranque, CodigosDeArranque) {
          false, "C:\\castamar\\atr.hlp"},
         {"2",
          [](Arranque& a) {
-             a.cajas.esperar(cp1252("Mirasol: atención"), PRIMER_ACCESO,
+             a.cajas.esperar(cp("Mirasol: atención"), PRIMER_ACCESO,
                              ui::MB_ICONASTERISK | ui::MB_OK, ui::IDOK);
              a.cajas.esperarPrograma(EDITOR_ENTRADA, 1);
              a.error(ERROR_ENTRADA);
@@ -347,7 +347,7 @@ TEST(ArranqueSinBiblioteca, DISABLED_HijoQueComprueba) {
     if (std::string(caso) == "incompleta")
         fs::copy_file(rutaAnfitrion("C:\\WINDOWS\\SYSTEM\\rasapi32.dll"), dll);
     ProveedorGuionizado cajas;
-    cajas.esperar(cp1252("Mirasol: error"), cp1252(ERROR_BIBLIOTECA), ui::MB_ICONHAND | ui::MB_OK,
+    cajas.esperar(cp("Mirasol: error"), cp(ERROR_BIBLIOTECA), ui::MB_ICONHAND | ui::MB_OK,
                   ui::IDOK);
     int salida = -1;
     EXPECT_FALSE(IniciarPrograma({}, &salida));

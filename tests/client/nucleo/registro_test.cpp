@@ -1,12 +1,11 @@
-// The program's registry, path and text helpers on a machine of their own.
+// The program's registry helpers on a machine of their own: each type in
+// its own variable, texts with their final zero, what Windows-1252 cannot
+// keep, copies of a tree whole or not at all, and the listings.
 #include "comun/textos_interfaz.h"
 #include "maquina.h"
 #include "nucleo/registro.h"
-#include "nucleo/rutas.h"
-#include "platform/files.h"
 #include "platform/registry.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace cliente;
@@ -161,77 +160,6 @@ TEST_F(Registro, ListarValoresSaltaLosOtrosTipos) {
     ASSERT_EQ(valores.size(), 1u);
     EXPECT_EQ(valores[0].nombre, "texto");
     EXPECT_TRUE(ListarSubclaves(HKEY_CURRENT_USER, "Software\\no").empty());
-}
-
-TEST(Textos, SiguientePalabraDaLasPalabrasYLuegoNada) {
-    EXPECT_EQ(SiguientePalabra("   CPI  C:\\dir   a.cpi"), "CPI");
-    EXPECT_EQ(SiguientePalabra(), "C:\\dir");
-    std::string resto;
-    EXPECT_EQ(SiguientePalabra(&resto), "a.cpi");
-    EXPECT_EQ(resto, "");
-    EXPECT_EQ(SiguientePalabra(), "");
-}
-
-TEST(Textos, PartesIdentidad) {
-    struct Caso {
-        const char* identidad;
-        const char* usuario;
-        const char* proveedor;
-        const char* extra;
-    } casos[] = {{"ana@cpi", "ana", "cpi", ""},
-                 {"cpi", "", "cpi", ""},
-                 {"ana@cpi@mas", "ana", "cpi", "mas"},
-                 {"@", "", "", ""}};
-    for (const Caso& c : casos) {
-        Identidad i = PartesIdentidad(c.identidad);
-        EXPECT_EQ(i.usuario, c.usuario) << c.identidad;
-        EXPECT_EQ(i.proveedor, c.proveedor) << c.identidad;
-        EXPECT_EQ(i.extra, c.extra) << c.identidad;
-    }
-}
-
-TEST(Textos, DigitosYCero) {
-    EXPECT_TRUE(SoloDigitos(""));
-    EXPECT_TRUE(SoloDigitos("0123456789\b"));
-    EXPECT_FALSE(SoloDigitos("12a"));
-    EXPECT_EQ(CortarEnCero(std::string("ab\0c", 4)), "ab");
-    EXPECT_EQ(CortarEnCero("abc"), "abc");
-}
-
-TEST(Rutas, SepararYCompletar) {
-    EXPECT_EQ(SepararRuta("C:\\castamar\\msl.bmp").directorio, "C:\\castamar\\");
-    EXPECT_EQ(SepararRuta("C:\\castamar\\msl.bmp").fichero, "msl.bmp");
-    EXPECT_EQ(SepararRuta("msl.bmp").directorio, "");
-    EXPECT_EQ(SepararRuta("msl.bmp").fichero, "msl.bmp");
-    EXPECT_EQ(SepararUnidad("C:\\a").unidad, "C:");
-    EXPECT_EQ(SepararUnidad("C:\\a").resto, "\\a");
-    EXPECT_EQ(SepararUnidad("\\a").unidad, "");
-    EXPECT_TRUE(RutaAbsoluta("C:\\a"));
-    EXPECT_TRUE(RutaAbsoluta("\\a"));
-    EXPECT_FALSE(RutaAbsoluta("C:a"));
-    EXPECT_EQ(TerminarEnBarra("C:\\a"), "C:\\a\\");
-    EXPECT_EQ(TerminarEnBarra("C:\\a\\"), "C:\\a\\");
-    // Without the library the program directory is the current one.
-    EXPECT_EQ(DirectorioPrograma(), ".\\");
-    EXPECT_EQ(DirectorioIconos(), ".\\iconos\\");
-    EXPECT_EQ(DirectorioHtml(), ".\\html");
-}
-
-TEST(Rutas, FicheroValidoYDirectorioActual) {
-    prueba::MaquinaTemporal maquina;
-    std::filesystem::create_directories(maquina.raiz() / "c" / "castamar");
-    std::filesystem::create_directories(maquina.raiz() / "unidades");
-    std::filesystem::create_directory_symlink("../c", maquina.raiz() / "unidades" / "c:");
-    std::ofstream(maquina.raiz() / "c" / "castamar" / "LOGO.BMP") << "x";
-    EXPECT_TRUE(FicheroValido("C:\\castamar\\LOGO.BMP", ".bmp"));
-    EXPECT_FALSE(FicheroValido("C:\\castamar\\LOGO.BMP", ".ico"));
-    EXPECT_FALSE(FicheroValido("C:\\castamar\\otro.bmp", ".bmp"));
-
-    std::string antes = platform::files::currentDirectory();
-    ASSERT_TRUE(CambiarDirectorio("C:\\castamar"));
-    EXPECT_TRUE(FicheroValido("LOGO.BMP", ".bmp"));
-    VolverDirectorio();
-    EXPECT_EQ(platform::files::currentDirectory(), antes);
 }
 
 } // namespace

@@ -3,19 +3,18 @@
 // window takes the path from ObtenerDragDrop and hands it on to the CPI
 // installation. On an X server of its own, with and without a window
 // manager.
-#include "maquina.h"
-#include "nucleo/libreria.h"
+#include "aceptador.h"
+#include "maquina_cliente.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
-#include "platform/registry.h"
 #include "platform/window.h"
 #include "principal/form_arranque.h"
-#include "qtadapter/adapter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -24,50 +23,29 @@
 extern char** environ;
 
 namespace pi = platform::interaction;
+using prueba::mundo;
 
 namespace {
 
-class Aceptador : public pi::Provider {
-public:
-    int messageBox(platform::window::Hwnd, std::string_view, std::string_view, uint32_t) override {
-        return pi::IDOK;
-    }
-    std::optional<std::string> openFile(const pi::OpenFileRequest&) override { return {}; }
-    std::optional<uint32_t> runModal(std::string_view, platform::window::Hwnd) override {
-        return 0;
-    }
-};
+const auto* const entorno =
+    ::testing::AddGlobalTestEnvironment(new prueba::EntornoCliente(prueba::CON_VENTANA, "34"));
 
 TEST(SoltarX11, UnFicheroDeOtroClienteLlegaALaInstalacion) {
-    static int argc = 1;
-    static char nombre[] = "prueba_cliente_soltar_x11";
-    static char* argv[] = {nombre, nullptr};
-    QApplication app(argc, argv);
-    qtadapter::applyClassicLook();
-    qtadapter::install();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    prueba::MaquinaTemporal maquina;
-    maquina.instalar();
-    Aceptador aceptador;
+    prueba::Aceptador aceptador;
     pi::setProvider(&aceptador);
-    ASSERT_TRUE(cliente::cargarBiblioteca());
-    cliente::FormArranque ventana;
-    cliente::biblioteca().iniciarEx("Mirasol", ventana.hwnd());
-    for (int senal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
-        std::signal(senal, SIG_DFL);
+    cliente::FormArranque& ventana = *mundo.ventana;
     std::vector<std::string> recibidos;
     ventana.instalarCPI = [&](const std::string& ruta) {
         recibidos.push_back(ruta);
         return true;
     };
-    ventana.PrepararInicio();
-    ventana.show();
     QElapsedTimer t;
     t.start();
     while (!(ventana.windowHandle() && ventana.windowHandle()->isExposed()) && t.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    std::filesystem::path cpi = maquina.raiz() / "c" / "castamar" / "Compañía nueva.cpi";
+    std::filesystem::path cpi = mundo.maquina->raiz() / "c" / "castamar" / "Compañía nueva.cpi";
     std::ofstream(cpi) << "[CPI]\r\n";
     std::string ayudante =
         (std::filesystem::path(std::getenv("MIRASOL_BIN")).parent_path() / "tests" / "soltar_xdnd")

@@ -4,12 +4,14 @@
 // still asks the other), the codes reaching the simulator's line operator
 // while the main window is disabled under the wait window, the modem's
 // settings restored, a line that is not a modem; and the settings dialog.
-#include "cliente_prueba.h"
 #include "dialogos/frm_aviso_llamada_espera.h"
 #include "dialogos/frm_llamada_espera.h"
+#include "maquina_cliente.h"
 #include "nucleo/servicios.h"
 #include "platform/ras.h"
+#include "platform/registry.h"
 
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <algorithm>
 #include <cstdio>
@@ -17,11 +19,13 @@
 
 using namespace cliente;
 using namespace prueba;
+namespace pi = platform::interaction;
 namespace reg = platform::registry;
 
 namespace {
 
-const auto* const entorno = ::testing::AddGlobalTestEnvironment(new EntornoCliente(true));
+const auto* const entorno = ::testing::AddGlobalTestEnvironment(
+    new EntornoCliente(CON_ULTRAMAR | CON_RED | CON_VENTANA, "34"));
 
 const char* const CLAVE_MODEM = "System\\CurrentControlSet\\Services\\Class\\Modem\\0000";
 const char* const CLAVE_ENTRADA = "Plataforma\\AccesoRemoto\\Agenda\\---mirasol---";

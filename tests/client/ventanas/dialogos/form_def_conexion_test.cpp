@@ -3,12 +3,13 @@
 // purposes, the validation table, international access with the country
 // chooser, typing a stored name, the modify and delete confirmations, the
 // input limits, and screenshots of every page.
-#include "cliente_prueba.h"
+#include "bombeo_qt.h"
 #include "comun/textos_interfaz.h"
 #include "comun/validador.h"
 #include "dialogos/form_def_conexion.h"
 #include "dialogos/form_sel_conexion.h"
 #include "dialogos/frm_sel_pais_ultramar.h"
+#include "maquina_cliente.h"
 #include "nucleo/conexiones.h"
 #include "nucleo/pais.h"
 #include "nucleo/ultramar.h"
@@ -18,10 +19,12 @@
 
 using namespace cliente;
 using namespace prueba;
+namespace pi = platform::interaction;
 
 namespace {
 
-const auto* const entorno = ::testing::AddGlobalTestEnvironment(new EntornoCliente(false));
+const auto* const entorno =
+    ::testing::AddGlobalTestEnvironment(new EntornoCliente(CON_ULTRAMAR | CON_VENTANA, "34"));
 
 const std::string CONEXIONES = "Software\\Castamar\\Mirasol\\conexiones";
 const std::string ICONOS = "Software\\Castamar\\Mirasol\\iconos";
@@ -120,7 +123,7 @@ TEST_F(Asistente, ElSelectorListaLoQueCadaTituloPermite) {
     ASSERT_EQ(f.elegidas().size(), 1u);
 
     // Several names, each followed by a NUL, in list order.
-    alAbrir<FormSelConexion>([](FormSelConexion* d) {
+    alAbrirse<FormSelConexion>([](FormSelConexion* d) {
         EXPECT_EQ(d->ListaConexiones->selectionMode(), QAbstractItemView::ExtendedSelection);
         for (int i = 0; i < d->ListaConexiones->topLevelItemCount(); ++i)
             d->ListaConexiones->topLevelItem(i)->setSelected(true);
@@ -131,7 +134,7 @@ TEST_F(Asistente, ElSelectorListaLoQueCadaTituloPermite) {
               (std::vector<std::string>{"Casa", "Fuera", "Trabajo"}));
     EXPECT_EQ(std::count(elegida.begin(), elegida.end(), '\0'), 3);
     EXPECT_EQ(elegida.back(), '\0');
-    alAbrir<FormSelConexion>([](FormSelConexion* d) { d->cmdCancelar->click(); });
+    alAbrirse<FormSelConexion>([](FormSelConexion* d) { d->cmdCancelar->click(); });
     EXPECT_EQ(ElegirConexion(u("Conectar")), "");
 }
 
@@ -188,7 +191,7 @@ TEST_F(Asistente, ValidacionDeLasTresPaginas) {
         if (c.internacional) {
             f.AccesoInternacional->setChecked(true);
             if (c.pais) {
-                alAbrir<FrmSelPaisUltramar>([](FrmSelPaisUltramar* d) {
+                alAbrirse<FrmSelPaisUltramar>([](FrmSelPaisUltramar* d) {
                     d->ListaPaises->setCurrentItem(d->ListaPaises->topLevelItem(0));
                     d->cmdAceptar->click();
                 });
@@ -268,7 +271,7 @@ TEST_F(Asistente, UnaConexionInternacionalSeGuardaConSusDatosDeTarjeta) {
     f.MostrarPagina(3);
     EXPECT_TRUE(f.Pagina3->isVisible());
     EXPECT_FALSE(f.ListaCompanias->isEnabled());
-    alAbrir<FrmSelPaisUltramar>([](FrmSelPaisUltramar* d) {
+    alAbrirse<FrmSelPaisUltramar>([](FrmSelPaisUltramar* d) {
         d->ListaPaises->setCurrentItem(d->ListaPaises->topLevelItem(0));
         d->cmdAceptar->click();
     });
@@ -483,7 +486,7 @@ TEST_F(Asistente, LosMenusDeLaVentanaAbrenElAsistenteYElSelector) {
     ConectarComandosConexion(mundo.ventana);
     mundo.ventana->ActualizarMenus();
     QString titulo;
-    alAbrir<FormDefConexion>([&](FormDefConexion* d) {
+    alAbrirse<FormDefConexion>([&](FormDefConexion* d) {
         titulo = d->windowTitle();
         d->reject();
     });
@@ -491,11 +494,11 @@ TEST_F(Asistente, LosMenusDeLaVentanaAbrenElAsistenteYElSelector) {
     EXPECT_EQ(titulo, u("Definir conexión"));
 
     QString elegido;
-    alAbrir<FormSelConexion>([&](FormSelConexion* d) {
+    alAbrirse<FormSelConexion>([&](FormSelConexion* d) {
         EXPECT_EQ(d->windowTitle(), u("Modificar conexión"));
         d->ListaConexiones->setCurrentItem(d->ListaConexiones->topLevelItem(0));
         d->cmdAceptar->click();
-        alAbrir<FormDefConexion>([&](FormDefConexion* f) {
+        alAbrirse<FormDefConexion>([&](FormDefConexion* f) {
             titulo = f->windowTitle();
             elegido = f->ConexionNombre->text();
             f->reject();
@@ -512,7 +515,7 @@ TEST_F(Asistente, LosMenusDeLaVentanaAbrenElAsistenteYElSelector) {
     definir("Trabajo", "913000000");
     definir("Playa", "914000000");
     mundo.ventana->ActualizarMenus();
-    alAbrir<FormSelConexion>([](FormSelConexion* d) {
+    alAbrirse<FormSelConexion>([](FormSelConexion* d) {
         d->ListaConexiones->selectAll();
         d->cmdAceptar->click();
     });

@@ -49,7 +49,7 @@ void escribirLinea(const std::string& l) {
 
 void escribirLineas(int desde, int hasta) {
     for (int i = desde; i <= hasta; ++i)
-        escribirLinea(linea("20-dic-2026", "18:00:00", cp1252("Inicio de conexión"),
+        escribirLinea(linea("20-dic-2026", "18:00:00", cp("Inicio de conexión"),
                             "Conexion " + std::to_string(i)));
 }
 
@@ -177,14 +177,14 @@ TEST_F(Visor, PocasLineasSinBarra) {
 // A line whose fields fill the whole record: the last field runs to the
 // record's end.
 TEST_F(Visor, LineaDe128Bytes) {
-    std::string inicio = linea("20-dic-2026", "18:00:00", cp1252("Desconexión"), "");
+    std::string inicio = linea("20-dic-2026", "18:00:00", cp("Desconexión"), "");
     std::string info(128 - inicio.size(), 'x');
     info.back() = 'Z';
     escribirLinea(inicio + info);
     frmDiario1* v = mostrar();
     EXPECT_EQ(cliente::maquina(v->fila(0)[0]), "20-dic-2026");
     EXPECT_EQ(cliente::maquina(v->fila(0)[1]), "18:00:00");
-    EXPECT_EQ(cliente::maquina(v->fila(0)[2]), cp1252("Desconexión"));
+    EXPECT_EQ(cliente::maquina(v->fila(0)[2]), cp("Desconexión"));
     EXPECT_EQ(informacion(v, 0), info);
 }
 
