@@ -444,8 +444,11 @@ int Sesion::ejecutar() {
     if (d)
         salida_ << "Marcando " << toUtf8(nombre_) << " (" << toUtf8(numeroVisible(d->telefono))
                 << ", usuario " << toUtf8(d->identidad) << ")" << std::endl;
-    if (!conexion_.conectar(nombre_))
+    if (!conexion_.conectar(nombre_)) {
+        if (conexion_.motivo() == sesion::Motivo::RENUNCIA)
+            salida_ << "No se marca." << std::endl;
         return SIN_CONEXION;
+    }
 
     bool conectadoAlPedir = false;
     while (!conexion_.desconectando() && conexion_.estado() != sesion::Estado::NO_CONECTADO) {
