@@ -22,9 +22,11 @@ const char* const ACCION_APERTURA = "Apertura del diario de sesiones";
 const char* const ACCION_CIERRE = "Cierre del diario de sesiones";
 const char* const MESES_ESPANOL[] = {"ene", "feb", "mar", "abr", "may", "jun",
                                      "jul", "ago", "sep", "oct", "nov", "dic"};
-// An amount below a million units, so that every product stays in 128 bits
-// and every sum of calls in 64.
-constexpr Importe IMPORTE_MAXIMO = 1000000LL * 10000 - 1;
+// Sums of money stop at the largest amount instead of wrapping (a call of
+// centuries at the dearest rate, many times over).
+Importe sumarImportes(Importe a, Importe b) {
+    return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
 
 int64_t dividirAbajo(int64_t a, int64_t b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
@@ -240,7 +242,8 @@ Importe Tarifa::coste(int64_t inicio, int64_t fin) const {
     int64_t reducidos = segundosReducidos(inicio, fin);
     __int128 sesenta =
         (__int128(fin - inicio - reducidos) * minuto + __int128(reducidos) * minutoReducido);
-    return establecimiento + static_cast<Importe>((sesenta + 30) / 60);
+    __int128 coste = establecimiento + (sesenta + 30) / 60;
+    return coste > INT64_MAX ? INT64_MAX : static_cast<Importe>(coste);
 }
 
 std::optional<Tarifa> Tarifa::leer(const std::string& conexion) {
@@ -333,7 +336,7 @@ void Totales::sumar(const Totales& otros) {
     segundos += otros.segundos;
     masLarga = std::max(masLarga, otros.masLarga);
     if (otros.coste)
-        coste = coste.value_or(0) + *otros.coste;
+        coste = sumarImportes(coste.value_or(0), *otros.coste);
 }
 
 std::string Fila::textoPeriodo() const {
@@ -462,7 +465,7 @@ void Cuentas::anotar(const char* registro) {
     t.segundos += segundos;
     t.masLarga = std::max(t.masLarga, segundos);
     if (c->tarifa)
-        t.coste = t.coste.value_or(0) + c->tarifa->coste(desde, momento);
+        t.coste = sumarImportes(t.coste.value_or(0), c->tarifa->coste(desde, momento));
     c->abierta.reset();
 }
 
