@@ -1,9 +1,10 @@
 // What the session log's tests share: a machine with its installation
-// directory, the library linked in (so that logs are written by its own
-// exports), and lines composed as the user interface composes them.
+// directory and the library linked in, so that logs are written by its own
+// exports.
 #pragma once
 
 #include "biblioteca.h"
+#include "lineas_diario.h"
 #include "maquina.h"
 #include "platform/registry.h"
 #include "unidades.h"
@@ -21,26 +22,6 @@ inline sesion::Biblioteca bibliotecaEnlazada() {
 #include "mirasol_exportados.h"
 #undef MIRASOL_EXPORTADO
     return b;
-}
-
-// A line of four fields: "dd-mmm-yyyy", "hh:mm:ss", action, information.
-inline std::string lineaDe(const std::string& fecha, const std::string& hora,
-                           const std::string& accion, const std::string& informacion) {
-    std::string l = fecha;
-    l += '\0';
-    l += hora;
-    l += '\0';
-    l += accion;
-    l += '\0';
-    l += informacion;
-    return l;
-}
-
-// The same padded to its record.
-inline std::string registroDe(const std::string& linea) {
-    std::string r = linea.substr(0, 128);
-    r.resize(128, '\0');
-    return r;
 }
 
 class MaquinaDiario : public ::testing::Test {

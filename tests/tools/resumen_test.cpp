@@ -4,6 +4,7 @@
 // as a table, by day, month and year, between dates and as CSV; "tarifa"
 // and "presupuesto" set, show and remove; their usage errors. The logs are
 // written by the linked library's own exports.
+#include "lineas_diario.h"
 #include "maquina.h"
 #include "mirasol.h"
 #include "platform/registry.h"
@@ -16,23 +17,12 @@
 
 namespace fs = std::filesystem;
 namespace reg = platform::registry;
+using prueba::lineaDe;
 
 namespace {
 
 const std::string INICIO = "Inicio de conexi\xF3n";
 const std::string FIN = "Desconexi\xF3n";
-
-std::string linea(const std::string& fecha, const std::string& hora, const std::string& accion,
-                  const std::string& informacion) {
-    std::string l = fecha;
-    l += '\0';
-    l += hora;
-    l += '\0';
-    l += accion;
-    l += '\0';
-    l += informacion;
-    return l;
-}
 
 class Resumen : public ::testing::Test {
 protected:
@@ -69,7 +59,7 @@ TEST_F(Resumen, DiarioDeCualquierLongitudSinCambiarlo) {
         fs::remove(diario());
         std::vector<std::string> lineas;
         for (int i = 1; i <= c.escritas; ++i)
-            lineas.push_back(linea("04-ene-2027", "10:00:00", "Acci\xF3n", std::to_string(i)));
+            lineas.push_back(lineaDe("04-ene-2027", "10:00:00", "Acci\xF3n", std::to_string(i)));
         escribir(lineas, c.limite);
         std::string antes = prueba::leerFichero(diario());
         ASSERT_EQ(marcar({"diario"}), 0) << salida;
@@ -84,8 +74,8 @@ TEST_F(Resumen, DiarioDeCualquierLongitudSinCambiarlo) {
 // mirasol.exe keeps the log open for writing while it runs, sharing reading
 // only: the commands read it meanwhile.
 TEST_F(Resumen, MientrasOtroProgramaLoEscribe) {
-    escribir({linea("04-ene-2027", "10:00:00", INICIO, "Demo CPI"),
-              linea("04-ene-2027", "10:00:42", FIN, "Demo CPI")},
+    escribir({lineaDe("04-ene-2027", "10:00:00", INICIO, "Demo CPI"),
+              lineaDe("04-ene-2027", "10:00:42", FIN, "Demo CPI")},
              32);
     ASSERT_EQ(vbAbrirDiarioSesiones(32), 0);
     EXPECT_EQ(marcar({"diario"}), 0) << salida;
@@ -93,7 +83,7 @@ TEST_F(Resumen, MientrasOtroProgramaLoEscribe) {
     EXPECT_EQ(marcar({"resumen", "--csv"}), 0) << salida;
     EXPECT_EQ(salida, "conexion,periodo,llamadas,sin_fin,segundos,coste\r\n"
                       "Demo CPI,2027-01,1,0,42,\r\n");
-    std::string l = linea("04-ene-2027", "11:00:00", INICIO, "Demo CPI");
+    std::string l = lineaDe("04-ene-2027", "11:00:00", INICIO, "Demo CPI");
     EXPECT_EQ(vbEscribirDiarioSesiones(l.data(), uint32_t(l.size())), 0) << "the writer goes on";
 }
 
@@ -107,18 +97,18 @@ TEST_F(Resumen, TablaPeriodosYCsv) {
               0)
         << salida;
     escribir({
-        linea("01-dic-2026", "09:00:00", "Apertura del diario de sesiones", " "),
-        linea("01-dic-2026", "10:00:00", INICIO, "Demo CPI"),
-        linea("01-dic-2026", "10:10:00", FIN, "Demo CPI"),
-        linea("15-dic-2026", "20:00:00", INICIO, "A\xF1il"),
-        linea("15-dic-2026", "21:00:00", FIN, "A\xF1il"),
+        lineaDe("01-dic-2026", "09:00:00", "Apertura del diario de sesiones", " "),
+        lineaDe("01-dic-2026", "10:00:00", INICIO, "Demo CPI"),
+        lineaDe("01-dic-2026", "10:10:00", FIN, "Demo CPI"),
+        lineaDe("15-dic-2026", "20:00:00", INICIO, "A\xF1il"),
+        lineaDe("15-dic-2026", "21:00:00", FIN, "A\xF1il"),
         std::string(128, '\xFF'),
-        linea("04-ene-2027", "10:00:00", INICIO, "Demo CPI"),
-        linea("04-ene-2027", "10:01:30", "Reconexi\xF3n / Cambio de DNS", "Demo CPI"),
-        linea("04-ene-2027", "10:30:00", FIN, "Demo CPI"),
-        linea("04-ene-2027", "11:00:00", INICIO, "Demo CPI"),
-        linea("04-ene-2027", "11:00:05", "Cierre del diario de sesiones", " "),
-        linea("04-ene-2027", "12:00:00", FIN, "A\xF1il"),
+        lineaDe("04-ene-2027", "10:00:00", INICIO, "Demo CPI"),
+        lineaDe("04-ene-2027", "10:01:30", "Reconexi\xF3n / Cambio de DNS", "Demo CPI"),
+        lineaDe("04-ene-2027", "10:30:00", FIN, "Demo CPI"),
+        lineaDe("04-ene-2027", "11:00:00", INICIO, "Demo CPI"),
+        lineaDe("04-ene-2027", "11:00:05", "Cierre del diario de sesiones", " "),
+        lineaDe("04-ene-2027", "12:00:00", FIN, "A\xF1il"),
     });
     struct Caso {
         std::vector<std::string> argumentos;

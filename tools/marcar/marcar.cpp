@@ -226,7 +226,8 @@ Códigos de salida:
   2  no se pudo establecer la       6  no se pudo liberar la línea, o no
      conexión                          hay conexión que terminar
   3  no se pudo arrancar la página  7  no se pudo definir, leer o borrar
-     o aplicación del proveedor        la conexión
+     o aplicación del proveedor        la conexión, su tarifa o el
+                                       presupuesto, o leer el diario
 )";
 
 // ---- connection records
