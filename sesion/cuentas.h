@@ -148,6 +148,11 @@ public:
     // by default the one stored in the registry.
     using BuscarTarifa = std::function<std::optional<Tarifa>(const std::string& conexion)>;
     explicit Cuentas(BuscarTarifa tarifa = Tarifa::leer);
+    // Moved, never copied: it keeps a pointer into its own table.
+    Cuentas(Cuentas&&) = default;
+    Cuentas& operator=(Cuentas&&) = default;
+    Cuentas(const Cuentas&) = delete;
+    Cuentas& operator=(const Cuentas&) = delete;
 
     // One line of the log, in ring order.
     void anotar(const char* registro);
