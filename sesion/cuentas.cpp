@@ -240,6 +240,7 @@ Importe Tarifa::coste(int64_t inicio, int64_t fin) const {
     if (fin < inicio)
         return establecimiento;
     int64_t reducidos = segundosReducidos(inicio, fin);
+    // Sixty times the cost of the time, in ten-thousandths.
     __int128 sesenta =
         (__int128(fin - inicio - reducidos) * minuto + __int128(reducidos) * minutoReducido);
     __int128 coste = establecimiento + (sesenta + 30) / 60;
