@@ -363,30 +363,19 @@ void BM_ImportarRegistro(benchmark::State& state) {
     }
 }
 
+// Export and import at both sizes.
+void bothSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(VALUES)->Arg(MANY_VALUES)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 BENCHMARK(BM_ListadoSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListadoRegistro)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExportarSqlite)
-    ->Arg(VALUES)
-    ->Arg(MANY_VALUES)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ExportarRegistro)
-    ->Arg(VALUES)
-    ->Arg(MANY_VALUES)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ExportarSqlite)->Apply(bothSizes);
+BENCHMARK(BM_ExportarRegistro)->Apply(bothSizes);
 BENCHMARK(BM_AbrirPequeno)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AbrirGrande)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportarSqlite)
-    ->Arg(VALUES)
-    ->Arg(MANY_VALUES)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ImportarRegistro)
-    ->Arg(VALUES)
-    ->Arg(MANY_VALUES)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ImportarSqlite)->Apply(bothSizes);
+BENCHMARK(BM_ImportarRegistro)->Apply(bothSizes);
 
 // The console report, and at the end each row's median against its
 // baseline's, with the peak memories.
