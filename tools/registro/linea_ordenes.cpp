@@ -48,7 +48,8 @@ Opciones:
   --tipo T        sz (texto, por omisión), expand (texto con %variables%),
                   dword (número decimal o 0x hexadecimal), binary (bytes en
                   hexadecimal: "01,ff,2a"), multi (un texto por argumento)
-  -o FICHERO      el fichero de exportar
+  -o FICHERO      el fichero de exportar; uno que ya existe se sustituye solo
+                  cuando la exportación termina bien
   --help          esta ayuda
   --              lo que sigue no son opciones (datos que empiezan por "-")
 
