@@ -68,7 +68,7 @@ TEST_F(Ejecucion, ElServidorDeNombresYaEsElBueno) {
     // stored for "no connection".
     ServidorProveedor servidor(direccion, bloqueRed(" \t0.0.0.0 \r\n") +
                                               bloqueRed("Content-type: application/x-msl\n\n" +
-                                                        rutaGrabador() + " cpi\n"));
+                                                        instalarGrabador() + " cpi\n"));
     usarGrabador();
     EXPECT_EQ(EjecutarDns("cpi"), 1);
     EXPECT_EQ(ObtenerErrorEjecucion(), 0);
