@@ -10,13 +10,13 @@
 #include "maquina.h"
 #include "platform/registry.h"
 #include "red.h"
+#include "unidades.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
@@ -38,11 +38,6 @@ extern char** environ;
 namespace {
 
 const char* const CONEXION = "Demo CPI";
-
-std::string leerTodo(const fs::path& f) {
-    std::ifstream entrada(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(entrada), {});
-}
 
 // Chromium as the user has it: $MIRASOL_CHROMIUM, or on PATH.
 std::optional<fs::path> buscarChromium() {
@@ -289,9 +284,9 @@ protected:
         // The endpoint's port, once it listens.
         fs::path activo = perfil / "DevToolsActivePort";
         ASSERT_TRUE(prueba::esperarCondicion(
-            [&] { return leerTodo(activo).find('\n') != std::string::npos; }, 60000))
-            << leerTodo(registroChromium);
-        puerto = static_cast<uint16_t>(std::stoul(leerTodo(activo)));
+            [&] { return prueba::leerFichero(activo).find('\n') != std::string::npos; }, 60000))
+            << prueba::leerFichero(registroChromium);
+        puerto = static_cast<uint16_t>(std::stoul(prueba::leerFichero(activo)));
     }
 
     int marcar(std::vector<std::string> argumentos) {
@@ -344,7 +339,7 @@ TEST_F(NavegadorReal, ChromiumTieneLaPaginaDelProveedorYLaLineaSigue) {
     // Chromium opened the provider's page, the machine's mirasol.htm.
     std::string id;
     ASSERT_TRUE(prueba::esperarCondicion([&] { return !(id = pestana()).empty(); }))
-        << pedirHttp(puerto, "/json/list") << leerTodo(registroChromium);
+        << pedirHttp(puerto, "/json/list") << prueba::leerFichero(registroChromium);
     std::string texto;
     EXPECT_TRUE(prueba::esperarCondicion([&] {
         auto r = evaluar(puerto, id, "document.readyState + ' ' + document.body.innerText");

@@ -9,6 +9,7 @@
 #include "navsis.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "unidades.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -28,13 +28,6 @@ using navsis::direccionAnfitrion;
 using navsis::ordenesNavegador;
 
 namespace {
-
-std::string leer(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream t;
-    t << f.rdbuf();
-    return t.str();
-}
 
 class Navsis : public ::testing::Test {
 protected:
@@ -80,7 +73,7 @@ protected:
         return p;
     }
     bool grabado(const std::string& texto) {
-        return prueba::esperarCondicion([&] { return leer(registro) == texto; });
+        return prueba::esperarCondicion([&] { return prueba::leerFichero(registro) == texto; });
     }
 
     prueba::MaquinaTemporal maquina;
@@ -233,9 +226,9 @@ TEST_F(Navsis, AlTerminarDejaElNavegadorAbierto) {
     ASSERT_EQ(::posix_spawn(&shell, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ),
               0);
     EXPECT_TRUE(grabado("http://cpi/\n"));
-    ASSERT_TRUE(
-        prueba::esperarCondicion([&] { return leer(pid).find('\n') != std::string::npos; }));
-    uint32_t hijo = static_cast<uint32_t>(std::stoul(leer(pid)));
+    ASSERT_TRUE(prueba::esperarCondicion(
+        [&] { return prueba::leerFichero(pid).find('\n') != std::string::npos; }));
+    uint32_t hijo = static_cast<uint32_t>(std::stoul(prueba::leerFichero(pid)));
     EXPECT_TRUE(proc::isRunning(hijo));
     ::kill(shell, SIGKILL);
     ::waitpid(shell, nullptr, 0);
@@ -250,7 +243,7 @@ TEST_F(Navsis, ElOrdenDelEscritorio) {
     sustituto("x-www-browser");
     auto p = navsis("http://cpi/");
     ASSERT_TRUE(p);
-    EXPECT_TRUE(grabado("http://cpi/\nhttp://cpi/\n")) << leer(registro);
+    EXPECT_TRUE(grabado("http://cpi/\nhttp://cpi/\n")) << prueba::leerFichero(registro);
     p->requestQuit();
     EXPECT_TRUE(p->wait(10000));
 
@@ -264,7 +257,7 @@ TEST_F(Navsis, ElOrdenDelEscritorio) {
         ASSERT_TRUE(fallo->wait(10000));
         EXPECT_EQ(fallo->exitStatus(), 1u);
     }
-    EXPECT_EQ(leer(registro), "") << "a host file is never handed to a browser";
+    EXPECT_EQ(prueba::leerFichero(registro), "") << "a host file is never handed to a browser";
 }
 
 } // namespace
