@@ -116,6 +116,7 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr int READ_AHEAD_MS = 50;
 constexpr int64_t READ_AHEAD_ROWS = 1024;
 constexpr size_t READ_AHEAD_BYTES = 256 * 1024;
+constexpr size_t KEPT_BUFFER = 4096;
 
 // Answered by getReady when the store's file does not exist and the call only
 // reads: the caller answers as for an empty registry.
@@ -251,7 +252,9 @@ struct Row {
 
 // Where a listing of a handle stands: the last index answered and its row,
 // which is ahead[next - 1]; the rows after it, up to `count`, were read
-// ahead. Rows past `count` are kept only for their buffers.
+// ahead. Rows past `count` are kept only for their buffers, and only for
+// buffers of ordinary size (KEPT_BUFFER), so that what a listing holds stays
+// bounded whatever the sizes of the rows it has met.
 struct Cursor {
     bool valid = false;
     uint32_t index = 0;
@@ -1114,6 +1117,14 @@ Status deleteKey(Key parent, std::string_view path) {
 
 namespace {
 
+// Copies `bytes` into a buffer of a cursor's row, which keeps its room for
+// the next rows only when that is of ordinary size.
+void keep(std::string& buffer, std::string_view bytes) {
+    if (buffer.capacity() > KEPT_BUFFER && bytes.size() <= KEPT_BUFFER)
+        std::string().swap(buffer);
+    buffer.assign(bytes);
+}
+
 // Reads rows of a listing into `cursor`: from index `from`, or when `resume`
 // after the row whose id is `from`.
 Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from, Cursor* cursor) {
@@ -1134,12 +1145,19 @@ Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from,
             cursor->ahead.emplace_back();
         Row& row = cursor->ahead[cursor->count++];
         row.id = use.integer(0);
-        row.name.assign(use.bytes(1));
+        keep(row.name, use.bytes(1));
         if (which == VALUES) {
             row.type = static_cast<uint32_t>(use.integer(2));
-            row.data.assign(use.bytes(3));
+            keep(row.data, use.bytes(3));
         }
         bytes += row.name.size() + row.data.size();
+    }
+    for (size_t i = cursor->count; i < cursor->ahead.size(); ++i) {
+        Row& unused = cursor->ahead[i];
+        if (unused.name.capacity() > KEPT_BUFFER)
+            std::string().swap(unused.name);
+        if (unused.data.capacity() > KEPT_BUFFER)
+            std::string().swap(unused.data);
     }
     // Fewer rows than asked for: no more after them.
     cursor->end = rc == SQLITE_DONE && static_cast<int64_t>(cursor->count) < cursor->wanted;

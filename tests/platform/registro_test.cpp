@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <poll.h>
 #include <random>
 #include <set>
@@ -258,6 +259,37 @@ TEST_F(Registro, ElFinDeUnListadoNoTapaLoQueSeAnade) {
     ASSERT_EQ(reg::enumKey(clave, 3, &nombre), reg::OK);
     EXPECT_EQ(nombre, "d");
     EXPECT_EQ(reg::enumKey(clave, 4, &nombre), reg::NO_MORE_ITEMS);
+    reg::closeKey(clave);
+}
+
+// What a listing holds while it runs stays bounded whatever rows it meets:
+// of the rows it has answered, it keeps the room of ordinary ones only.
+// Here each read ahead ends at a large value after more small ones than the
+// last, so that, were every row's room kept, the large ones would all stay.
+TEST_F(Registro, UnListadoNoRetieneLasFilasGrandes) {
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "Lista");
+    const std::string grande(300 * 1024, 'g');
+    ASSERT_EQ(reg::atomically([&] {
+                  int n = 0;
+                  for (int pequenos = 1; pequenos < 80; ++pequenos) {
+                      for (int i = 0; i <= pequenos; ++i) {
+                          std::string_view datos =
+                              i < pequenos ? std::string_view("pequeno") : grande;
+                          poner(clave, "v" + std::to_string(n++), datos);
+                      }
+                  }
+                  return reg::OK;
+              }),
+              reg::OK);
+    std::string nombre;
+    std::vector<uint8_t> datos;
+    const size_t antes = ::mallinfo2().uordblks;
+    size_t pico = antes;
+    uint32_t i = 0;
+    for (; reg::enumValue(clave, i, &nombre, nullptr, &datos) == reg::OK; ++i)
+        pico = std::max(pico, ::mallinfo2().uordblks);
+    EXPECT_EQ(i, 79u * 80 / 2 + 79);
+    EXPECT_LT(pico - antes, 4u << 20); // 79 values of 300 kB: 23 MB
     reg::closeKey(clave);
 }
 
