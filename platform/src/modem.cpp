@@ -477,7 +477,11 @@ Reply command(Line& line, std::string_view command, const Deadline& deadline) {
     std::string text = "AT";
     text += command;
     if (!line.send(text, deadline)) {
-        reply.wait = deadline.passed() ? Line::Wait::Timeout : Line::Wait::Closed;
+        // Abandoned between two commands, the command is never sent: that
+        // is the hang-up's doing, not the port's.
+        reply.wait = line.abandoned()    ? Line::Wait::Cancelled
+                     : deadline.passed() ? Line::Wait::Timeout
+                                         : Line::Wait::Closed;
         return reply;
     }
     Deadline until = deadline;
