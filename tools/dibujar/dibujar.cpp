@@ -1,4 +1,5 @@
-// Rendering the SVG sources and writing BMP, ICO and PNG files byte by byte.
+// Rendering the SVG sources and writing BMP, ICO and PNG files byte by byte
+// (and the scalable sources themselves, for the desktop).
 #include "dibujar.h"
 
 #include <QBuffer>
@@ -36,6 +37,8 @@ std::optional<Formato> formatoDe(const std::string& nombre) {
         return Formato::Ico8;
     if (nombre == "png")
         return Formato::Png;
+    if (nombre == "svg")
+        return Formato::Svg;
     return std::nullopt;
 }
 
@@ -393,6 +396,7 @@ bool dibujar(const Dibujo& d, const fs::path& fuentes, const fs::path& destino,
     // palette then snaps to its nearest colours: in 16 colours the greys of
     // the VGA palette hint the text's edges as a display of the time does.
     bool nitido = d.formato == Formato::Ico || d.formato == Formato::Ico8;
+    QByteArray datos;
     for (size_t i = 0; i < nombres.size(); ++i) {
         auto svg = leerFuente(fuentes / nombres[i], d, error);
         if (!svg)
@@ -402,9 +406,16 @@ bool dibujar(const Dibujo& d, const fs::path& fuentes, const fs::path& destino,
             *error = (fuentes / nombres[i]).string() + ": " + *error;
             return false;
         }
+        // A scalable picture is its source, drawn on the grid it names.
+        if (d.formato == Formato::Svg && QSvgRenderer(*svg).defaultSize() != d.tamanos[i]) {
+            *error = (fuentes / nombres[i]).string() + ": no está dibujado a " +
+                     std::to_string(d.tamanos[i].width()) + "x" +
+                     std::to_string(d.tamanos[i].height());
+            return false;
+        }
+        datos = *svg;
         imagenes.push_back(imagen);
     }
-    QByteArray datos;
     switch (d.formato) {
     case Formato::Bmp4:
         datos = escribirBmp(cuantificar(imagenes[0], paletaVga()), 4);
@@ -420,6 +431,8 @@ bool dibujar(const Dibujo& d, const fs::path& fuentes, const fs::path& destino,
         break;
     case Formato::Ico8:
         datos = escribirIco(imagenes, 8);
+        break;
+    case Formato::Svg:
         break;
     case Formato::Png: {
         QBuffer b(&datos);
