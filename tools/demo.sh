@@ -10,10 +10,11 @@ set -euo pipefail
 export LC_ALL=C.UTF-8 # lengths in characters, for the columns below
 bin=$1
 
-"$bin/mirasol-instalar" --demo
-
 # The same default as the programs' (platform::machine::root).
 maquina=${MIRASOL_MAQUINA:-${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/mirasol/maquina}
+
+# It says which machine it made or updated, and where.
+"$bin/mirasol-instalar" --maquina "$maquina" --demo
 
 # The registry once, as UTF-8 text without CRs; the questions below read it.
 registro=$(mktemp)
@@ -71,9 +72,7 @@ paises='HKEY_LOCAL_MACHINE\Software\Castamar\Mirasol\Paises'
 telefonia='HKEY_LOCAL_MACHINE\Plataforma\Telefonia'
 usuario='HKEY_CURRENT_USER\Software\Castamar\Mirasol'
 
-echo
-echo "Mirasol: máquina de demostración en $maquina"
-echo "         (MIRASOL_MAQUINA elige otra; build/bin/mirasol-reg exportar muestra su registro)"
+echo "(MIRASOL_MAQUINA elige otra; build/bin/mirasol-reg exportar muestra su registro)"
 
 echo
 echo "Unidades"
@@ -157,8 +156,35 @@ if ! "$marcar" mostrar "Demo CPI" >/dev/null; then
 fi
 "$marcar" mostrar "Demo CPI"
 
+# ---- the network's server: the simulator serves the provider exchange (TCP
+# 4001) at the machine's server address (HKCU ...\ip "mirasol"). When another
+# program listens there, the demo takes the first free address of
+# 127.77.0.1-127.77.0.254 and writes it into the demo machine.
+puerto=4001
+escucha() { (exec 3<>"/dev/tcp/$1/$puerto") 2>/dev/null; }
+servidor=$(valor "$usuario\\ip" mirasol)
+libre=
+for direccion in ${servidor:+"$servidor"} 127.77.0.{1..254}; do
+    if ! escucha "$direccion"; then
+        libre=$direccion
+        break
+    fi
+done
+if [ -z "$libre" ]; then
+    echo "No hay dirección libre para el servidor de la red simulada: otro programa escucha" >&2
+    echo "en el puerto $puerto de 127.77.0.1 a 127.77.0.254 (o de todas las direcciones):" >&2
+    ss -ltnp "sport = :$puerto" >&2 2>/dev/null || true
+    exit 1
+fi
+if [ "$libre" != "$servidor" ]; then
+    echo
+    echo "$servidor:$puerto está ocupado por otro programa:" \
+        "el servidor de la red simulada será $libre"
+    "$bin/mirasol-reg" --maquina "$maquina" escribir "$usuario\\ip" mirasol "$libre"
+fi
+
 echo
-echo "Red de acceso simulada (build/bin/mirasol-red, network/demo.conf)"
+echo "Red de acceso simulada (build/bin/mirasol-red, network/demo.conf, servidor $libre:$puerto)"
 registro_red=$(mktemp)
 "$bin/mirasol-red" --maquina "$maquina" --config "$fuentes/network/demo.conf" \
     >"$registro_red" 2>&1 &

@@ -171,8 +171,9 @@ TEST_F(InstalacionNueva, ModulosEnlazadosYProgramasDespojados) {
         if (modulo || MIRASOL_PRUEBA_SANEADA)
             continue;
         EXPECT_FALSE(conDepuracion(programa)) << nombre;
-        if (conDepuracion(prueba::programa(nombre)))
+        if (conDepuracion(prueba::programa(nombre))) {
             EXPECT_LT(fs::file_size(programa), fs::file_size(prueba::programa(nombre))) << nombre;
+        }
         EXPECT_EQ(fs::status(programa).permissions(),
                   fs::status(prueba::programa(nombre)).permissions());
     }
@@ -444,8 +445,9 @@ TEST(Reinstalacion, LasCopiasEnterasDeAntesSeEnlazanYSeDespojan) {
     maquina.instalar();
     EXPECT_TRUE(mismoInodo(instalacion / "mslvent.dll", prueba::programa("mslvent.dll")));
     EXPECT_TRUE(mismoInodo(instalacion / "mirasol.dll", prueba::programa("mirasol.dll")));
-    if (!MIRASOL_PRUEBA_SANEADA)
+    if (!MIRASOL_PRUEBA_SANEADA) {
         EXPECT_FALSE(conDepuracion(instalacion / "mirasol.exe"));
+    }
     std::string salida;
     EXPECT_EQ(
         prueba::ejecutarPrograma({"/usr/bin/env", "MIRASOL_MAQUINA=" + maquina.raiz().string(),
