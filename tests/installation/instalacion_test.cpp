@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
-#include <sys/stat.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -38,24 +37,12 @@ std::string fallos(const std::vector<std::string>& argv) {
     return codigo == 0 ? "" : "exit " + std::to_string(codigo) + ": " + salida;
 }
 
-// The program files of a machine (its Windows folders' .exe, .dll and .so),
-// relative to the machine.
+// The program files of a machine, relative to it.
 std::set<std::string> programasDe(const fs::path& maquina) {
     std::set<std::string> r;
-    for (const char* carpeta : {"c/WINDOWS", "c/WINDOWS/SYSTEM", "c/castamar"})
-        for (const auto& f : fs::directory_iterator(maquina / carpeta)) {
-            auto ext = f.path().extension();
-            if (f.is_regular_file() && (ext == ".exe" || ext == ".dll" || ext == ".so"))
-                r.insert(fs::relative(f.path(), maquina).string());
-        }
+    for (const auto& f : prueba::programasDe(maquina))
+        r.insert(fs::relative(f, maquina).string());
     return r;
-}
-
-bool mismoInodo(const fs::path& a, const fs::path& b) {
-    struct stat x {
-    }, y{};
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_ino == y.st_ino &&
-           x.st_dev == y.st_dev;
 }
 
 TEST(Instalacion, WhereEverythingLandsAndTheDesktopFilesAreValid) {
@@ -111,7 +98,7 @@ TEST(Instalacion, TheInstalledInstallerMakesAWholeMachine) {
     for (const auto& programa : programas) {
         fs::path instalado = p / "lib/mirasol" / fs::path(programa).filename();
         bool modulo = programa.ends_with(".dll") || programa.ends_with(".so");
-        EXPECT_EQ(mismoInodo(maquina / programa, instalado), modulo) << programa;
+        EXPECT_EQ(fs::equivalent(maquina / programa, instalado), modulo) << programa;
     }
     EXPECT_EQ(leer(maquina / "c/castamar/html/dir.htm"),
               leer(p / "share/mirasol/instalacion/html/dir.htm"));

@@ -141,33 +141,17 @@ bool conDepuracion(const fs::path& fichero) {
     return secciones.find(" .debug_") != std::string::npos;
 }
 
-bool mismoInodo(const fs::path& a, const fs::path& b) {
-    return fs::equivalent(a, b);
-}
-
-// The machine's program files (.exe, .dll, .so of its Windows folders).
-std::vector<fs::path> programasDe(const fs::path& raiz) {
-    std::vector<fs::path> r;
-    for (const char* carpeta : {"c/WINDOWS", "c/WINDOWS/SYSTEM", "c/castamar"})
-        for (const auto& f : fs::directory_iterator(raiz / carpeta)) {
-            auto ext = f.path().extension();
-            if (f.is_regular_file() && (ext == ".exe" || ext == ".dll" || ext == ".so"))
-                r.push_back(f.path());
-        }
-    return r;
-}
-
 // A machine does not copy the build's debugging sections: a shared object is
 // the build's file (a hard link), a program a stripped copy of its own (it
 // must be able to run while the build's is replaced, and to know its own
 // Windows path).
 TEST_F(InstalacionNueva, ModulosEnlazadosYProgramasDespojados) {
-    auto programas = programasDe(raiz());
+    auto programas = prueba::programasDe(raiz());
     ASSERT_GE(programas.size(), 18u);
     for (const auto& programa : programas) {
         auto nombre = programa.filename();
         bool modulo = programa.extension() != ".exe";
-        EXPECT_EQ(mismoInodo(programa, prueba::programa(nombre)), modulo) << nombre;
+        EXPECT_EQ(fs::equivalent(programa, prueba::programa(nombre)), modulo) << nombre;
         if (modulo || MIRASOL_PRUEBA_SANEADA)
             continue;
         EXPECT_FALSE(conDepuracion(programa)) << nombre;
@@ -443,8 +427,8 @@ TEST(Reinstalacion, LasCopiasEnterasDeAntesSeEnlazanYSeDespojan) {
         fs::last_write_time(instalacion / nombre, fs::last_write_time(prueba::programa(nombre)));
     }
     maquina.instalar();
-    EXPECT_TRUE(mismoInodo(instalacion / "mslvent.dll", prueba::programa("mslvent.dll")));
-    EXPECT_TRUE(mismoInodo(instalacion / "mirasol.dll", prueba::programa("mirasol.dll")));
+    EXPECT_TRUE(fs::equivalent(instalacion / "mslvent.dll", prueba::programa("mslvent.dll")));
+    EXPECT_TRUE(fs::equivalent(instalacion / "mirasol.dll", prueba::programa("mirasol.dll")));
     if (!MIRASOL_PRUEBA_SANEADA) {
         EXPECT_FALSE(conDepuracion(instalacion / "mirasol.exe"));
     }
@@ -479,7 +463,7 @@ TEST(Reinstalacion, SinEnlacePosibleLosModulosSonCopiasDespojadas) {
               0)
         << salida;
     fs::path copia = raiz / "c/castamar/mslvent.dll";
-    EXPECT_FALSE(mismoInodo(copia, prueba::programa("mslvent.dll")));
+    EXPECT_FALSE(fs::equivalent(copia, prueba::programa("mslvent.dll")));
     if (!MIRASOL_PRUEBA_SANEADA) {
         EXPECT_FALSE(conDepuracion(copia));
         EXPECT_LT(fs::file_size(copia), fs::file_size(prueba::programa("mslvent.dll")));

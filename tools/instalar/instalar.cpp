@@ -282,13 +282,19 @@ bool ejecutar(const std::vector<std::string>& argumentos, std::ostream& errores)
     return false;
 }
 
+// The mode and modification time that every copy is given of its source:
+// how a run sees that a copy is of this source.
+bool mismoSello(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           (a.st_mode & 07777) == (b.st_mode & 07777);
+}
+
 bool mismoFichero(const fs::path& origen, const fs::path& destino) {
     struct stat a {
     }, b{};
     if (::stat(origen.c_str(), &a) != 0 || ::stat(destino.c_str(), &b) != 0)
         return false;
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && (a.st_mode & 07777) == (b.st_mode & 07777);
+    return a.st_size == b.st_size && mismoSello(a, b);
 }
 
 // Copies a file under a temporary name beside the destination and renames it
@@ -581,16 +587,13 @@ const std::string& despojador() {
 }
 
 // Whether the machine's copy of a program is up to date: it has the source's
-// mode and modification time (which every copy is given), and is either the
-// whole file, where no stripped copy can be made or none is needed, or a
-// stripped one (smaller, without debugging sections).
+// stamp (mismoSello), and is either the whole file, where no stripped copy
+// can be made or none is needed, or a stripped one (smaller, without
+// debugging sections).
 bool copiaAlDia(const fs::path& origen, const fs::path& destino) {
     struct stat a {
     }, b{};
-    if (::stat(origen.c_str(), &a) != 0 || ::stat(destino.c_str(), &b) != 0)
-        return false;
-    if ((a.st_mode & 07777) != (b.st_mode & 07777) || a.st_mtim.tv_sec != b.st_mtim.tv_sec ||
-        a.st_mtim.tv_nsec != b.st_mtim.tv_nsec)
+    if (::stat(origen.c_str(), &a) != 0 || ::stat(destino.c_str(), &b) != 0 || !mismoSello(a, b))
         return false;
     if (a.st_size == b.st_size)
         return despojador().empty() || !tieneDepuracion(destino);
