@@ -4,10 +4,12 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -463,6 +465,11 @@ QImage hojaDeContactos(const std::vector<Dibujo>& dibujos, const fs::path& desti
         piezas.push_back(std::move(p));
     }
     const int ANCHO = 1800, MARGEN = 8, LETRA = 14;
+    // The names' font, measured before painting so that no name runs into
+    // the next picture's.
+    QFont letra;
+    letra.setPixelSize(LETRA - 3);
+    const QFontMetrics medidas(letra);
     // Lay out twice: once to measure, once to paint.
     auto colocar = [&](QPainter* pintor) {
         int x = MARGEN, y = MARGEN, altoFila = 0;
@@ -472,7 +479,7 @@ QImage hojaDeContactos(const std::vector<Dibujo>& dibujos, const fs::path& desti
                 ancho += i.width() * 5 + 3 * MARGEN;
                 alto = std::max(alto, i.height() * 4);
             }
-            ancho = std::max(ancho, 150);
+            ancho = std::max({ancho, 150, medidas.horizontalAdvance(p.nombre) + MARGEN});
             if (x + ancho > ANCHO && x > MARGEN) {
                 x = MARGEN;
                 y += altoFila + MARGEN;
@@ -500,8 +507,6 @@ QImage hojaDeContactos(const std::vector<Dibujo>& dibujos, const fs::path& desti
     hoja.fill(qRgb(0, 128, 128));
     QPainter pintor(&hoja);
     pintor.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    QFont letra = pintor.font();
-    letra.setPixelSize(LETRA - 3);
     pintor.setFont(letra);
     colocar(&pintor);
     return hoja;
