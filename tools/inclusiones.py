@@ -52,6 +52,7 @@ LEVELS = [
         "tests/client/ventanas/principal",
         "tests/tools",
         "tests/network",
+        "tests/installation",
     ],
     ["bench"],
 ]
