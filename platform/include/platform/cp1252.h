@@ -7,11 +7,11 @@
 //     using namespace platform::encoding::literals;
 //     const char* const ACCION = "Desconexión"_cp1252; // "Desconexi\xF3n"
 //
-// A character that Windows-1252 lacks (or a zero inside the text) does not
-// compile, and the compiler's message names the reason
-// (characterOutsideWindows1252, zeroInsideText). The result is a pointer to
-// a constant array of the bytes, ended by a zero: nothing runs when the
-// program starts.
+// A character that Windows-1252 lacks, a zero inside the text or bytes that
+// are not UTF-8 do not compile, and the compiler's message names the reason
+// (characterOutsideWindows1252, zeroInsideText, malformedUtf8). The result
+// is a pointer to a constant array of the bytes, ended by a zero: nothing
+// runs when the program starts.
 #pragma once
 
 #include <array>
