@@ -115,8 +115,11 @@ template <std::size_t N> consteval Bytes<N> toWindows1252(const Utf8Literal<N>& 
 }
 
 // The bytes of one text (an inline variable: the files of a program or
-// module that write the same literal share one array).
-template <Utf8Literal S> inline constexpr Bytes converted = toWindows1252(S);
+// module that write the same literal share one array). Hidden, so that a
+// program that exports its symbols to the modules it loads does not export
+// its texts too.
+template <Utf8Literal S>
+[[gnu::visibility("hidden")]] inline constexpr Bytes converted = toWindows1252(S);
 
 } // namespace detail
 
