@@ -6,15 +6,15 @@
 using namespace platform::encoding::literals;
 
 #ifndef RECHAZO
-const char* const BIEN = "Compañías, ¿1º?, 10 €"_cp1252;
+[[maybe_unused]] const char* const BIEN = "Compañías, ¿1º?, 10 €"_cp1252;
 #elif RECHAZO == 1
-const char* const MAL = "Ŝ"_cp1252; // U+015C: not in Windows-1252
+[[maybe_unused]] const char* const MAL = "Ŝ"_cp1252; // U+015C: not in Windows-1252
 #elif RECHAZO == 2
-const char* const MAL = "→"_cp1252; // U+2192
+[[maybe_unused]] const char* const MAL = "→"_cp1252; // U+2192
 #elif RECHAZO == 3
-const char* const MAL = "\u0081"_cp1252; // a C1 control (an unassigned byte)
+[[maybe_unused]] const char* const MAL = "\u0081"_cp1252; // a C1 control (an unassigned byte)
 #elif RECHAZO == 4
-const char* const MAL = "a\0b"_cp1252;
+[[maybe_unused]] const char* const MAL = "a\0b"_cp1252;
 #elif RECHAZO == 5
-const char* const MAL = "\xF1"_cp1252; // a Windows-1252 byte, not UTF-8
+[[maybe_unused]] const char* const MAL = "\xF1"_cp1252; // a Windows-1252 byte, not UTF-8
 #endif
