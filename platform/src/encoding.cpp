@@ -1,18 +1,12 @@
 // Windows-1252 <-> UTF-8 and the case folding of Windows names.
 #include "platform/encoding.h"
 
-#include <array>
+#include "platform/cp1252.h"
+
 #include <cstdint>
 
 namespace platform::encoding {
 namespace {
-
-// Code points of the bytes 0x80..0x9F; the five unassigned ones keep their
-// own value so that every byte survives a round trip.
-constexpr std::array<char32_t, 32> high = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -27,15 +21,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-int byteOf(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    for (size_t i = 0; i < high.size(); ++i)
-        if (high[i] == cp)
-            return static_cast<int>(0x80 + i);
-    return -1;
-}
-
 } // namespace
 
 std::string toUtf8(std::string_view cp1252) {
@@ -43,7 +28,7 @@ std::string toUtf8(std::string_view cp1252) {
     out.reserve(cp1252.size());
     for (char c : cp1252) {
         auto b = static_cast<unsigned char>(c);
-        appendUtf8(out, b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b);
+        appendUtf8(out, b >= 0x80 && b < 0xA0 ? highCodePoints[b - 0x80] : b);
     }
     return out;
 }
@@ -51,37 +36,16 @@ std::string toUtf8(std::string_view cp1252) {
 std::string fromUtf8(std::string_view utf8, char replacement) {
     std::string out;
     out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        int length = b < 0x80           ? 1
-                     : (b >> 5) == 0x6  ? 2
-                     : (b >> 4) == 0xE  ? 3
-                     : (b >> 3) == 0x1E ? 4
-                                        : 0;
-        if (length == 0 || i + length > utf8.size()) {
+    while (!utf8.empty()) {
+        Utf8Sequence s = firstUtf8Sequence(utf8);
+        if (s.length == 0) {
             out += replacement;
-            ++i;
+            utf8.remove_prefix(1);
             continue;
         }
-        char32_t cp = length == 1 ? b : b & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            auto cont = static_cast<unsigned char>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (cont & 0x3F);
-        }
-        if (!valid) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        int byte = byteOf(cp);
+        int byte = windows1252Byte(s.codePoint);
         out += byte < 0 ? replacement : static_cast<char>(byte);
-        i += length;
+        utf8.remove_prefix(s.length);
     }
     return out;
 }

@@ -24,7 +24,7 @@ void errorAlmacen() {
     MensajeError(lineas(
         {"Se ha producido un error accediendo al", "registro de configuraciones para leer o",
          "escribir los datos correspondientes a los", "iconos de las conexiones. Reinicie Mirasol",
-         "y, si el problema persiste, consulte con el", "proveedor de la aplicación."}));
+         "y, si el problema persiste, consulte con el", "proveedor de la aplicación."_cp1252}));
 }
 
 // The store written as `nuevas` say, all of it or nothing.

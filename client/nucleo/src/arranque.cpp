@@ -36,9 +36,9 @@ void iniciarTarea(const std::string& orden) {
 }
 
 void errorIniciacion() {
-    MensajeError(lineas({"Se ha producido un error durante la iniciación de",
+    MensajeError(lineas({"Se ha producido un error durante la iniciación de"_cp1252,
                          "Mirasol que impide su funcionamiento. Intente",
-                         "ejecutar la aplicación nuevamente y, si el problema",
+                         "ejecutar la aplicación nuevamente y, si el problema"_cp1252,
                          "persiste, desinstale e instale Mirasol de nuevo."}));
 }
 
@@ -79,8 +79,8 @@ void TraerOtraInstancia(const std::string& titulo, pw::Hwnd propia) {
 }
 
 void ErrorBiblioteca() {
-    MensajeError(lineas({"No se ha podido cargar la librería mirasol.dll.",
-                         "Verifique la correcta instalación de la aplicación",
+    MensajeError(lineas({"No se ha podido cargar la librería mirasol.dll."_cp1252,
+                         "Verifique la correcta instalación de la aplicación"_cp1252,
                          "y, si el problema persiste, desinstale e instale", "Mirasol de nuevo."}));
 }
 
@@ -98,21 +98,21 @@ bool Configurar() {
 bool ReaccionarCodigo(int codigo) {
     switch (codigo) {
     case 1:
-        if (MensajePregunta(lineas({"El acceso telefónico a redes no está instalado",
+        if (MensajePregunta(lineas({"El acceso telefónico a redes no está instalado"_cp1252,
                                     "e Mirasol lo requiere para su funcionamiento.",
-                                    "¿Desea instalarlo ahora?"})) == BOTON_SI)
+                                    "¿Desea instalarlo ahora?"_cp1252})) == BOTON_SI)
             iniciarTarea("winhelp " + DirectorioPrograma() + "atr.hlp");
         return false;
     case 2:
-        MensajeError(lineas({"No se ha podido configurar el Acceso Telefónico a Redes",
-                             "para acceder a Mirasol. Compruebe que está correctamente",
+        MensajeError(lineas({"No se ha podido configurar el Acceso Telefónico a Redes"_cp1252,
+                             "para acceder a Mirasol. Compruebe que está correctamente"_cp1252,
                              "instalado. Si el problema persiste, reinicie Windows 95 o",
-                             "consulte con el Centro de Atención al Usuario."}));
+                             "consulte con el Centro de Atención al Usuario."_cp1252}));
         return false;
     case 4:
-        if (MensajePregunta(lineas({"El protocolo TCP/IP no está correctamente",
+        if (MensajePregunta(lineas({"El protocolo TCP/IP no está correctamente"_cp1252,
                                     "instalado para el funcionamiento de Mirasol.",
-                                    "¿Desea instalarlo ahora?"})) == BOTON_SI)
+                                    "¿Desea instalarlo ahora?"_cp1252})) == BOTON_SI)
             iniciarTarea("winhelp " + DirectorioPrograma() + "tcpip.hlp");
         return false;
     default:
@@ -123,7 +123,7 @@ bool ReaccionarCodigo(int codigo) {
 int ModoCpi(const OrdenArranque& orden) {
     if (OtraInstancia()) {
         cargarBiblioteca();
-        MensajeError(Texto("Finalice antes su sesión con Mirasol."));
+        MensajeError("Finalice antes su sesión con Mirasol."_cp1252);
         TraerOtraInstancia(ventanas().titulo(), ventanas().propietario());
         return SALIDA_FALLO;
     }

@@ -177,7 +177,7 @@ bool instalarUno(const std::string& ruta, std::vector<std::string>& enCurso) {
     std::optional<Anterior> anterior = leerAnterior(f->nombreConexion);
     if (!b.definirConexion || b.definirConexion(f->nombreConexion.c_str(), telefono().c_str(),
                                                 identidad.c_str(), f->clave.c_str(), 0) != 1) {
-        MensajeError(Texto("Error creando la conexión ") + f->nombreConexion + " con el CPI\r" +
+        MensajeError("Error creando la conexión "_cp1252 + f->nombreConexion + " con el CPI\r" +
                      f->cpi);
         return false;
     }
@@ -257,8 +257,8 @@ std::string ClaveAnonima() {
 }
 
 void MenuInstalarCPI() {
-    std::string ruta = ElegirFichero(Texto("Seleccione un archivo de instalación de CPI"),
-                                     Texto("Instalación de CPI|*.cpi"));
+    std::string ruta = ElegirFichero("Seleccione un archivo de instalación de CPI"_cp1252,
+                                     "Instalación de CPI|*.cpi"_cp1252);
     if (ruta.empty())
         return;
     LectorCampos lector(ruta);
@@ -269,14 +269,14 @@ void MenuInstalarCPI() {
     std::array<std::string, 4> campos;
     for (std::string& c : campos) {
         if (!lector.campo(&c)) {
-            MensajeError("El fichero " + ruta + Texto(" contiene datos inválidos."));
+            MensajeError("El fichero " + ruta + " contiene datos inválidos."_cp1252);
             return;
         }
     }
     // The same rule as the keyed form: a bare file name.
     std::string icono = CompletarIcono(campos[3], true);
     if (campos[3].empty() || icono.find_first_of("\\/:") != std::string::npos) {
-        MensajeError("El fichero " + ruta + Texto(" contiene datos inválidos."));
+        MensajeError("El fichero " + ruta + " contiene datos inválidos."_cp1252);
         return;
     }
     std::string destino = DirectorioIconos() + icono;

@@ -68,9 +68,9 @@ void AvisarVisor() {
 
 void MensajeErrorDiario() {
     MensajeError(lineas({"Se ha producido un error al abrir el diario",
-                         "de sesiones. Verifique que su disco no est\xC3\xA9",
+                         "de sesiones. Verifique que su disco no esté"_cp1252,
                          "lleno. Si el problema persiste, consulte con",
-                         "el Centro de Atenci\xC3\xB3n al Usuario."}));
+                         "el Centro de Atención al Usuario."_cp1252}));
 }
 
 bool DiarioAbierto() {

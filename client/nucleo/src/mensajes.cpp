@@ -27,7 +27,7 @@ int caja(const std::string& texto, const char* tipo, uint32_t estilo) {
 } // namespace
 
 std::string tituloCaja(const char* tipo) {
-    return ventanas().titulo() + ": " + Texto(tipo);
+    return ventanas().titulo() + ": " + tipo;
 }
 
 int MensajeError(const std::string& texto) {
@@ -35,15 +35,15 @@ int MensajeError(const std::string& texto) {
 }
 
 int MensajeConfirmacion(const std::string& texto) {
-    return caja(texto, "atención", pi::MB_ICONASTERISK | pi::MB_OKCANCEL);
+    return caja(texto, "atención"_cp1252, pi::MB_ICONASTERISK | pi::MB_OKCANCEL);
 }
 
 int MensajeAviso(const std::string& texto) {
-    return caja(texto, "atención", pi::MB_ICONASTERISK | pi::MB_OK);
+    return caja(texto, "atención"_cp1252, pi::MB_ICONASTERISK | pi::MB_OK);
 }
 
 int MensajePregunta(const std::string& texto) {
-    return caja(texto, "atención", pi::MB_ICONQUESTION | pi::MB_YESNO);
+    return caja(texto, "atención"_cp1252, pi::MB_ICONQUESTION | pi::MB_YESNO);
 }
 
 std::string ElegirFichero(const std::string& titulo, const std::string& filtro,

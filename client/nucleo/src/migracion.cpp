@@ -38,16 +38,17 @@ void borrarFicherosViejos(const std::string& directorio) {
 
 std::string preguntaConversion(const std::string& directorio) {
     return lineas({"Mirasol ha detectado la existencia de conexiones",
-                   "definidas en alguna versión anterior. Debe elegir",
+                   "definidas en alguna versión anterior. Debe elegir"_cp1252,
                    "si desea convertir estas conexiones al formato",
                    "de la version actual:", "  - Si responde si, todas las conexiones antiguas",
-                   "    estarán disponibles para la nueva versión. Los",
-                   "    ficheros que contenían los datos antiguos se",
-                   "    borrarán, automáticamente, después de efectuar", "    la conversión.",
-                   "  - Si responde no, Mirasol mantendrá dichos ficheros",
-                   "    pero las conexiones definidas en ellos no estarán",
-                   "    disponibles para la nueva versión. Además, Mirasol",
-                   "    mostrará este mensaje mientras estos ficheros",
+                   "    estarán disponibles para la nueva versión. Los"_cp1252,
+                   "    ficheros que contenían los datos antiguos se"_cp1252,
+                   "    borrarán, automáticamente, después de efectuar"_cp1252,
+                   "    la conversión."_cp1252,
+                   "  - Si responde no, Mirasol mantendrá dichos ficheros"_cp1252,
+                   "    pero las conexiones definidas en ellos no estarán"_cp1252,
+                   "    disponibles para la nueva versión. Además, Mirasol"_cp1252,
+                   "    mostrará este mensaje mientras estos ficheros"_cp1252,
                    "    (*.cnx, cbx.glb e iconos.icx) permanezcan en el"}) +
            "\r    directorio " + directorio + ".";
 }
@@ -56,9 +57,10 @@ std::string preguntaConversion(const std::string& directorio) {
 void convertir(const std::string& directorio, const std::string& nombre, const std::string& base) {
     const auto& b = biblioteca();
     if (b.conexionExistente(nombre.c_str()) == 1) {
-        int boton = MensajePregunta(Texto("La conexión ") + nombre + "\r" +
-                                    lineas({"ya existe. ¿Desea utilizar los datos definidos",
-                                            "para la misma conexión en la versión anterior?"}));
+        int boton =
+            MensajePregunta("La conexión "_cp1252 + nombre + "\r" +
+                            lineas({"ya existe. ¿Desea utilizar los datos definidos"_cp1252,
+                                    "para la misma conexión en la versión anterior?"_cp1252}));
         if (boton != BOTON_SI)
             return;
     }
@@ -69,18 +71,19 @@ void convertir(const std::string& directorio, const std::string& nombre, const s
     uint32_t dns = 0;
     if (b.obtenerConexionVieja(fichero.c_str(), telefono.data(), identidad.data(), clave.data(),
                                &dns) != 1) {
-        MensajeError(Texto("No se han podido leer los datos correspondientes\r") +
-                     Texto("a la conexión ") + nombre + ".\r" + "el fichero " + fichero + "\r" +
+        MensajeError("No se han podido leer los datos correspondientes\r"
+                     "a la conexión "_cp1252 +
+                     nombre + ".\r" + "el fichero " + fichero + "\r" +
                      lineas({"puede no existir o tener un formato incorrecto.",
-                             "Esta conexión no podrá ser convertida a la nueva versión."}));
+                             "Esta conexión no podrá ser convertida a la nueva versión."_cp1252}));
         return;
     }
     std::string t = recortado(telefono.data(), telefono.size());
     std::string i = recortado(identidad.data(), identidad.size());
     std::string c = recortado(clave.data(), clave.size());
     if (b.definirConexion(nombre.c_str(), t.c_str(), i.c_str(), c.c_str(), dns) != 1) {
-        MensajeError(Texto("La conexión ") + nombre +
-                     Texto("\rno puede convertirse a la nueva versión."));
+        MensajeError("La conexión "_cp1252 + nombre +
+                     "\rno puede convertirse a la nueva versión."_cp1252);
         return;
     }
     std::string icono;

@@ -126,8 +126,8 @@ int EjecutarVentanas(int* argc, char** argv) {
     preparacion.join();
     if (principal)
         return principal(argc, argv);
-    MensajeError(lineas({"No se ha podido cargar la librería mslvent.dll.",
-                         "Verifique la correcta instalación de la aplicación",
+    MensajeError(lineas({"No se ha podido cargar la librería mslvent.dll."_cp1252,
+                         "Verifique la correcta instalación de la aplicación"_cp1252,
                          "y, si el problema persiste, desinstale e instale", "Mirasol de nuevo."}));
     return SALIDA_FALLO;
 }

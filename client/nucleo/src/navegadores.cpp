@@ -13,7 +13,7 @@ namespace cliente {
 namespace {
 
 const char* const TITULO_EJECUTABLE = "Busque el archivo ejecutable de su navegador";
-const char* const ERROR_GUARDANDO = "Error guardando la configuración del navegador.";
+const char* const ERROR_GUARDANDO = "Error guardando la configuración del navegador."_cp1252;
 const char* const APP_PATHS = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 const char* const VERSION_ACTUAL = "Software\\Microsoft\\Windows\\CurrentVersion";
 
@@ -33,16 +33,16 @@ bool leerTexto(uint32_t raiz, const std::string& clave, const char* valor, std::
 }
 
 void errorGuardando() {
-    MensajeError(Texto(ERROR_GUARDANDO));
+    MensajeError(ERROR_GUARDANDO);
 }
 
 void errorNoAlmacenado() {
-    MensajeError(lineas({"Mirasol ha detectado que el navegador seleccionado no está",
-                         "instalado correctamente. Puede deberse a la corrupción de los",
-                         "datos del registro, en cuyo caso deberá instalar el navegador",
+    MensajeError(lineas({"Mirasol ha detectado que el navegador seleccionado no está"_cp1252,
+                         "instalado correctamente. Puede deberse a la corrupción de los"_cp1252,
+                         "datos del registro, en cuyo caso deberá instalar el navegador"_cp1252,
                          "nuevamente. Otra posible causa es que Mirasol no reconozca",
-                         "correctamente la versión de su navegador. En tal caso,",
-                         "instálelo manualmente en la página Configuración Manual."}));
+                         "correctamente la versión de su navegador. En tal caso,"_cp1252,
+                         "instálelo manualmente en la página Configuración Manual."_cp1252}));
 }
 
 // The Yes/No/Cancel question (style 35) with the "atención" title.
@@ -50,8 +50,8 @@ int preguntaSiNoCancelar(const std::string& texto) {
     namespace pi = platform::interaction;
     int anterior = PunteroPantalla();
     FijarPunteroPantalla(PUNTERO_PROHIBIDO);
-    int boton =
-        pi::messageBox(0, texto, tituloCaja("atención"), pi::MB_ICONQUESTION | pi::MB_YESNOCANCEL);
+    int boton = pi::messageBox(0, texto, tituloCaja("atención"_cp1252),
+                               pi::MB_ICONQUESTION | pi::MB_YESNOCANCEL);
     FijarPunteroPantalla(anterior);
     return boton;
 }
@@ -89,11 +89,11 @@ std::string buscarIni(const std::string& ejecutable, bool preguntar) {
     if (!preguntar)
         return {};
     if (MensajePregunta(lineas({"Mirasol no ha podido encontra el fichero .ini",
-                                "correspondiente a su navegador.", "¿Desea buscarlo usted?"})) !=
-        BOTON_SI)
+                                "correspondiente a su navegador.",
+                                "¿Desea buscarlo usted?"_cp1252})) != BOTON_SI)
         return {};
-    return ElegirFichero(Texto("Busque el archivo de iniciación de su navegador"),
-                         Texto("Ficheros de iniciación|*.ini"));
+    return ElegirFichero("Busque el archivo de iniciación de su navegador"_cp1252,
+                         "Ficheros de iniciación|*.ini"_cp1252);
 }
 
 struct LugarRegistro {
@@ -149,13 +149,13 @@ int decidirNetscape(const std::string& nombre, const std::string& ejecutable,
         if (ini && datos) {
             int boton = preguntaSiNoCancelar(
                 lineas({"Mirasol no ha podido determinar el Sistema",
-                        "Operativo para el que ha sido diseñado el"}) +
-                Texto("\rnavegador ") + nombre + Texto(" seleccionado.\r") +
-                Texto("Su navegador, ¿es de 32 bits (Windows 95 o Windows NT)?"));
+                        "Operativo para el que ha sido diseñado el"_cp1252}) +
+                "\rnavegador " + nombre + " seleccionado.\r" +
+                "Su navegador, ¿es de 32 bits (Windows 95 o Windows NT)?"_cp1252);
             r = boton == BOTON_SI ? 1 : boton == BOTON_NO ? 0 : -1;
         } else if (ini) {
             if (MensajePregunta(
-                    lineas({"El ejecutable seleccionado esta diseñado para Windows 3.1x",
+                    lineas({"El ejecutable seleccionado esta diseñado para Windows 3.1x"_cp1252,
                             "Desea instalarlo de todas formas?"})) == BOTON_SI)
                 r = 0;
         } else if (datos) {
@@ -286,16 +286,17 @@ void InstalarNavegador(const std::string& nombre, const std::string& ejecutable,
             ini = buscarIni(ejecutable, true);
             if (!ini.empty())
                 break;
-            if (MensajePregunta(lineas({"No ha definido el fichero de iniciación del",
-                                        "navegador. ¿Desea cancelar su instalación?"})) == BOTON_SI)
+            if (MensajePregunta(lineas({"No ha definido el fichero de iniciación del"_cp1252,
+                                        "navegador. ¿Desea cancelar su instalación?"_cp1252})) ==
+                BOTON_SI)
                 return;
         }
     }
     bool existia = ExisteClave({HKEY_CURRENT_USER, ClaveNavegador(nombre), ""});
     bool almacenado = false;
-    if (existia && MensajePregunta(Texto("El navegador ") + nombre +
-                                   Texto(" ya existe.\r¿Desea modificar su "
-                                         "configuración?")) != BOTON_SI) {
+    if (existia && MensajePregunta("El navegador " + nombre +
+                                   " ya existe.\r¿Desea modificar su "
+                                   "configuración?"_cp1252) != BOTON_SI) {
         almacenado = false;
     } else if (!CrearClave(HKEY_CURRENT_USER, ClaveNavegador(nombre))) {
         errorGuardando();
@@ -320,15 +321,15 @@ void InstalarNavegador(const std::string& nombre, const std::string& ejecutable,
     }
     std::string activo = ObtenerNavegadorActivo();
     if (!activo.empty() && activo != nombre) {
-        if (MensajePregunta(Texto("El navegador ") + nombre +
-                            Texto(" se ha configurado correctamente.\r¿Desea que Mirasol lo "
-                                  "utilice cuando se conecte a un servidor WWW?")) == BOTON_SI)
+        if (MensajePregunta("El navegador " + nombre +
+                            " se ha configurado correctamente.\r¿Desea que Mirasol lo "
+                            "utilice cuando se conecte a un servidor WWW?"_cp1252) == BOTON_SI)
             FijarNavegadorActivo(nombre);
         return;
     }
     if (activo.empty())
         FijarNavegadorActivo(nombre);
-    MensajeAviso(Texto("El navegador ") + nombre + Texto("\rse ha configurado correctamente."));
+    MensajeAviso("El navegador " + nombre + "\rse ha configurado correctamente.");
     if (dialogo)
         dialogo->RedibujarActivo();
 }

@@ -204,11 +204,11 @@ std::string DecidirPais(const std::string& actual) {
     std::string regional = LeerPaises(QuePais::Regional);
     std::string anterior = LeerPaises(QuePais::AnteriorRegional);
     if (regional.empty()) {
-        MensajeError(lineas({"Mirasol no ha podido determinar el país que",
-                             "usted ha seleccionado en la configuración",
+        MensajeError(lineas({"Mirasol no ha podido determinar el país que"_cp1252,
+                             "usted ha seleccionado en la configuración"_cp1252,
                              "regional de Windows 95. Pruebe a reiniciar",
-                             "su PC. Si el problema persiste, tendrá que",
-                             "consultar con el proveedor de la aplicación."}));
+                             "su PC. Si el problema persiste, tendrá que"_cp1252,
+                             "consultar con el proveedor de la aplicación."_cp1252}));
         TerminarPrograma(0);
         return {};
     }
@@ -220,31 +220,33 @@ std::string DecidirPais(const std::string& actual) {
         if (!actualSoportado) {
             r = regional;
         } else if (cambiado && regional != actual) {
-            int boton = MensajePregunta(lineas({"Se ha modificado, en la configuración regional",
-                                                "de Windows 95, el país. ¿Desea que Mirasol se",
-                                                "configure para trabajar con este nuevo país?"}));
+            int boton =
+                MensajePregunta(lineas({"Se ha modificado, en la configuración regional"_cp1252,
+                                        "de Windows 95, el país. ¿Desea que Mirasol se"_cp1252,
+                                        "configure para trabajar con este nuevo país?"_cp1252}));
             r = boton == BOTON_SI ? regional : actual;
         }
     } else if (cambiado || !actualSoportado) {
-        MensajeAviso(lineas(
-            {"El país que usted ha seleccionado en la", "configuración regional de Windows 95 no",
-             "está soportado por la versión actual de", "Mirasol. A continuación, se abrirá un",
-             "diálogo donde podrá configurar otro país."}));
+        MensajeAviso(lineas({"El país que usted ha seleccionado en la"_cp1252,
+                             "configuración regional de Windows 95 no"_cp1252,
+                             "está soportado por la versión actual de"_cp1252,
+                             "Mirasol. A continuación, se abrirá un"_cp1252,
+                             "diálogo donde podrá configurar otro país."_cp1252}));
         r = ventanas().elegirPais();
         if (ProgramaTerminado())
             return {};
         while (actual.empty() && r.empty()) {
             int boton =
                 MensajeConfirmacion(lineas({"Para que Mirasol pueda funcionar, es necesario",
-                                            "configurar algún país válido."}));
+                                            "configurar algún país válido."_cp1252}));
             if (boton != BOTON_ACEPTAR) {
-                MensajeError(
-                    lineas({"No ha seleccionado ningún país válido para",
-                            "el funcionamiento de Mirasol, por lo que la",
-                            "aplicación terminará. Puede volver a iniciar",
-                            "Mirasol y seguir las instrucciones, o bien",
-                            "efectuar la configuración en el panel de",
-                            "control de Windows 95 antes de volver a", "ejecutar la aplicación."}));
+                MensajeError(lineas({"No ha seleccionado ningún país válido para"_cp1252,
+                                     "el funcionamiento de Mirasol, por lo que la",
+                                     "aplicación terminará. Puede volver a iniciar"_cp1252,
+                                     "Mirasol y seguir las instrucciones, o bien",
+                                     "efectuar la configuración en el panel de"_cp1252,
+                                     "control de Windows 95 antes de volver a",
+                                     "ejecutar la aplicación."_cp1252}));
                 TerminarPrograma(0);
                 return {};
             }
@@ -285,8 +287,8 @@ bool ActualizarPais(bool periodico) {
             cambio = true;
             nombre = nombrePais(nuevo);
             ventanas().abrirEspera(nombre.empty()
-                                       ? Texto("Recuperando la configuración.")
-                                       : Texto("Recuperando la configuración para trabajar en ") +
+                                       ? "Recuperando la configuración."_cp1252
+                                       : "Recuperando la configuración para trabajar en "_cp1252 +
                                              nombre + ".");
             ventanas().esperar(1500);
             cambiarCopias(viejo, nuevo);
@@ -302,12 +304,13 @@ bool ActualizarPais(bool periodico) {
     ventanas().cerrarEspera();
     if (cambio && resultado) {
         std::string quien = nombre.empty() ? std::string("un pais diferente") : nombre;
-        std::string texto =
-            "Mirasol se ha reconfigurado para\rtrabajar en " + quien + ".\r" +
-            lineas({"Para que la marcación se efectue", "correctamente desde su nueva ubicación,",
-                    "es posible que necesite modificar sus",
-                    "propiedades de marcado o definir una nueva",
-                    "ubicación en el panel de control de Windows.", "¿Desea hacerlo ahora?"});
+        std::string texto = "Mirasol se ha reconfigurado para\rtrabajar en " + quien + ".\r" +
+                            lineas({"Para que la marcación se efectue"_cp1252,
+                                    "correctamente desde su nueva ubicación,"_cp1252,
+                                    "es posible que necesite modificar sus",
+                                    "propiedades de marcado o definir una nueva",
+                                    "ubicación en el panel de control de Windows."_cp1252,
+                                    "¿Desea hacerlo ahora?"_cp1252});
         if (MensajePregunta(texto) == BOTON_SI && biblioteca().configurarUbicaciones)
             biblioteca().configurarUbicaciones();
     }

@@ -32,13 +32,15 @@ struct Textos {
 
 const Textos& textos(Servicio s) {
     static const Textos llamada{
-        "¿Desea usted desactivar la llamada", "en espera marcando ",
-        "¿Desea usted activar la llamada",    "en espera marcando ",
-        "Desactivando llamada en espera ...", "Activando llamada en espera ..."};
-    static const Textos contestador{
-        "¿Desea usted desactivar el contestador", "marcando ",
-        "¿Desea usted activar el contestador",    "marcando ",
-        "Desactivando contestador ...",           "Activando contestador ..."};
+        "¿Desea usted desactivar la llamada"_cp1252, "en espera marcando ",
+        "¿Desea usted activar la llamada"_cp1252,    "en espera marcando ",
+        "Desactivando llamada en espera ...",        "Activando llamada en espera ..."};
+    static const Textos contestador{"¿Desea usted desactivar el contestador"_cp1252,
+                                    "marcando ",
+                                    "¿Desea usted activar el contestador"_cp1252,
+                                    "marcando ",
+                                    "Desactivando contestador ...",
+                                    "Activando contestador ..."};
     return s == Servicio::LlamadaEspera ? llamada : contestador;
 }
 
@@ -50,15 +52,15 @@ void cambiar(Servicio s, bool desactivar) {
     const std::string& codigo = desactivar ? a.codigoDesactivar : a.codigoActivar;
     const Textos& t = textos(s);
     if (opcion == SERVICIO_PREGUNTAR) {
-        std::string pregunta = Texto(desactivar ? t.preguntaDesactivar : t.preguntaActivar) + "\r" +
-                               Texto(desactivar ? t.segundaDesactivar : t.segundaActivar) + codigo +
-                               "?";
+        std::string pregunta = std::string(desactivar ? t.preguntaDesactivar : t.preguntaActivar) +
+                               "\r" + (desactivar ? t.segundaDesactivar : t.segundaActivar) +
+                               codigo + "?";
         if (MensajePregunta(pregunta) != BOTON_SI)
             return;
     } else if (opcion != SERVICIO_SIEMPRE) {
         return;
     }
-    ventanas().marcarCodigo(codigo, Texto(desactivar ? t.esperaDesactivar : t.esperaActivar));
+    ventanas().marcarCodigo(codigo, desactivar ? t.esperaDesactivar : t.esperaActivar);
 }
 
 void cambiarServicios(bool desactivar) {

@@ -1,8 +1,6 @@
 // Text helpers.
 #include "nucleo/textos.h"
 
-#include "platform/encoding.h"
-
 namespace cliente {
 namespace {
 
@@ -69,16 +67,12 @@ Identidad PartesIdentidad(std::string_view identidad) {
     return r;
 }
 
-std::string Texto(std::string_view utf8) {
-    return platform::encoding::fromUtf8(utf8);
-}
-
 std::string lineas(std::initializer_list<const char*> partes) {
     std::string r;
     for (const char* p : partes) {
         if (!r.empty())
             r += '\r';
-        r += Texto(p);
+        r += p;
     }
     return r;
 }

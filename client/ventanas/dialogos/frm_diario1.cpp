@@ -568,12 +568,12 @@ void frmDiario1::grabacion(uint32_t activar) {
     uint32_t antesActivar = 0, antesLimitar = 1;
     std::string antesTamano = "32";
     LeerRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionActivar", &antesActivar);
-    LeerRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionTama\xF1o", &antesLimitar);
-    LeerRegistro(HKEY_CURRENT_USER, DIARIO, "Tama\xF1o", &antesTamano);
+    LeerRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionTamaño"_cp1252, &antesLimitar);
+    LeerRegistro(HKEY_CURRENT_USER, DIARIO, "Tamaño"_cp1252, &antesTamano);
     auto escribir = [](uint32_t a, uint32_t l, const std::string& t) {
         EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionActivar", a);
-        EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionTama\xF1o", l);
-        EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "Tama\xF1o", std::string_view(t));
+        EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionTamaño"_cp1252, l);
+        EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "Tamaño"_cp1252, std::string_view(t));
     };
     escribir(activar, antesLimitar, antesTamano);
     if (!AbrirDiario())
@@ -582,8 +582,8 @@ void frmDiario1::grabacion(uint32_t activar) {
 }
 
 void frmDiario1::vaciar() {
-    if (MensajePregunta(
-            lineas({"¿Desea eliminar toda la información", "del diario de sesiones?"})) == BOTON_SI)
+    if (MensajePregunta(lineas(
+            {"¿Desea eliminar toda la información"_cp1252, "del diario de sesiones?"})) == BOTON_SI)
         VaciarDiario();
     refrescar(true);
 }

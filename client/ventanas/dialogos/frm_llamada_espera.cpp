@@ -189,8 +189,8 @@ void FrmLlamadaEspera::aceptar() {
         avisar = avisar || (!a.noContratado && a.opcionActivar != SERVICIO_NUNCA);
     }
     if (avisar)
-        MensajeAviso(lineas({"Si la salida de su sesión de Mirasol se produce de forma",
-                             "anómala, recuerde activar el servicio de forma manual."}));
+        MensajeAviso(lineas({"Si la salida de su sesión de Mirasol se produce de forma"_cp1252,
+                             "anómala, recuerde activar el servicio de forma manual."_cp1252}));
     accept();
 }
 

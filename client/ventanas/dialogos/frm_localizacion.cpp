@@ -135,10 +135,12 @@ void frmLocalizacion::actualizarAceptar() {
 
 void frmLocalizacion::aceptar() {
     if (OpcionPanelControl_->isChecked()) {
-        MensajeAviso(lineas(
-            {"A continaución aparecerá el diálogo de", "configuración regional de Windows 95,",
-             "donde deberá seleccionar alguno de los", "paises en los que puede funcionar Mirasol.",
-             "Después, siga las instrucciones que reciba", "de Windows 95."}));
+        MensajeAviso(
+            lineas({"A continaución aparecerá el diálogo de"_cp1252,
+                    "configuración regional de Windows 95,"_cp1252,
+                    "donde deberá seleccionar alguno de los"_cp1252,
+                    "paises en los que puede funcionar Mirasol.",
+                    "Después, siga las instrucciones que reciba"_cp1252, "de Windows 95."}));
         const auto& b = biblioteca();
         if (b.CrearTarea) {
             MirasolTarea tarea = b.CrearTarea("control intl.cpl");

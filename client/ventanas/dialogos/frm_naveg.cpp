@@ -297,9 +297,9 @@ void frmNaveg::RefrescarListas() {
         std::string activo = ObtenerNavegadorActivo();
         lblNavegadorActivo->setText(u(activo));
         if (!activo.empty() && !NavegadorInstalado(activo)) {
-            MensajeAviso(
-                lineas({"El navegador activo ha sido desinstalado.",
-                        "Se eliminará de la lista de navegadores", "disponibles para Mirasol."}));
+            MensajeAviso(lineas({"El navegador activo ha sido desinstalado.",
+                                 "Se eliminará de la lista de navegadores"_cp1252,
+                                 "disponibles para Mirasol."}));
             // The record goes, and "activo" with it: a name left there
             // would name no record and bring this notice back every time.
             BorrarClave(HKEY_CURRENT_USER, ClaveNavegador(activo));

@@ -42,7 +42,7 @@ void frmNaveg::activar() {
         return;
     if (!NavegadorInstalado(recordado_)) {
         MensajeAviso(lineas({"El navegador seleccionado ha sido desinstalado. Se",
-                             "eliminará de la lista de navegadores disponibles",
+                             "eliminará de la lista de navegadores disponibles"_cp1252,
                              "para Mirasol. Elija otro navegador activo."}));
         std::string nombre = recordado_;
         recordado_.clear();
@@ -77,9 +77,9 @@ void frmNaveg::propiedades() {
     uint32_t tipoRegistro = 0, raiz = 0;
     std::string ruta, seccion, clave;
     auto corrupto = [this] {
-        MensajeError(lineas({"No se puede leer la configuración del navegador seleccionado.",
-                             "La información del registro está corrupta o ha sido",
-                             "modificada por otra aplicación. Intente dar de baja",
+        MensajeError(lineas({"No se puede leer la configuración del navegador seleccionado."_cp1252,
+                             "La información del registro está corrupta o ha sido"_cp1252,
+                             "modificada por otra aplicación. Intente dar de baja"_cp1252,
                              "y volver a dar de alta nuevamente el navegador."}));
         mostrarHoja(1);
     };
@@ -126,7 +126,7 @@ void frmNaveg::configurarManual() {
         CuadroNavegadorAvanzado->clear();
     };
     if (ruta.size() < 3 || ruta[1] != ':' || ruta[2] != '\\')
-        return fallo(deMaquina(lineas({"La línea de comando debe especificarse",
+        return fallo(deMaquina(lineas({"La línea de comando debe especificarse"_cp1252,
                                        "con la ruta absoluta, incluida la unidad.",
                                        "Por ejemplo, c:\\ruta\\fichero.exe"})));
     std::string unidad = ruta.substr(0, 2);
@@ -182,9 +182,9 @@ void frmNaveg::comprobarManual() {
 }
 
 void frmNaveg::entrarAyuda() {
-    MensajeAviso(lineas({"A continuación, posicione el cursor con la",
-                         "interrogación sobre el elemento del que",
-                         "desea obtener ayuda y haga clic con el ratón."}));
+    MensajeAviso(lineas({"A continuación, posicione el cursor con la"_cp1252,
+                         "interrogación sobre el elemento del que"_cp1252,
+                         "desea obtener ayuda y haga clic con el ratón."_cp1252}));
     modoAyuda_ = true;
     setCursor(Qt::WhatsThisCursor);
 }
@@ -226,8 +226,9 @@ bool frmNaveg::eventFilter(QObject* objeto, QEvent* evento) {
 bool frmNaveg::puedeCerrar() {
     if (!lblNavegadorActivo->text().isEmpty())
         return true;
-    return MensajePregunta(lineas({"No se ha definido ningún navegador activo.",
-                                   "¿Desea hacerlo antes de finalizar el diálogo?"})) != BOTON_SI;
+    return MensajePregunta(lineas({"No se ha definido ningún navegador activo."_cp1252,
+                                   "¿Desea hacerlo antes de finalizar el diálogo?"_cp1252})) !=
+           BOTON_SI;
 }
 
 void frmNaveg::done(int resultado) {

@@ -31,7 +31,7 @@ namespace {
 const std::string NAVEGADOR = std::string(CLAVE_MIRASOL) + "\\preferencias\\navegador";
 const std::string DIARIO = std::string(CLAVE_MIRASOL) + "\\preferencias\\diario";
 const std::string TIEMPO = std::string(CLAVE_MIRASOL) + "\\Tiempo conexion";
-const char* const TAMANO = "Tama\xF1o"; // Windows-1252
+const char* const TAMANO = "Tamaño"_cp1252;
 
 constexpr int TEMA_AYUDA = 9;
 
@@ -56,13 +56,13 @@ struct ValoresDiario {
 };
 
 ValoresDiario leerDiario() {
-    return {leerNumero(DIARIO, "OpcionActivar", 0), leerNumero(DIARIO, "OpcionTama\xF1o", 1),
+    return {leerNumero(DIARIO, "OpcionActivar", 0), leerNumero(DIARIO, "OpcionTamaño"_cp1252, 1),
             leerTexto(DIARIO, TAMANO, "32")};
 }
 
 void escribirDiario(const ValoresDiario& v) {
     EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionActivar", v.activar);
-    EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionTama\xF1o", v.limitar);
+    EscribirRegistro(HKEY_CURRENT_USER, DIARIO, "OpcionTamaño"_cp1252, v.limitar);
     EscribirRegistro(HKEY_CURRENT_USER, DIARIO, TAMANO, std::string_view(v.tamano));
 }
 
@@ -366,8 +366,8 @@ void frmPreferencias::examinar() {
 }
 
 void frmPreferencias::vaciar() {
-    if (MensajePregunta(
-            lineas({"¿Desea eliminar toda la información", "del diario de sesiones?"})) == BOTON_SI)
+    if (MensajePregunta(lineas(
+            {"¿Desea eliminar toda la información"_cp1252, "del diario de sesiones?"})) == BOTON_SI)
         VaciarDiario();
     if (VisorVisible())
         AvisarVisor();
@@ -401,7 +401,7 @@ bool frmPreferencias::comprobarAplicacion() {
     bool valido = true;
     if (ruta.isEmpty()) {
         Agenda->setCurrentIndex(0);
-        MensajeError(lineas({"Especifique el fichero ejecutable", "de la aplicación."}));
+        MensajeError(lineas({"Especifique el fichero ejecutable", "de la aplicación."_cp1252}));
         valido = false;
     } else {
         std::string enMaquina;

@@ -122,8 +122,8 @@ void ModemUltramar::aceptar() {
     if (OpcionDefecto->isChecked()) {
         EscribirEsperaUltramar(0);
     } else {
-        MensajeAviso(lineas({"Los parámetros ajustados afectarán a todas sus",
-                             "conexiones a través del servicio Ultramar.",
+        MensajeAviso(lineas({"Los parámetros ajustados afectarán a todas sus"_cp1252,
+                             "conexiones a través del servicio Ultramar."_cp1252,
                              "Recuerde reajustar el tiempo de espera en sus",
                              "futuras conexiones desde otras ubicaciones", "internacionales."}));
         EscribirEsperaUltramar(uint32_t(Deslizador->value()));

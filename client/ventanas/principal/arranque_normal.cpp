@@ -84,8 +84,9 @@ bool ArranqueNormal(FormArranque* ventana) {
     habilitarMenuDiario = [ventana](bool si) { ventana->MenuDiario->setEnabled(si); };
     ConectarVisorYPreferencias(ventana);
     if (!AbrirDiario())
-        MensajeError(lineas({"No se ha podido abrir el diario de sesiones.",
-                             "Intente arrancar la aplicación nuevamente o", "reiniciar Windows."}));
+        MensajeError(
+            lineas({"No se ha podido abrir el diario de sesiones.",
+                    "Intente arrancar la aplicación nuevamente o"_cp1252, "reiniciar Windows."}));
     ventana->show();
     return true;
 }

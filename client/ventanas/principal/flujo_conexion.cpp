@@ -17,7 +17,7 @@ namespace cliente {
 
 namespace {
 
-const char* const FIN_CONEXION = "Esto finalizar\xC3\xA1 su conexi\xC3\xB3n con Mirasol.";
+const char* const FIN_CONEXION = "Esto finalizará su conexión con Mirasol.";
 
 // The session core's message as the window's box shows it: lines joined by CR.
 QString texto(const sesion::Mensaje& m) {
@@ -58,17 +58,15 @@ bool FlujoConexion::comprobarNavegador() {
     std::string activo = ObtenerNavegadorActivo();
     if (activo.empty() || !NavegadorInstalado(activo)) {
         std::string pregunta = activo.empty()
-                                   ? lineas({"No hay definido ning\xC3\xBAn navegador activo.",
-                                             "\xC2\xBF"
-                                             "Desea configurar uno antes de conectar?"})
+                                   ? lineas({"No hay definido ningún navegador activo."_cp1252,
+                                             "¿Desea configurar uno antes de conectar?"_cp1252})
                                    : lineas({"No se encuentra el navegador activo.",
                                              "Probablemente, ha sido desinstalado.",
-                                             "\xC2\xBF"
-                                             "Desea configurar uno antes de conectar?"});
+                                             "¿Desea configurar uno antes de conectar?"_cp1252});
         if (MensajePregunta(pregunta) == BOTON_SI) {
-            MensajeAviso(lineas({"Para configurar un navegador, selecci\xC3\xB3nelo",
-                                 "en la lista inferior del siguiente di\xC3\xA1logo",
-                                 "y pulse el bot\xC3\xB3n Configurar."}));
+            MensajeAviso(lineas({"Para configurar un navegador, selecciónelo"_cp1252,
+                                 "en la lista inferior del siguiente diálogo"_cp1252,
+                                 "y pulse el botón Configurar."_cp1252}));
             if (configurarNavegadores)
                 configurarNavegadores();
         }
@@ -76,14 +74,12 @@ bool FlujoConexion::comprobarNavegador() {
     activo = ObtenerNavegadorActivo();
     if (!activo.empty() && NavegadorInstalado(activo))
         return true;
-    return MensajePregunta(lineas({"Mirasol no tiene configurado ning\xC3\xBAn navegador. Esto",
-                                   "le impedir\xC3\xA1 acceder a cualquier CPI que suministre",
-                                   "p\xC3\xA1ginas WWW y a la mayor\xC3\xAD"
-                                   "a de los lugares de "
-                                   "Internet.",
-                                   "\xC2\xBF"
-                                   "Desea establecer la conexi\xC3\xB3n de todas "
-                                   "formas?"})) == BOTON_SI;
+    return MensajePregunta(lineas({"Mirasol no tiene configurado ningún navegador. Esto"_cp1252,
+                                   "le impedirá acceder a cualquier CPI que suministre"_cp1252,
+                                   "páginas WWW y a la mayoría de los lugares de "
+                                   "Internet."_cp1252,
+                                   "¿Desea establecer la conexión de todas "
+                                   "formas?"_cp1252})) == BOTON_SI;
 }
 
 void FlujoConexion::Conectar(const std::string& nombre) {
@@ -113,9 +109,9 @@ bool FlujoConexion::llamar(const std::string& telefono) {
         return conexion_.iniciarLlamada();
     }
     if (especial->tipo != 1) {
-        MensajeError(lineas({"Los datos de la conexi\xC3\xB3n seleccionada",
-                             "est\xC3\xA1n corruptos. Es aconsejable que",
-                             "borre dicha conexi\xC3\xB3n y vuelva a crearla."}));
+        MensajeError(lineas({"Los datos de la conexión seleccionada"_cp1252,
+                             "están corruptos. Es aconsejable que"_cp1252,
+                             "borre dicha conexión y vuelva a crearla."_cp1252}));
         return true;
     }
     if (desactivarServicios)
@@ -169,8 +165,7 @@ void FlujoConexion::Salir() {
         return;
     case sesion::Estado::DESCONECTANDO:
         salir_ = true;
-        FijarTextoEspera(
-            QString::fromUtf8("Se est\xC3\xA1 finalizando la conexi\xC3\xB3n con Mirasol."));
+        FijarTextoEspera(QString::fromUtf8("Se está finalizando la conexión con Mirasol."));
         AbrirEspera();
         f_.setEnabled(false);
         return;
@@ -215,7 +210,7 @@ void FlujoConexion::tiempoIniciado(bool cuentaAtras, uint32_t segundos) {
     if (cuentaAtras)
         f_.IniciarContador(1, QStringLiteral("Tiempo pendiente:"), 0, segundos / 60, segundos % 60);
     else
-        f_.IniciarContador(0, QString::fromUtf8("Tiempo conexi\xC3\xB3n:"), 0, 0, 0);
+        f_.IniciarContador(0, QString::fromUtf8("Tiempo conexión:"), 0, 0, 0);
 }
 
 void FlujoConexion::tiempoDetenido() {

@@ -22,8 +22,7 @@ inline constexpr int PUNTERO_ESPERA = 11;
 inline constexpr int PUNTERO_PROHIBIDO = 12;
 inline constexpr int PUNTERO_FLECHA_ESPERA = 13;
 
-// "<main window's caption>: <kind>" ("Mirasol" while there is no window);
-// `tipo` is one of the program's own texts (UTF-8 in the sources).
+// "<main window's caption>: <kind>" ("Mirasol" while there is no window).
 std::string tituloCaja(const char* tipo);
 
 // Lines of a text are joined with CR by the callers (lineas, textos.h).

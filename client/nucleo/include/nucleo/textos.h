@@ -1,12 +1,19 @@
 // Text helpers of the program. Texts are the machine's (Windows-1252
-// bytes); textos_interfaz.h converts to and from the user interface's.
+// bytes); textos_interfaz.h converts to and from the user interface's. The
+// program's own texts are written as UTF-8 with the suffix _cp1252
+// ("Conexión"_cp1252), which makes them machine texts when the program is
+// compiled (platform/cp1252.h).
 #pragma once
+
+#include "platform/cp1252.h"
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace cliente {
+
+using namespace platform::encoding::literals;
 
 // The text up to its first zero character (the whole text without one).
 std::string CortarEnCero(std::string_view texto);
@@ -32,10 +39,7 @@ struct Identidad {
 };
 Identidad PartesIdentidad(std::string_view identidad);
 
-// The machine text of one of the program's own texts, written in the
-// sources as UTF-8 (every character of them fits Windows-1252).
-std::string Texto(std::string_view utf8);
-// The program's own lines joined with CR, as its boxes show them.
+// Lines joined with CR, as the program's boxes show them.
 std::string lineas(std::initializer_list<const char*> lineas);
 
 } // namespace cliente

@@ -5,6 +5,8 @@
 // bytes need not be characters.
 #pragma once
 
+#include "nucleo/textos.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,10 +23,7 @@ inline constexpr int TARJETA_PREPAGO = 3;
 // HKCU keys and values of the service.
 inline constexpr const char* CLAVE_ULTRAMAR = "Software\\Castamar\\Mirasol\\Ultramar";
 inline constexpr const char* CLAVE_GENERAL = "Software\\Castamar\\Mirasol\\general";
-// "Compañías" in Windows-1252.
-inline constexpr const char* SUBCLAVE_COMPANIAS = "Compa\xF1"
-                                                  "\xED"
-                                                  "as";
+inline constexpr const char* SUBCLAVE_COMPANIAS = "Compañías"_cp1252;
 
 // The five fields of the card data, in their stored order.
 struct DatosTarjeta {
