@@ -7,6 +7,12 @@
 #include <algorithm>
 
 namespace cliente {
+namespace {
+
+// Twips a panel's text keeps free beside its frame and indent.
+constexpr int HOLGURA_TEXTO = 120;
+
+} // namespace
 
 BarraEstado::BarraEstado(const QString& nombre, std::vector<int> anchosTwips, QWidget* padre)
     : QWidget(padre) {
@@ -40,7 +46,7 @@ int BarraEstado::necesario(size_t i) const {
     auto it = anchosTexto_.constFind(t);
     if (it == anchosTexto_.constEnd())
         it = anchosTexto_.insert(t, p->fontMetrics().horizontalAdvance(t));
-    int w = *it + 2 * p->frameWidth() + p->indent() + 8;
+    int w = *it + 2 * p->frameWidth() + p->indent() + aPixeles(HOLGURA_TEXTO);
     return std::min(w, anchos_[i]);
 }
 

@@ -16,7 +16,7 @@
 namespace cliente {
 namespace {
 
-QHash<QString, QPoint> posiciones;
+QHash<QString, QPoint> posiciones; // left and top of each dialog at its closing, twips
 bool configuracionAbierta = false;
 
 QRect pantallaDe(const QWidget* ventana) {
@@ -34,8 +34,9 @@ void CentrarVentana(QWidget* ventana) {
 }
 
 void ControlarPuntero(QWidget* dialogo) {
-    QPoint raton = QCursor::pos();
-    QRect r = dialogo->frameGeometry();
+    QPoint raton = aTwips(QCursor::pos());
+    QRect marco = dialogo->frameGeometry();
+    QRect r(aTwips(marco.topLeft()), aTwips(marco.size()));
     bool fuera = raton.x() < r.left() || raton.x() > r.left() + r.width() || raton.y() < r.top() ||
                  raton.y() > r.top() + r.height();
     if (fuera || !dialogo->isEnabled()) {
@@ -112,11 +113,11 @@ void SituarDialogo(QWidget* dialogo, const QString& nombre) {
         CentrarVentana(dialogo);
         return;
     }
-    dialogo->move(*it);
+    dialogo->move(aPixeles(*it));
 }
 
 void RecordarPosicion(QWidget* dialogo, const QString& nombre) {
-    posiciones.insert(nombre, dialogo->frameGeometry().topLeft());
+    posiciones.insert(nombre, aTwips(dialogo->frameGeometry().topLeft()));
 }
 
 void OlvidarPosiciones() {

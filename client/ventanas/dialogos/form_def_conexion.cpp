@@ -243,7 +243,7 @@ void FormDefConexion::crearPagina2() {
     BotonExaminar = nombrar(new QPushButton(u("&Examinar"), FrameIcono), "BotonExaminar");
     auto* lblIcono = nombrar(new QLabel(u("Icono seleccionado:"), FrameIcono), "lblIcono");
     IconoSeleccionado = nombrar(new QLabel(FrameIcono), "IconoSeleccionado");
-    IconoSeleccionado->setFixedSize(40, 40);
+    IconoSeleccionado->setFixedSize(aPixeles(QSize(600, 600)));
     IconoSeleccionado->setAlignment(Qt::AlignCenter);
     auto* rejilla = new QGridLayout(FrameIcono);
     rejilla->addWidget(lblFichero, 0, 0);

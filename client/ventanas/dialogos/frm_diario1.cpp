@@ -32,10 +32,11 @@ namespace {
 
 constexpr int ALTO_FILA = 230;     // twips
 constexpr int ALTO_CABECERA = 255; // twips
-constexpr int BISEL = 15;          // the header panel's bevel, twips
+constexpr int BISEL = 1;           // the header panel's bevel, pixels
 constexpr int ZONA_BORDE = 150;    // twips either side of a header's edge
 constexpr int MAXIMO_BARRA = 32767;
-constexpr int ALTO_ESTADO = 20; // pixels
+constexpr int ALTO_ESTADO = 300; // the status bar, twips
+constexpr int SANGRIA = 30;      // of a row's text in its column, twips
 constexpr int TEMA_AYUDA = 4;
 
 const std::string DIARIO = std::string(CLAVE_MIRASOL) + "\\preferencias\\diario";
@@ -95,10 +96,11 @@ void ColumnaDiario::paintEvent(QPaintEvent*) {
     p.setPen(Qt::black);
     QFontMetrics m(font());
     int ancho = aTwips(width());
+    const int sangria = aPixeles(SANGRIA);
     for (int r = 0; r < visor_->impresas_; ++r) {
         const QString& texto = visor_->filas_texto_[size_t(r)][size_t(columna_)];
-        int y = r * ALTO_FILA / TWIPS_POR_PIXEL;
-        p.drawText(QRect(2, y, width() - 2, ALTO_FILA / TWIPS_POR_PIXEL + 1),
+        int y = aPixeles(r * ALTO_FILA);
+        p.drawText(QRect(sangria, y, width() - sangria, aPixeles(ALTO_FILA) + 1),
                    Qt::AlignLeft | Qt::AlignVCenter, AjustarTexto(m, texto, ancho));
     }
 }
@@ -134,7 +136,7 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
         auto* c = new QLabel(titulos_[size_t(k)], Cuadro);
         c->setObjectName(QStringLiteral("Cabecera%1").arg(k + 1));
         c->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        c->setLineWidth(1);
+        c->setLineWidth(BISEL);
         c->setIndent(3);
         c->setMouseTracking(true);
         c->installEventFilter(this);
@@ -160,8 +162,9 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     // a margin.
     QFontMetrics m(Cabecera[0]->font());
     for (size_t k = 0; k < 4; ++k) {
-        minimos_[k] = AnchoTexto(m, titulos_[k].left(1) + QStringLiteral("...")) + 2 * BISEL + 60;
-        anchosTitulo_[k] = AnchoTexto(m, titulos_[k]) + 2 * BISEL;
+        minimos_[k] =
+            AnchoTexto(m, titulos_[k].left(1) + QStringLiteral("...")) + 2 * aTwips(BISEL) + 60;
+        anchosTitulo_[k] = AnchoTexto(m, titulos_[k]) + 2 * aTwips(BISEL);
     }
     int alturaMenu = menuBar()->sizeHint().height();
     resize(aPixeles(6405), aPixeles(5685) + alturaMenu);
@@ -263,9 +266,10 @@ int frmDiario1::ultimaLinea() const {
 
 void frmDiario1::disponerCuadro() {
     QWidget* centro = centralWidget();
-    int alto = std::max(0, centro->height() - ALTO_ESTADO);
+    const int altoEstado = aPixeles(ALTO_ESTADO);
+    int alto = std::max(0, centro->height() - altoEstado);
     Cuadro->setGeometry(0, 0, centro->width(), alto);
-    BarraEstadoDiario->setGeometry(0, alto, centro->width(), ALTO_ESTADO);
+    BarraEstadoDiario->setGeometry(0, alto, centro->width(), altoEstado);
     BarraEstadoDiario->disponer(centro->width());
 }
 
@@ -280,8 +284,8 @@ void frmDiario1::colocarColumnas() {
         QLabel* c = Cabecera[size_t(k)];
         c->setGeometry(x0, 0, x1 - x0, altoCabecera);
         // The caption fitted inside the bevels ("F..." at the minimum width).
-        QString titulo =
-            AjustarTexto(c->fontMetrics(), titulos_[size_t(k)], anchos_[size_t(k)] - 2 * BISEL);
+        QString titulo = AjustarTexto(c->fontMetrics(), titulos_[size_t(k)],
+                                      anchos_[size_t(k)] - 2 * aTwips(BISEL));
         if (c->text() != titulo)
             c->setText(titulo);
         Columnas[size_t(k)]->setGeometry(x0, abajo, x1 - x0, altoColumnas);

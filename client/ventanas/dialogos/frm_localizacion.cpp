@@ -1,6 +1,7 @@
 // The country dialog.
 #include "dialogos/frm_localizacion.h"
 
+#include "comun/diseno.h"
 #include "comun/imagenes.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
@@ -31,6 +32,16 @@ const char* const CLAVE_PAISES = "Software\\Castamar\\Mirasol\\Paises";
 // The key of a list item: "A" followed by the country's code.
 constexpr int PAPEL_CLAVE = Qt::UserRole;
 
+// The dialog's design (client area 5670 x 5415 twips): the illustration
+// (357 x 184 pixels at 96 dpi, stretched to its place on other screens)
+// across the top, the options, the list and the buttons.
+const Colocacion DISENO[] = {
+    {"Image1", 150, 120, 5355, 2760},       {"Frame1", 150, 2940, 5355, 870},
+    {"OpcionLista", 150, 240, 5100, 255},   {"OpcionPanelControl", 150, 525, 5100, 255},
+    {"ListaPaises", 150, 3900, 5355, 930},  {"cmdAceptar", 2940, 4950, 1230, 345},
+    {"cmdCancelar", 4275, 4950, 1230, 345},
+};
+
 } // namespace
 
 QImage IlustracionLocalizacion() {
@@ -47,24 +58,20 @@ frmLocalizacion::frmLocalizacion(QWidget* padre) : DialogoConfiguracion(padre) {
 
     Image1_ = new QLabel(this);
     Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setScaledContents(true);
     Image1_->setPixmap(QPixmap::fromImage(IlustracionLocalizacion()));
-    Image1_->setGeometry(10, 8, 357, 184);
 
     Frame1_ = new QGroupBox(QStringLiteral("Opciones"), this);
     Frame1_->setObjectName(QStringLiteral("Frame1"));
-    Frame1_->setGeometry(10, 196, 357, 58);
     OpcionLista_ = new QRadioButton(QStringLiteral("Seleccionar el país de la lista"), Frame1_);
     OpcionLista_->setObjectName(QStringLiteral("OpcionLista"));
-    OpcionLista_->setGeometry(10, 16, 340, 17);
     OpcionLista_->setChecked(true);
     OpcionPanelControl_ = new QRadioButton(
         QStringLiteral("Configurar el país en el panel de control de Windows 95."), Frame1_);
     OpcionPanelControl_->setObjectName(QStringLiteral("OpcionPanelControl"));
-    OpcionPanelControl_->setGeometry(10, 35, 340, 17);
 
     ListaPaises_ = new QListWidget(this);
     ListaPaises_->setObjectName(QStringLiteral("ListaPaises"));
-    ListaPaises_->setGeometry(10, 260, 357, 62);
     ListaPaises_->setViewMode(QListView::ListMode);
     ListaPaises_->setIconSize(QSize(16, 16));
     ListaPaises_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,12 +80,12 @@ frmLocalizacion::frmLocalizacion(QWidget* padre) : DialogoConfiguracion(padre) {
 
     cmdAceptar_ = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdAceptar_->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdAceptar_->setGeometry(196, 330, 82, 23);
     cmdAceptar_->setDefault(true);
     cmdAceptar_->setEnabled(false);
     cmdCancelar_ = new QPushButton(QStringLiteral("&Cancelar"), this);
     cmdCancelar_->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdCancelar_->setGeometry(285, 330, 82, 23);
+
+    Colocar(this, DISENO);
 
     connect(OpcionLista_, &QRadioButton::toggled, this, [this] { actualizarAceptar(); });
     connect(OpcionPanelControl_, &QRadioButton::toggled, this, [this] { actualizarAceptar(); });

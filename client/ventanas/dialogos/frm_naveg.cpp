@@ -1,6 +1,7 @@
 // The browser configuration dialog frmNaveg: its two pages and lists.
 #include "dialogos/frm_naveg.h"
 
+#include "comun/diseno.h"
 #include "comun/imagenes.h"
 #include "comun/twips.h"
 #include "dialogos/frm_naveg_partes.h"
@@ -28,6 +29,51 @@ using namespace naveg;
 namespace {
 
 frmNaveg* abiertoAhora = nullptr;
+
+// The dialog's design (client area 6975 x 6450 twips): the tab strip over
+// the frame of the two pages, the button below, and the pages' controls in
+// their frames. The browsers' 32 x 32 icons stand in the middle of their
+// boxes.
+const Colocacion DISENO[] = {
+    {"Agenda", 120, 120, 6735, 330},
+    {"MarcoHojas", 120, 435, 6735, 5325},
+    {"Hojas0", 30, 30, 6675, 5265},
+    {"Hojas1", 30, 30, 6675, 5265},
+    {"cmdTerminar", 5520, 5925, 1335, 375},
+    // "General"
+    {"Frame1", 90, 90, 6495, 3270},
+    {"label1", 180, 300, 6135, 240},
+    {"lblNavegadorActivo", 180, 660, 5415, 330},
+    {"CuadroNavegadorActivo", 5835, 585, 480, 480},
+    {"Label2", 180, 1170, 4500, 240},
+    {"ListaNavegadores", 180, 1440, 4695, 1680},
+    {"cmdActivar", 5025, 1440, 1290, 375},
+    {"cmdEliminar", 5025, 1935, 1290, 375},
+    {"cmdPropiedades", 5025, 2430, 1290, 375},
+    {"Frame2", 90, 3450, 6495, 1725},
+    {"listaNavegadoresComerciales", 180, 330, 4695, 1230},
+    {"cmdAnadirAutomatico", 5025, 330, 1290, 375},
+    // "Configuración avanzada"
+    {"Frame3", 90, 90, 6495, 1710},
+    {"lblNombreNavegador", 180, 390, 1500, 240},
+    {"txtNombreNavegador", 1770, 330, 3825, 315},
+    {"lblComando", 180, 840, 1560, 240},
+    {"txtPathExe", 1770, 780, 3825, 315},
+    {"cmdExaminar", 1770, 1200, 1290, 375},
+    {"CuadroNavegadorAvanzado", 5835, 330, 480, 480},
+    {"Frame4", 90, 1890, 6495, 3285},
+    {"Label4", 180, 360, 3750, 240},
+    {"opcionIni", 360, 660, 1800, 300},
+    {"opcionRegistro", 2250, 660, 2550, 300},
+    {"Label3", 180, 1110, 3750, 240},
+    {"lblSeccion", 360, 1500, 1350, 240},
+    {"txtSeccion", 1770, 1440, 4545, 315},
+    {"lblClave", 360, 1920, 1350, 240},
+    {"txtClave", 1770, 1860, 4545, 315},
+    {"listaClavesRaiz", 1770, 2280, 3105, 870},
+    {"cmdAnadirManual", 5025, 2280, 1290, 375},
+    {"cmdAyudaManual", 5025, 2775, 1290, 375},
+};
 
 } // namespace
 
@@ -67,22 +113,19 @@ frmNaveg::frmNaveg(QWidget* padre) : DialogoConfiguracion(padre) {
     Agenda->addTab(u("General"));
     Agenda->addTab(u("Configuración avanzada"));
     Agenda->setDrawBase(false);
-    Agenda->setGeometry(8, 8, 449, 22);
     tema(Agenda, 4);
     auto* marco = new QFrame(this);
+    marco->setObjectName(QStringLiteral("MarcoHojas"));
     marco->setFrameShape(QFrame::StyledPanel);
-    marco->setGeometry(8, 29, 449, 355);
     for (int i = 0; i < 2; ++i) {
         Hojas[i] = new QWidget(marco);
         Hojas[i]->setObjectName(QStringLiteral("Hojas%1").arg(i));
-        Hojas[i]->setGeometry(2, 2, 445, 351);
     }
     construirGeneral(Hojas[0]);
     construirAvanzada(Hojas[1]);
 
     cmdTerminar = new QPushButton(u("&Cerrar"), this);
     cmdTerminar->setObjectName(QStringLiteral("cmdTerminar"));
-    cmdTerminar->setGeometry(368, 395, 89, 25);
     cmdTerminar->setDefault(true);
     tema(cmdTerminar, 6);
 
@@ -90,6 +133,8 @@ frmNaveg::frmNaveg(QWidget* padre) : DialogoConfiguracion(padre) {
     CuadroInvisible->setObjectName(QStringLiteral("CuadroInvisible"));
     CuadroInvisible->setFixedSize(32, 32);
     CuadroInvisible->hide();
+
+    Colocar(this, DISENO);
 
     connect(Agenda, &QTabBar::currentChanged, this, &frmNaveg::mostrarHoja);
     connect(cmdTerminar, &QPushButton::clicked, this, &QDialog::reject);
@@ -122,26 +167,21 @@ frmNaveg::~frmNaveg() {
 void frmNaveg::construirGeneral(QWidget* hoja) {
     auto* Frame1 = new QGroupBox(u("Navegadores configurados"), hoja);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(6, 6, 433, 218);
     label1 =
         new QLabel(u("Navegador que utilizará Mirasol al conectar a un servidor WWW:"), Frame1);
     label1->setObjectName(QStringLiteral("label1"));
-    label1->setGeometry(12, 20, 409, 16);
     lblNavegadorActivo = new QLabel(Frame1);
     lblNavegadorActivo->setObjectName(QStringLiteral("lblNavegadorActivo"));
     lblNavegadorActivo->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblNavegadorActivo->setAutoFillBackground(true);
     lblNavegadorActivo->setBackgroundRole(QPalette::Base);
-    lblNavegadorActivo->setGeometry(12, 44, 361, 22);
     CuadroNavegadorActivo = new QLabel(Frame1);
     CuadroNavegadorActivo->setObjectName(QStringLiteral("CuadroNavegadorActivo"));
-    CuadroNavegadorActivo->setGeometry(389, 39, 32, 32);
+    CuadroNavegadorActivo->setAlignment(Qt::AlignCenter);
     Label2 = new QLabel(u("Navegadores disponibles:"), Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(12, 78, 300, 16);
     ListaNavegadores = new QTreeWidget(Frame1);
     ListaNavegadores->setObjectName(QStringLiteral("ListaNavegadores"));
-    ListaNavegadores->setGeometry(12, 96, 313, 112);
     ListaNavegadores->setColumnCount(1);
     ListaNavegadores->setHeaderLabels({u("navegador")});
     ListaNavegadores->setRootIsDecorated(false);
@@ -151,27 +191,21 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
     tema(ListaNavegadores, 7);
     cmdActivar = new QPushButton(u("&Activar"), Frame1);
     cmdActivar->setObjectName(QStringLiteral("cmdActivar"));
-    cmdActivar->setGeometry(335, 96, 86, 25);
     tema(cmdActivar, 5);
     cmdEliminar = new QPushButton(u("&Eliminar"), Frame1);
     cmdEliminar->setObjectName(QStringLiteral("cmdEliminar"));
-    cmdEliminar->setGeometry(335, 129, 86, 25);
     tema(cmdEliminar, 2);
     cmdPropiedades = new QPushButton(u("&Propiedades"), Frame1);
     cmdPropiedades->setObjectName(QStringLiteral("cmdPropiedades"));
-    cmdPropiedades->setGeometry(335, 162, 86, 25);
     tema(cmdPropiedades, 3);
 
     auto* Frame2 = new QGroupBox(u("Navegadores que pueden configurarse automáticamente:"), hoja);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(6, 230, 433, 115);
     listaNavegadoresComerciales = new QListWidget(Frame2);
     listaNavegadoresComerciales->setObjectName(QStringLiteral("listaNavegadoresComerciales"));
-    listaNavegadoresComerciales->setGeometry(12, 22, 313, 82);
     tema(listaNavegadoresComerciales, 9);
     cmdAnadirAutomatico = new QPushButton(u("Con&figurar"), Frame2);
     cmdAnadirAutomatico->setObjectName(QStringLiteral("cmdAnadirAutomatico"));
-    cmdAnadirAutomatico->setGeometry(335, 22, 86, 25);
     cmdAnadirAutomatico->setEnabled(false);
     tema(cmdAnadirAutomatico, 4);
 
@@ -195,70 +229,52 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
 void frmNaveg::construirAvanzada(QWidget* hoja) {
     auto* Frame3 = new QGroupBox(u("Identificación del navegador"), hoja);
     Frame3->setObjectName(QStringLiteral("Frame3"));
-    Frame3->setGeometry(6, 6, 433, 114);
     lblNombreNavegador = new QLabel(u("Nombre:"), Frame3);
     lblNombreNavegador->setObjectName(QStringLiteral("lblNombreNavegador"));
-    lblNombreNavegador->setGeometry(12, 26, 100, 16);
     txtNombreNavegador = new QLineEdit(Frame3);
     txtNombreNavegador->setObjectName(QStringLiteral("txtNombreNavegador"));
-    txtNombreNavegador->setGeometry(118, 22, 255, 21);
     tema(txtNombreNavegador, 12);
     lblComando = new QLabel(u("Línea de comando:"), Frame3);
     lblComando->setObjectName(QStringLiteral("lblComando"));
-    lblComando->setGeometry(12, 56, 104, 16);
     txtPathExe = new QLineEdit(Frame3);
     txtPathExe->setObjectName(QStringLiteral("txtPathExe"));
-    txtPathExe->setGeometry(118, 52, 255, 21);
     tema(txtPathExe, 12);
     cmdExaminar = new QPushButton(u("&Examinar"), Frame3);
     cmdExaminar->setObjectName(QStringLiteral("cmdExaminar"));
-    cmdExaminar->setGeometry(118, 80, 86, 25);
     tema(cmdExaminar, 13);
     CuadroNavegadorAvanzado = new QLabel(Frame3);
     CuadroNavegadorAvanzado->setObjectName(QStringLiteral("CuadroNavegadorAvanzado"));
-    CuadroNavegadorAvanzado->setGeometry(389, 22, 32, 32);
+    CuadroNavegadorAvanzado->setAlignment(Qt::AlignCenter);
 
     auto* Frame4 = new QGroupBox(u("Configuración del navegador"), hoja);
     Frame4->setObjectName(QStringLiteral("Frame4"));
-    Frame4->setGeometry(6, 126, 433, 219);
     Label4 = new QLabel(u("Configuración almacenada en:"), Frame4);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setGeometry(12, 24, 250, 16);
     opcionIni = new QRadioButton(u("Fichero .ini"), Frame4);
     opcionIni->setObjectName(QStringLiteral("opcionIni"));
-    opcionIni->setGeometry(24, 44, 120, 20);
     tema(opcionIni, 14);
     opcionRegistro = new QRadioButton(u("Registro de Windows"), Frame4);
     opcionRegistro->setObjectName(QStringLiteral("opcionRegistro"));
-    opcionRegistro->setGeometry(150, 44, 170, 20);
     opcionRegistro->setChecked(true);
     tema(opcionRegistro, 15);
     Label3 = new QLabel(u("Configuración de la página raíz:"), Frame4);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(12, 74, 250, 16);
     lblSeccion = new QLabel(Frame4);
     lblSeccion->setObjectName(QStringLiteral("lblSeccion"));
-    lblSeccion->setGeometry(24, 100, 90, 16);
     txtSeccion = new QLineEdit(Frame4);
     txtSeccion->setObjectName(QStringLiteral("txtSeccion"));
-    txtSeccion->setGeometry(118, 96, 303, 21);
     lblClave = new QLabel(Frame4);
     lblClave->setObjectName(QStringLiteral("lblClave"));
-    lblClave->setGeometry(24, 128, 90, 16);
     txtClave = new QLineEdit(Frame4);
     txtClave->setObjectName(QStringLiteral("txtClave"));
-    txtClave->setGeometry(118, 124, 303, 21);
     listaClavesRaiz = new QListWidget(Frame4);
     listaClavesRaiz->setObjectName(QStringLiteral("listaClavesRaiz"));
-    listaClavesRaiz->setGeometry(118, 152, 207, 58);
     tema(listaClavesRaiz, 20);
     cmdAnadirManual = new QPushButton(u("Con&figurar"), Frame4);
     cmdAnadirManual->setObjectName(QStringLiteral("cmdAnadirManual"));
-    cmdAnadirManual->setGeometry(335, 152, 86, 25);
     tema(cmdAnadirManual, 15);
     cmdAyudaManual = new QPushButton(u("A&yuda"), Frame4);
     cmdAyudaManual->setObjectName(QStringLiteral("cmdAyudaManual"));
-    cmdAyudaManual->setGeometry(335, 185, 86, 25);
     tema(cmdAyudaManual, 22);
 
     for (QLineEdit* t : {txtNombreNavegador, txtPathExe, txtSeccion, txtClave})

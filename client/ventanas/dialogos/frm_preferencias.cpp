@@ -1,6 +1,7 @@
 // The preferences dialog.
 #include "dialogos/frm_preferencias.h"
 
+#include "comun/diseno.h"
 #include "comun/imagenes.h"
 #include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
@@ -90,9 +91,49 @@ public:
     int pixelMetric(PixelMetric metrica, const QStyleOption* opcion,
                     const QWidget* control) const override {
         if (metrica == PM_TabBarTabHSpace)
-            return 12;
+            return aPixeles(180);
         return QProxyStyle::pixelMetric(metrica, opcion, control);
     }
+};
+
+// The dialog's design (client area 4950 x 4530 twips): the tab strip, the
+// three pages in one place, the buttons, and the pages' controls in their
+// frames.
+const Colocacion DISENO[] = {
+    {"Agenda", 60, 120, 4830, 315},
+    {"Hojas0", 60, 420, 4830, 3480},
+    {"Hojas1", 60, 420, 4830, 3480},
+    {"Hojas2", 60, 420, 4830, 3480},
+    {"cmdAceptar", 2550, 4050, 1125, 345},
+    {"cmdCancelar", 3765, 4050, 1125, 345},
+    // "Aplicación"
+    {"Frame2", 120, 120, 4590, 1680},
+    {"OpcionAplicacionPredefinida", 180, 300, 4200, 300},
+    {"OpcionAplicacionUsuario", 180, 660, 4200, 300},
+    {"AplicacionUsuario", 450, 1080, 2730, 315},
+    {"cmdExaminar", 3270, 1065, 1050, 345},
+    {"Frame3", 120, 1920, 4590, 1350},
+    {"OpcionCierre", 180, 360, 4200, 300},
+    {"OpcionDesconexion", 180, 780, 4200, 300},
+    // "Diario de sesiones"
+    {"FrameDiario", 120, 120, 4590, 3150},
+    {"ActivarDiario", 150, 300, 4260, 480},
+    {"OpcionTamanoDiario", 150, 870, 4260, 300},
+    {"TamanoDiario", 450, 1260, 900, 315},
+    {"lblTamano", 1440, 1290, 900, 255},
+    {"cmdVaciarDiario", 150, 2250, 1125, 345},
+    {"Label2", 1410, 2190, 2940, 480},
+    // "Tiempo de conexión": each label of the slider centred under its
+    // value's place on the groove (the handle's half width in from either
+    // end).
+    {"FrameTiempoCx", 120, 120, 4590, 3150},
+    {"Label1", 210, 360, 4170, 480},
+    {"BarraTiempo", 300, 1020, 3990, 450},
+    {"lblBarra0", 75, 1500, 600, 240},
+    {"lblBarra1", 1035, 1500, 600, 240},
+    {"lblBarra2", 1995, 1500, 600, 240},
+    {"lblBarra3", 2955, 1500, 600, 240},
+    {"lblBarra4", 3915, 1500, 600, 240},
 };
 
 } // namespace
@@ -133,13 +174,11 @@ frmPreferencias::frmPreferencias(QWidget* padre) : DialogoConfiguracion(padre) {
         Agenda->addTab(u(pestanas[i]));
         Agenda->setTabData(i, QStringLiteral("hoja%1").arg(i + 1));
     }
-    Agenda->setGeometry(4, 8, 322, 21);
 
     for (int i = 0; i < 3; ++i) {
         auto* hoja = new QFrame(this);
         hoja->setObjectName(QStringLiteral("Hojas%1").arg(i));
         hoja->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        hoja->setGeometry(4, 28, 322, 232);
         Hojas[static_cast<size_t>(i)] = hoja;
     }
     crearAplicacion(Hojas[0]);
@@ -148,14 +187,17 @@ frmPreferencias::frmPreferencias(QWidget* padre) : DialogoConfiguracion(padre) {
 
     cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdAceptar->setGeometry(170, 270, 75, 23);
     cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdCancelar->setGeometry(251, 270, 75, 23);
     cmdCancelar->setDefault(true);
     cmdAceptar->setAutoDefault(false);
     for (QWidget* w : findChildren<QWidget*>())
         FijarTemaAyuda(w, TEMA_AYUDA);
+    Colocar(this, DISENO);
+    // The clock picture: 22 x 22 pixels, centred in its frame, 180 twips
+    // above the frame's bottom edge.
+    IconoTiempoCx->setGeometry((FrameTiempoCx->width() - 22) / 2,
+                               FrameTiempoCx->height() - aPixeles(180) - 22, 22, 22);
 
     connect(Agenda, &QTabBar::currentChanged, this, &frmPreferencias::mostrarPagina);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmPreferencias::aceptar);
@@ -170,33 +212,25 @@ frmPreferencias::frmPreferencias(QWidget* padre) : DialogoConfiguracion(padre) {
 void frmPreferencias::crearAplicacion(QWidget* hoja) {
     Frame2 = new QGroupBox(QStringLiteral("Al conectar con Mirasol"), hoja);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(8, 8, 306, 112);
     OpcionAplicacionPredefinida =
         new QRadioButton(u("Ejecutar la aplicación predefinida para el CPI."), Frame2);
     OpcionAplicacionPredefinida->setObjectName(QStringLiteral("OpcionAplicacionPredefinida"));
-    OpcionAplicacionPredefinida->setGeometry(12, 20, 280, 20);
     OpcionAplicacionPredefinida->setChecked(true);
     OpcionAplicacionUsuario = new QRadioButton(u("Ejecutar la siguiente aplicación:"), Frame2);
     OpcionAplicacionUsuario->setObjectName(QStringLiteral("OpcionAplicacionUsuario"));
-    OpcionAplicacionUsuario->setGeometry(12, 44, 280, 20);
     AplicacionUsuario = new QLineEdit(Frame2);
     AplicacionUsuario->setObjectName(QStringLiteral("AplicacionUsuario"));
-    AplicacionUsuario->setGeometry(30, 72, 182, 21);
     cmdExaminar = new QPushButton(QStringLiteral("&Examinar"), Frame2);
     cmdExaminar->setObjectName(QStringLiteral("cmdExaminar"));
-    cmdExaminar->setGeometry(218, 71, 70, 23);
     cmdExaminar->setAutoDefault(false);
 
     Frame3 = new QGroupBox(QStringLiteral("Otras opciones"), hoja);
     Frame3->setObjectName(QStringLiteral("Frame3"));
-    Frame3->setGeometry(8, 128, 306, 90);
     OpcionCierre = new QCheckBox(u("Cerrar la aplicación al desconectar"), Frame3);
     OpcionCierre->setObjectName(QStringLiteral("OpcionCierre"));
-    OpcionCierre->setGeometry(12, 24, 280, 20);
     OpcionCierre->setChecked(true);
     OpcionDesconexion = new QCheckBox(u("Desconectar al cerrar la aplicación"), Frame3);
     OpcionDesconexion->setObjectName(QStringLiteral("OpcionDesconexion"));
-    OpcionDesconexion->setGeometry(12, 52, 280, 20);
     OpcionDesconexion->setChecked(true);
 
     connect(OpcionAplicacionPredefinida, &QRadioButton::clicked, this,
@@ -208,31 +242,24 @@ void frmPreferencias::crearAplicacion(QWidget* hoja) {
 void frmPreferencias::crearDiario(QWidget* hoja) {
     FrameDiario = new QGroupBox(QStringLiteral("Datos del diario de sesiones"), hoja);
     FrameDiario->setObjectName(QStringLiteral("FrameDiario"));
-    FrameDiario->setGeometry(8, 8, 306, 210);
     // The caption does not fit the frame on one line in the machine's font:
     // it breaks after the comma.
     ActivarDiario =
         new QCheckBox(u("Cada vez que conecte con Mirasol,\nanotarlo en el diario."), FrameDiario);
     ActivarDiario->setObjectName(QStringLiteral("ActivarDiario"));
-    ActivarDiario->setGeometry(10, 20, 284, 32);
     OpcionTamanoDiario =
         new QCheckBox(u("Limitar el espacio de disco que ocupa el diario."), FrameDiario);
     OpcionTamanoDiario->setObjectName(QStringLiteral("OpcionTamanoDiario"));
-    OpcionTamanoDiario->setGeometry(10, 58, 284, 20);
     TamanoDiario = new QLineEdit(FrameDiario);
     TamanoDiario->setObjectName(QStringLiteral("TamanoDiario"));
-    TamanoDiario->setGeometry(30, 84, 60, 21);
     lblTamano = new QLabel(QStringLiteral("Kbytes"), FrameDiario);
     lblTamano->setObjectName(QStringLiteral("lblTamano"));
-    lblTamano->setGeometry(96, 86, 60, 17);
     cmdVaciarDiario = new QPushButton(QStringLiteral("&Vaciar"), FrameDiario);
     cmdVaciarDiario->setObjectName(QStringLiteral("cmdVaciarDiario"));
-    cmdVaciarDiario->setGeometry(10, 150, 75, 23);
     cmdVaciarDiario->setAutoDefault(false);
     Label2 = new QLabel(u("Haga clic aquí para eliminar el contenido del diario."), FrameDiario);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
-    Label2->setGeometry(94, 146, 196, 32);
 
     connect(OpcionTamanoDiario, &QCheckBox::toggled, this, [this](bool si) {
         TamanoDiario->setVisible(si);
@@ -244,14 +271,12 @@ void frmPreferencias::crearDiario(QWidget* hoja) {
 void frmPreferencias::crearTiempo(QWidget* hoja) {
     FrameTiempoCx = new QGroupBox(QStringLiteral("Cuando llame a Mirasol"), hoja);
     FrameTiempoCx->setObjectName(QStringLiteral("FrameTiempoCx"));
-    FrameTiempoCx->setGeometry(8, 8, 306, 210);
     Label1 = new QLabel(
         u("Si no consigo conectarme en el tiempo seleccionado, colgar y dar un mensaje."),
         FrameTiempoCx);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
-    Label1->setGeometry(14, 24, 278, 32);
     BarraTiempo = new QSlider(Qt::Horizontal, FrameTiempoCx);
     BarraTiempo->setObjectName(QStringLiteral("BarraTiempo"));
     BarraTiempo->setRange(30, 150);
@@ -259,24 +284,15 @@ void frmPreferencias::crearTiempo(QWidget* hoja) {
     BarraTiempo->setPageStep(5);
     BarraTiempo->setTickInterval(10);
     BarraTiempo->setTickPosition(QSlider::TicksBelow);
-    const int x0 = 20, ancho = 266;
-    BarraTiempo->setGeometry(x0, 68, ancho, 30);
-    // Each label is centred under its value's place on the groove (the
-    // handle's half width in from each end).
     const char* const marcas[] = {"0:30", "1:00", "1:30", "2:00", "2:30"};
-    const int mitadAsa = 5;
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(QString::fromLatin1(marcas[i]), FrameTiempoCx);
         l->setObjectName(QStringLiteral("lblBarra%1").arg(i));
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        int centro = x0 + mitadAsa + (ancho - 2 * mitadAsa) * i / 4;
-        l->setGeometry(centro - 20, 100, 40, 16);
         lblBarra[static_cast<size_t>(i)] = l;
     }
     IconoTiempoCx = new QLabel(FrameTiempoCx);
     IconoTiempoCx->setObjectName(QStringLiteral("IconoTiempoCx"));
-    IconoTiempoCx->setGeometry((FrameTiempoCx->width() - 22) / 2,
-                               FrameTiempoCx->height() - aPixeles(180) - 22, 22, 22);
 }
 
 bool frmPreferencias::paginaEnUso(int pagina) const {

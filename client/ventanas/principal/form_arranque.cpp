@@ -31,10 +31,14 @@ namespace {
 
 FormArranque* unica = nullptr;
 
-// The window's design in twips: the margin around the logo, the client
-// height.
+// The window's design, twips: the client area at its making, the line
+// under the menu bar, the margin around the logo and the icon panel.
+constexpr int ANCHO_CLIENTE = 8400, ALTO_CLIENTE = 4650;
+constexpr int ALTO_LINEA_MENU = 30;
 constexpr int MARGEN = 60;
-constexpr int ALTO_CLIENTE = 4650;
+// The room the window's width at start-up leaves beyond the logo with its
+// margins, and beyond the parts of the status strip.
+constexpr int HOLGURA_LOGO = 120, HOLGURA_TIRA = 300;
 
 } // namespace
 
@@ -118,7 +122,7 @@ void FormArranque::Componer() {
     MostrarEstado(1);
     MostrarBarra(1);
     cargarImagenes();
-    resize(aPixeles(8400), aPixeles(ALTO_CLIENTE));
+    resize(aPixeles(QSize(ANCHO_CLIENTE, ALTO_CLIENTE)));
     RedibujarIconos();
 }
 
@@ -171,7 +175,7 @@ void FormArranque::resizeEvent(QResizeEvent* evento) {
     disponiendo_ = true;
     ContenedorPrincipal->hide();
     if (!isMaximized() && minimo_.isValid())
-        LimitarTamano(this, aTwips(minimo_.height()), aTwips(minimo_.width()));
+        LimitarTamano(this, minimo_.height(), minimo_.width());
     disponer();
     ContenedorPrincipal->show();
     disponiendo_ = false;
@@ -183,11 +187,12 @@ void FormArranque::disponer(bool forzar) {
     if (!forzar && dispuesto_ == QSize(ancho, alto))
         return;
     dispuesto_ = QSize(ancho, alto);
-    LineaMenu->setGeometry(0, 0, ancho, 2);
+    const int altoLinea = aPixeles(ALTO_LINEA_MENU);
+    LineaMenu->setGeometry(0, 0, ancho, altoLinea);
     const int altoEstado = aPixeles(ALTO_PANEL_ESTADO);
-    PanelEstado->setGeometry(0, 2, ancho, altoEstado);
+    PanelEstado->setGeometry(0, altoLinea, ancho, altoEstado);
     disponerPanelEstado();
-    const int yTrabajo = 2 + altoEstado;
+    const int yTrabajo = altoLinea + altoEstado;
     PanelTrabajo->setGeometry(0, yTrabajo, ancho, std::max(0, alto - yTrabajo));
     QSize logo = ContenedorLogotipo->pixmap().size();
     const int margen = aPixeles(MARGEN);
@@ -249,19 +254,21 @@ void FormArranque::cargarImagenes() {
 
 void FormArranque::PrepararInicio() {
     cargarImagenes();
-    // The width holds the logo with its margins, and the idle status strip
-    // whole (tool bar, trash can, hourglass, state bar)...
+    // The design's width, or more when it does not hold the logo with its
+    // margins or the idle status strip whole (tool bar, trash can,
+    // hourglass, state bar)...
     QSize logo = ContenedorLogotipo->pixmap().size();
-    int anchoLogo = logo.width() + 2 * aPixeles(MARGEN) + 8;
+    int anchoLogo = logo.width() + 2 * aPixeles(MARGEN) + aPixeles(HOLGURA_LOGO);
     // ... and, during a connection, the time bar beside the state bar with
     // their texts whole.
     int anchoTira =
         barra(1)->sizeHint().width() + Papelera->width() + RelojArena->width() +
-        std::max(Estado->anchoDiseno(), Estado->anchoNecesario() + Reloj->anchoNecesario()) + 20;
-    int ancho = std::max(anchoLogo, anchoTira);
+        std::max(Estado->anchoDiseno(), Estado->anchoNecesario() + Reloj->anchoNecesario()) +
+        aPixeles(HOLGURA_TIRA);
+    int ancho = std::max({aPixeles(ANCHO_CLIENTE), anchoLogo, anchoTira});
     resize(ancho, aPixeles(ALTO_CLIENTE));
-    minimo_ = size();
-    setMinimumSize(minimo_);
+    minimo_ = aTwips(size());
+    setMinimumSize(size());
     CentrarVentana(this);
     seleccionado_ = -1;
     MostrarEstado(1);

@@ -236,7 +236,7 @@ private:
     bool primeraPintura_ = true;
     bool compuesto_ = false;
     bool diagnostico_ = false;
-    QSize minimo_;
+    QSize minimo_;                   // the least size of the window, twips
     QSize dispuesto_;                // the size of the last layout
     std::string directorioImagenes_; // where the pictures were read from
     // Time display.

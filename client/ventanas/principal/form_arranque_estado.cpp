@@ -31,6 +31,13 @@ QString formatoHora() {
     return f;
 }
 
+// The status strip's design, twips: the trash can and the hourglass, the
+// margins at its ends and between its parts, the height of the time and
+// state bars.
+constexpr int LADO_PAPELERA = 480, LADO_ARENA = 255;
+constexpr int MARGEN_TIRA = 30, SEPARACION = 60;
+constexpr int ALTO_BARRAS = 300;
+
 } // namespace
 
 void FormArranque::crearPanelEstado() {
@@ -39,11 +46,12 @@ void FormArranque::crearPanelEstado() {
     barra(1);
     Papelera = new QLabel(PanelEstado);
     Papelera->setObjectName(QStringLiteral("Papelera"));
-    Papelera->setFixedSize(aPixeles(480), aPixeles(480));
+    Papelera->setFixedSize(aPixeles(QSize(LADO_PAPELERA, LADO_PAPELERA)));
     Papelera->setAlignment(Qt::AlignCenter);
     RelojArena = new QLabel(PanelEstado);
     RelojArena->setObjectName(QStringLiteral("RelojArena"));
-    RelojArena->setFixedSize(aPixeles(255), aPixeles(255));
+    RelojArena->setFixedSize(aPixeles(QSize(LADO_ARENA, LADO_ARENA)));
+    RelojArena->setAlignment(Qt::AlignCenter);
     RelojArena->hide();
     Reloj = new BarraEstado(QStringLiteral("Reloj"), {2522, 3528}, PanelEstado);
     Reloj->hide();
@@ -58,18 +66,19 @@ void FormArranque::crearPanelEstado() {
 void FormArranque::disponerPanelEstado() {
     const int alto = aPixeles(ALTO_PANEL_ESTADO);
     const int ancho = PanelEstado->width();
+    const int margen = aPixeles(MARGEN_TIRA), separacion = aPixeles(SEPARACION);
     QSize tb = barra(barraVisible_)->sizeHint();
     for (QToolBar* b : BarraHerramientas)
         if (b)
-            b->setGeometry(2, (alto - tb.height()) / 2, tb.width(), tb.height());
-    int x = 2 + tb.width() + 4;
+            b->setGeometry(margen, (alto - tb.height()) / 2, tb.width(), tb.height());
+    int x = margen + tb.width() + separacion;
     Papelera->move(x, (alto - Papelera->height()) / 2);
-    x += Papelera->width() + 4;
+    x += Papelera->width() + separacion;
     RelojArena->move(x, (alto - RelojArena->height()) / 2);
-    x += RelojArena->width() + 4;
-    const int altoBarra = 20;
+    x += RelojArena->width() + separacion;
+    const int altoBarra = aPixeles(ALTO_BARRAS);
     const int y = (alto - altoBarra) / 2;
-    int resto = std::max(0, ancho - x - 2);
+    int resto = std::max(0, ancho - x - margen);
     int anchoEstado = std::min(Estado->anchoDiseno(), resto);
     int anchoReloj = 0;
     if (Reloj->isVisible()) {
@@ -86,9 +95,9 @@ void FormArranque::disponerPanelEstado() {
         }
         anchoReloj = std::min(dr, resto - anchoEstado);
     }
-    Estado->setGeometry(ancho - 2 - anchoEstado, y, anchoEstado, altoBarra);
+    Estado->setGeometry(ancho - margen - anchoEstado, y, anchoEstado, altoBarra);
     Estado->disponer(anchoEstado);
-    Reloj->setGeometry(ancho - 2 - anchoEstado - anchoReloj, y, anchoReloj, altoBarra);
+    Reloj->setGeometry(ancho - margen - anchoEstado - anchoReloj, y, anchoReloj, altoBarra);
     Reloj->disponer(anchoReloj);
 }
 

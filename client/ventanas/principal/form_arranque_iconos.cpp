@@ -22,6 +22,7 @@ namespace cliente {
 namespace {
 
 constexpr int LADO_IMAGEN = LADO_ICONO; // pixels of an icon's picture in its cell
+constexpr int SEPARACION_CELDA = 30;    // twips above the picture and under it
 
 // The file's size and modification time, empty when it cannot be seen: a
 // picture is read again when they change.
@@ -91,10 +92,11 @@ void FormArranque::dibujarCelda(QPainter& pintor, int p) {
     pintor.fillRect(c, ContenedorIconosInterno->palette().base());
     if (!icono.enUso)
         return;
-    pintor.drawPixmap(c.x() + (c.width() - LADO_IMAGEN) / 2, c.y() + 2, LADO_IMAGEN, LADO_IMAGEN,
-                      icono.imagen);
+    const int separacion = aPixeles(SEPARACION_CELDA);
+    pintor.drawPixmap(c.x() + (c.width() - LADO_IMAGEN) / 2, c.y() + separacion, LADO_IMAGEN,
+                      LADO_IMAGEN, icono.imagen);
     QFontMetrics m = ContenedorIconosInterno->fontMetrics();
-    int y = c.y() + 2 + LADO_IMAGEN + 2;
+    int y = c.y() + separacion + LADO_IMAGEN + separacion;
     for (const QString& linea : icono.rotulo) {
         int w = m.horizontalAdvance(linea);
         QRect r(c.x() + (c.width() - w) / 2 - 1, y, w + 2, m.height());
