@@ -16,16 +16,6 @@ const char* const DESCRIPCION =
     "control en <máquina>/run/red.sock; termina con SIGTERM, SIGINT, SIGHUP o la orden "
     "\"salir\" del socket.";
 
-const char* const PIE = R"(Estado de salida:
-  0                           parada a petición
-  1                           algo no se pudo preparar
-  2                           uso incorrecto
-
-Entorno:
-  MIRASOL_MAQUINA             la máquina, si no se da --maquina
-  MIRASOL_ESCALA              divide todas las esperas, si no se da --escala
-)";
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +49,9 @@ int main(int argc, char** argv) {
                                                             : "puerto no válido (COM1 ... COM99)";
             },
             ""));
-    app.footer(PIE);
+    linea.pie({{},
+               {{0, "parada a petición"}, {1, "algo no se pudo preparar"}},
+               {{"MIRASOL_ESCALA", "divide todas las esperas, si no se da --escala"}}});
     if (auto fin = linea.analizar(argc, argv, std::cout, std::cerr))
         return *fin;
     if (linea.maquina())

@@ -2,6 +2,7 @@
 // names.
 #include "platform/encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -90,60 +91,57 @@ bool validButUnmapped(std::string_view text, size_t* length) {
     return one.empty() && code.size() == 4;
 }
 
+// The whole of `in` converted by `c`; at each byte iconv refuses,
+// `refused(rest, out)` appends what stands for it and gives the number of
+// bytes it took.
+template <typename Refused>
+std::string convertAll(Converter& c, std::string_view in, size_t growth, Refused refused) {
+    if (ascii(in))
+        return std::string(in);
+    std::string out;
+    out.reserve(in.size() * growth);
+    while (!in.empty()) {
+        if (c.valid())
+            c.run(in, out, growth);
+        if (!in.empty())
+            in.remove_prefix(std::max<size_t>(1, refused(in, out)));
+    }
+    return out;
+}
+
 } // namespace
 
 std::string toUtf8(std::string_view cp1252) {
-    if (ascii(cp1252))
-        return std::string(cp1252);
-    std::string out;
-    out.reserve(cp1252.size() * 2);
-    Converter& c = toUtf8Converter();
-    while (!cp1252.empty()) {
-        if (c.valid())
-            c.run(cp1252, out, 3);
-        if (cp1252.empty())
-            break;
-        // An unassigned byte (the only ones iconv refuses): its C1 code point.
-        auto b = static_cast<unsigned char>(cp1252.front());
+    // iconv refuses only the unassigned bytes: each is its C1 code point.
+    return convertAll(toUtf8Converter(), cp1252, 2, [](std::string_view rest, std::string& out) {
+        auto b = static_cast<unsigned char>(rest.front());
         out += static_cast<char>(0xC0 | (b >> 6));
         out += static_cast<char>(0x80 | (b & 0x3F));
-        cp1252.remove_prefix(1);
-    }
-    return out;
+        return size_t{1};
+    });
 }
 
 namespace {
 
 std::string convertFromUtf8(std::string_view utf8, char replacement, bool* exact) {
-    if (ascii(utf8))
-        return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size());
-    Converter& c = fromUtf8Converter();
-    while (!utf8.empty()) {
-        if (c.valid())
-            c.run(utf8, out, 1);
-        if (utf8.empty())
-            break;
-        auto lead = static_cast<unsigned char>(utf8[0]);
+    return convertAll(fromUtf8Converter(), utf8, 1, [&](std::string_view rest, std::string& out) {
+        auto lead = static_cast<unsigned char>(rest[0]);
         // U+0081 and the other four: their unassigned byte.
-        auto next = utf8.size() > 1 ? static_cast<unsigned char>(utf8[1]) : 0;
+        auto next = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0;
         if (lead == 0xC2 && (next & 0xC0) == 0x80 && unassigned(0x80 | (next & 0x3F))) {
             out += static_cast<char>(0x80 | (next & 0x3F));
-            utf8.remove_prefix(2);
-            continue;
+            return size_t{2};
         }
         // A character Windows-1252 has not is one replacement; a malformed
         // byte (a broken or overlong sequence, a surrogate) is one too.
         size_t length = 1;
-        if (!validButUnmapped(utf8, &length))
+        if (!validButUnmapped(rest, &length))
             length = 1;
         out += replacement;
-        utf8.remove_prefix(length);
         if (exact)
             *exact = false;
-    }
-    return out;
+        return length;
+    });
 }
 
 } // namespace

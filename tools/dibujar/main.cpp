@@ -16,34 +16,22 @@ const char* const DESCRIPCION =
     "DESTINO; --hoja escribe además una hoja de contactos de todos los dibujos a su tamaño y a "
     "cuatro veces su tamaño.";
 
-const char* const PIE = R"(Estado de salida:
-  0                           hecho
-  1                           un dibujo no se pudo leer o escribir
-  2                           uso incorrecto
-)";
-
 } // namespace
 
 int main(int argc, char** argv) {
     std::string lista, fuentes, destino, hojaPedida;
     ordenes::Linea linea("mirasol-dibujar", DESCRIPCION);
     CLI::App& app = linea.app();
-    app.add_option("LISTA", lista)
-        ->description("la lista de dibujos")
-        ->required()
-        ->type_name("LISTA");
-    app.add_option("FUENTES", fuentes)
-        ->description("la carpeta de los SVG")
-        ->required()
-        ->type_name("FUENTES");
-    app.add_option("DESTINO", destino)
-        ->description("la carpeta donde se escriben")
-        ->required()
-        ->type_name("DESTINO");
+    auto operando = [&](const char* nombre, std::string& valor, const char* que) {
+        app.add_option(nombre, valor)->description(que)->required()->type_name(nombre);
+    };
+    operando("LISTA", lista, "la lista de dibujos");
+    operando("FUENTES", fuentes, "la carpeta de los SVG");
+    operando("DESTINO", destino, "la carpeta donde se escriben");
     app.add_option("--hoja", hojaPedida)
         ->description("escribe también la hoja de contactos en este PNG")
         ->type_name("FICHERO.png");
-    app.footer(PIE);
+    linea.pie({{}, {{0, "hecho"}, {1, "un dibujo no se pudo leer o escribir"}}, {}});
     if (auto fin = linea.analizar(argc, argv, std::cout, std::cerr))
         return *fin;
     // Text needs a font database, hence an application; no display is used.

@@ -17,16 +17,6 @@ const char* const DESCRIPCION =
     "datos, y conserva los datos del usuario (HKEY_CURRENT_USER, el diario de sesiones, la "
     "agenda de acceso remoto).";
 
-const char* const PIE = R"(Estado de salida:
-  0                           hecho
-  1                           la máquina o la entrada de escritorio no han
-                              quedado instaladas
-  2                           uso incorrecto
-
-Entorno:
-  MIRASOL_MAQUINA             la máquina, si no se da --maquina
-)";
-
 std::filesystem::path carpetaPropia() {
     std::error_code e;
     auto yo = std::filesystem::read_symlink("/proc/self/exe", e);
@@ -64,7 +54,10 @@ int main(int argc, char** argv) {
         ->description("sólo escribe la entrada de escritorio (aplicaciones e icono en "
                       "$XDG_DATA_HOME) que abre Mirasol con la orden mirasol de BIN; la máquina "
                       "se instala al abrirla la primera vez");
-    app.footer(PIE);
+    linea.pie(
+        {{},
+         {{0, "hecho"}, {1, "la máquina o la entrada de escritorio no han quedado instaladas"}},
+         {}});
     if (auto fin = linea.analizar(argc, argv, std::cout, std::cerr))
         return *fin;
     bool maquinaDada = linea.maquina().has_value();

@@ -153,22 +153,6 @@ const char* const DESCRIPCION =
     "del proveedor, vuelve a marcar cuando el proveedor cambia de servidor de nombres y anota la "
     "conexión en el diario de sesiones.";
 
-const char* const PIE = R"(Códigos de salida:
-  0                           orden o sesión completada
-  1                           uso incorrecto
-  2                           no se pudo establecer la conexión (o no existe)
-  3                           no se pudo arrancar la página o aplicación del
-                              proveedor
-  4                           se perdió la conexión
-  5                           no se puede usar mirasol.dll
-  6                           no se pudo liberar la línea, o no hay conexión
-                              que terminar
-  7                           no se pudo definir, leer o borrar la conexión
-
-Entorno:
-  MIRASOL_MAQUINA             la máquina, si no se da --maquina
-)";
-
 // Every command with its options: the one definition from which the help,
 // the man page and the completion come.
 void definirOrdenes(ordenes::Linea& linea) {
@@ -228,7 +212,16 @@ void definirOrdenes(ordenes::Linea& linea) {
         ->description("responde no a las preguntas de la librería (lo que se hace si no se "
                       "da ninguna de las dos)")
         ->excludes(si);
-    app.footer(PIE);
+    linea.pie({{},
+               {{HECHO, "orden o sesión completada"},
+                {SIN_CONEXION, "no se pudo establecer la conexión (o no existe)"},
+                {SIN_PROVEEDOR, "no se pudo arrancar la página o aplicación del proveedor"},
+                {CONEXION_PERDIDA, "se perdió la conexión"},
+                {SIN_BIBLIOTECA, "no se puede usar mirasol.dll"},
+                {SIN_DESCONEXION, "no se pudo liberar la línea, o no hay conexión que terminar"},
+                {FALLO_REGISTRO, "no se pudo definir, leer o borrar la conexión"}},
+               {},
+               "Códigos de salida"});
 }
 
 // The command and what was given of it, from the parsed line.

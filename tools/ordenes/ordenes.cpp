@@ -230,6 +230,29 @@ void Linea::opcionMaquina() {
         ->type_name("DIR");
 }
 
+void Linea::pie(const Pie& p) {
+    std::string texto = p.notas;
+    auto estados = p.estados;
+    if (std::none_of(estados.begin(), estados.end(),
+                     [this](const auto& e) { return e.first == codigoUso_; }))
+        estados.emplace_back(codigoUso_, "uso incorrecto");
+    std::sort(estados.begin(), estados.end());
+    if (!texto.empty())
+        texto += "\n";
+    texto += p.titulo + ":\n";
+    for (const auto& [codigo, que] : estados)
+        texto += elemento(std::to_string(codigo), que, 2);
+    auto entorno = p.entorno;
+    if (app_.get_option_no_throw("--maquina"))
+        entorno.insert(entorno.begin(), {"MIRASOL_MAQUINA", "la máquina, si no se da --maquina"});
+    if (!entorno.empty()) {
+        texto += "\nEntorno:\n";
+        for (const auto& [variable, que] : entorno)
+            texto += elemento(variable, que, 2);
+    }
+    app_.footer(texto);
+}
+
 std::optional<int> Linea::analizar(const std::vector<std::string>& argumentos, std::ostream& salida,
                                    std::ostream& errores) {
     try {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ordenes {
@@ -67,6 +68,17 @@ public:
     void sinopsis(const CLI::App& app, std::vector<std::string> lineas) {
         formato_->sinopsis(&app, std::move(lineas));
     }
+
+    // The help's footer: `notas` (paragraphs, as they are), the exit
+    // statuses under `titulo` (the wrong use's is added), and the
+    // environment variables read (MIRASOL_MAQUINA with --maquina).
+    struct Pie {
+        std::string notas;
+        std::vector<std::pair<int, std::string>> estados;
+        std::vector<std::pair<std::string, std::string>> entorno;
+        std::string titulo = "Estado de salida";
+    };
+    void pie(const Pie& p);
 
     // Adds --maquina DIR to this app (subcommands take it through
     // fallthrough). After a parse maquina() is the folder given, made

@@ -26,7 +26,7 @@ constexpr const char* DESCRIPTION =
     "Edita el registro de la máquina: carga y escribe ficheros REGEDIT4, y lee, escribe y borra "
     "valores sueltos.";
 
-constexpr const char* FOOTER =
+constexpr const char* NOTES =
     R"(CLAVE: HKEY_LOCAL_MACHINE\Software\... (también HKLM, HKCU, HKCR, HKU).
 VALOR: su nombre; "" o "@" es el valor por defecto de la clave.
 Límites: nombres de clave de 255 caracteres, de valor de 16383, y 512
@@ -35,14 +35,6 @@ leer muestra los textos tal cual (los caracteres de control como \xHH), dword
 en decimal, multi un texto por línea y los demás tipos en bytes hexadecimales
 separados por comas. Tras "--" nada es una opción (datos que empiezan por
 "-").
-
-Estado de salida:
-  0                           hecho
-  1                           error
-  2                           uso incorrecto
-
-Entorno:
-  MIRASOL_MAQUINA             la máquina, si no se da --maquina
 )";
 
 std::string describe(reg::Status st) {
@@ -344,7 +336,7 @@ void defineCommands(ordenes::Linea& line, std::string& type, std::string& output
     operand(remove, "VALOR", "el valor", false);
     app.add_subcommand("comprobar", "lee el registro entero y dice si está dañado");
     line.opcionMaquina();
-    app.footer(FOOTER);
+    line.pie({NOTES, {{0, "hecho"}, {1, "error"}}, {}});
 }
 
 } // namespace
