@@ -11,11 +11,11 @@
 namespace platform::encoding {
 namespace {
 
-// The five bytes that Windows-1252 leaves unassigned. iconv refuses them;
-// here they stand for the C1 control code points of the same value, so that
-// every byte of the machine survives a round trip.
+// The five bytes that Windows-1252 leaves unassigned (encoding.h). iconv
+// refuses them; here they stand for the C1 control code points of the same
+// value, so that every byte of the machine survives a round trip.
 bool unassigned(uint32_t c) {
-    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+    return unassignedByte(c);
 }
 
 bool ascii(std::string_view text) {
@@ -41,17 +41,16 @@ public:
 
     // Converts as much of `in` as it can, appending to `out`; leaves `in`
     // at the first byte it could not convert (none when all went).
-    void run(std::string_view& in, std::string& out, size_t growth) {
+    void run(std::string_view& in, std::string& out) {
         ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char piece[16384];
         while (!in.empty()) {
-            size_t done = out.size();
-            out.resize(done + in.size() * growth + 16);
             char* src = const_cast<char*>(in.data());
             size_t left = in.size();
-            char* dst = out.data() + done;
-            size_t room = out.size() - done;
+            char* dst = piece;
+            size_t room = sizeof piece;
             size_t r = ::iconv(cd_, &src, &left, &dst, &room);
-            out.resize(out.size() - room);
+            out.append(piece, static_cast<size_t>(dst - piece));
             in.remove_prefix(in.size() - left);
             if (r != static_cast<size_t>(-1) || errno != E2BIG)
                 return;
@@ -87,24 +86,35 @@ bool validButUnmapped(std::string_view text, size_t* length) {
         return false;
     std::string_view one = text.substr(0, *length);
     std::string code;
-    probe.run(one, code, 4);
+    probe.run(one, code);
     return one.empty() && code.size() == 4;
 }
 
 // The whole of `in` converted by `c`; at each byte iconv refuses,
 // `refused(rest, out)` appends what stands for it and gives the number of
-// bytes it took.
+// bytes it took. ASCII is the same in both encodings and is copied: iconv
+// gets only the runs of other bytes, which no sequence of either encoding
+// leaves.
 template <typename Refused>
 std::string convertAll(Converter& c, std::string_view in, size_t growth, Refused refused) {
     if (ascii(in))
         return std::string(in);
     std::string out;
     out.reserve(in.size() * growth);
+    auto high = [](char b) { return static_cast<unsigned char>(b) >= 0x80; };
     while (!in.empty()) {
-        if (c.valid())
-            c.run(in, out, growth);
-        if (!in.empty())
-            in.remove_prefix(std::max<size_t>(1, refused(in, out)));
+        size_t plain = std::find_if(in.begin(), in.end(), high) - in.begin();
+        out.append(in.substr(0, plain));
+        in.remove_prefix(plain);
+        size_t other = std::find_if_not(in.begin(), in.end(), high) - in.begin();
+        std::string_view run = in.substr(0, other);
+        in.remove_prefix(other);
+        while (!run.empty()) {
+            if (c.valid())
+                c.run(run, out);
+            if (!run.empty())
+                run.remove_prefix(std::max<size_t>(1, refused(run, out)));
+        }
     }
     return out;
 }
@@ -158,33 +168,28 @@ std::optional<std::string> fromUtf8Exact(std::string_view utf8) {
     return text;
 }
 
-bool isControl(char c) {
-    auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F || unassigned(b);
+std::string escapeControls(std::string_view cp1252, bool lineBreaks) {
+    std::string out;
+    out.reserve(cp1252.size());
+    for (size_t i = 0; i < cp1252.size(); ++i) {
+        char c = cp1252[i];
+        if (!isControl(c)) {
+            out += c;
+        } else if (lineBreaks && (c == '\n' || c == '\r')) {
+            out += '\n';
+            if (c == '\r' && i + 1 < cp1252.size() && cp1252[i + 1] == '\n')
+                ++i;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        }
+    }
+    return out;
 }
 
 std::string toPrintableUtf8(std::string_view cp1252, bool lineBreaks) {
-    std::string out;
-    size_t run = 0; // start of the printable run being gathered
-    for (size_t i = 0; i <= cp1252.size(); ++i) {
-        if (i < cp1252.size() && !isControl(cp1252[i]))
-            continue;
-        out += toUtf8(cp1252.substr(run, i - run));
-        run = i + 1;
-        if (i == cp1252.size())
-            break;
-        char c = cp1252[i];
-        if (lineBreaks && (c == '\n' || c == '\r')) {
-            out += '\n';
-            if (c == '\r' && i + 1 < cp1252.size() && cp1252[i + 1] == '\n')
-                run = ++i + 1;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-        out += escaped;
-    }
-    return out;
+    return toUtf8(escapeControls(cp1252, lineBreaks));
 }
 
 char upper(char c) {

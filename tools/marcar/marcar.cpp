@@ -48,6 +48,7 @@ namespace {
 namespace reg = platform::registry;
 namespace ui = platform::interaction;
 using platform::encoding::fromUtf8;
+using platform::encoding::toUtf8;
 
 // A text of the machine (a name, a number, a message) for the console: no
 // control character reaches the terminal.
@@ -405,10 +406,16 @@ int diario(const Biblioteca& b, std::ostream& salida, std::ostream& errores) {
         return FALLO_REGISTRO;
     }
     b.vbLineasDiarioSesiones(&lineas);
-    // The lines are gathered and written in large pieces: the console's
-    // stream flushes every insertion.
+    // The lines are gathered (in Windows-1252, their control characters
+    // escaped) and written in large pieces: the console's stream flushes
+    // every insertion.
     std::string texto;
     texto.reserve(1 << 16);
+    auto escribir = [&] {
+        std::string utf8 = toUtf8(texto);
+        salida.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+        texto.clear();
+    };
     char registro[MIRASOL_LINEA_DIARIO];
     for (uint32_t i = 1; i <= lineas; ++i) {
         if (b.vbLeerDiarioSesiones(i, registro) != 0)
@@ -417,16 +424,21 @@ int diario(const Biblioteca& b, std::ostream& salida, std::ostream& errores) {
         std::string_view resto(registro, sizeof registro);
         for (size_t campo = 0; campo < 4 && !resto.empty(); ++campo) {
             size_t fin = std::min(resto.find('\0'), resto.size());
-            texto += (campo ? "  " : "") + legible(resto.substr(0, fin));
+            if (campo)
+                texto += "  ";
+            std::string_view valor = resto.substr(0, fin);
+            if (std::any_of(valor.begin(), valor.end(),
+                            [](char c) { return platform::encoding::isControl(c); }))
+                texto += platform::encoding::escapeControls(valor);
+            else
+                texto += valor;
             resto.remove_prefix(std::min(fin + 1, resto.size()));
         }
         texto += '\n';
-        if (texto.size() >= (1 << 16) - 512) {
-            salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-            texto.clear();
-        }
+        if (texto.size() >= (1 << 16) - 512)
+            escribir();
     }
-    salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+    escribir();
     b.vbCerrarDiarioSesiones();
     return HECHO;
 }
