@@ -187,8 +187,9 @@ protected:
 
 TEST_F(Completado, OrdenesYSusOpciones) {
     using Palabras = std::set<std::string>;
-    EXPECT_EQ(ofrece("mirasol-marcar", {""}), (Palabras{"listar", "mostrar", "definir", "borrar",
-                                                        "conectar", "desconectar", "diario"}));
+    EXPECT_EQ(ofrece("mirasol-marcar", {""}),
+              (Palabras{"listar", "mostrar", "definir", "borrar", "conectar", "desconectar",
+                        "diario", "resumen", "tarifa", "presupuesto"}));
     EXPECT_EQ(ofrece("mirasol-marcar", {"--si", "co"}), (Palabras{"conectar"}));
     Palabras conectar = ofrece("mirasol-marcar", {"conectar", "Demo CPI", "--"});
     for (const char* o : {"--mantener", "--sin-diario", "--maquina", "--help"})

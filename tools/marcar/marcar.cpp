@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "resumen.h"
 #include "sesion.h"
 
 #include <algorithm>
@@ -203,6 +204,35 @@ void definirOrdenes(ordenes::Linea& linea) {
         ->description("no anota la conexión en el diario de sesiones");
     app.add_subcommand("desconectar", "termina la conexión en curso de mirasol-marcar");
     app.add_subcommand("diario", "las líneas del diario de sesiones");
+    auto resumen = app.add_subcommand(
+        "resumen", "las llamadas del diario sumadas por conexión y periodo (meses si no se dice "
+                   "otro): llamadas, sin fin, tiempo de línea, la más larga y coste");
+    resumen->add_flag("--csv")->description("las da como CSV (UTF-8)");
+    resumen->add_option("--desde")->description("desde ese día")->type_name("AAAA-MM-DD");
+    resumen->add_option("--hasta")->description("hasta ese día")->type_name("AAAA-MM-DD");
+    resumen->add_option("--por")->description("dia, mes o año")->type_name("PERIODO");
+    auto tarifa = app.add_subcommand(
+        "tarifa", "muestra la tarifa de una conexión o cambia los valores dados: coste por "
+                  "llamada, por minuto y por minuto reducido (en la franja del día y, si se "
+                  "pide, en fin de semana); importes con hasta cuatro decimales");
+    nombre(tarifa, "la conexión");
+    tarifa->add_option("--establecimiento")->description("el coste por llamada")->type_name("I");
+    tarifa->add_option("--minuto")->description("el coste por minuto")->type_name("I");
+    tarifa->add_option("--reducido")->description("el coste por minuto reducido")->type_name("I");
+    tarifa->add_option("--franja")
+        ->description("la franja del día con minuto reducido (HH:MM-HH:MM), o no")
+        ->type_name("FRANJA");
+    tarifa->add_option("--fin-de-semana")
+        ->description("sí o no: minuto reducido también en fin de semana")
+        ->type_name("SÍ|NO");
+    tarifa->add_option("--moneda")->description("la moneda de los importes")->type_name("M");
+    tarifa->add_flag("--quitar")->description("quita la tarifa de la conexión");
+    auto presupuesto = app.add_subcommand(
+        "presupuesto", "muestra, fija o quita el presupuesto mensual; al conectar pasado el "
+                       "presupuesto se pregunta si se marca de todas formas");
+    presupuesto->add_option("--minutos")->description("minutos al mes")->type_name("N");
+    presupuesto->add_option("--coste")->description("coste al mes")->type_name("I");
+    presupuesto->add_flag("--quitar")->description("quita el presupuesto");
 
     linea.opcionMaquina();
     app.add_option("--biblioteca")
@@ -220,7 +250,8 @@ void definirOrdenes(ordenes::Linea& linea) {
                 {CONEXION_PERDIDA, "se perdió la conexión"},
                 {SIN_BIBLIOTECA, "no se puede usar mirasol.dll"},
                 {SIN_DESCONEXION, "no se pudo liberar la línea, o no hay conexión que terminar"},
-                {FALLO_REGISTRO, "no se pudo definir, leer o borrar la conexión"}},
+                {FALLO_REGISTRO, "no se pudo definir, leer o borrar la conexión, su tarifa o el "
+                                 "presupuesto, o leer el diario"}},
                {},
                "Códigos de salida"});
 }
@@ -390,59 +421,6 @@ void abrirDiario(const Biblioteca& b, uint32_t limite, std::ostream& errores) {
                 << "); la conexión no se anotará.\n";
 }
 
-int diario(const Biblioteca& b, std::ostream& salida, std::ostream& errores) {
-    uint32_t lineas = 0;
-    if (b.vbLineasDiarioSesiones(&lineas) != 0) {
-        errores << "No se puede leer el diario de sesiones.\n";
-        return FALLO_REGISTRO;
-    }
-    if (lineas == 0) {
-        salida << "El diario de sesiones está vacío.\n";
-        return HECHO;
-    }
-    int32_t r = b.vbAbrirDiarioSesiones(Preferencias::leer().limiteDiario);
-    if (r != 0) {
-        errores << "No se puede abrir el diario de sesiones (" << r << ").\n";
-        return FALLO_REGISTRO;
-    }
-    b.vbLineasDiarioSesiones(&lineas);
-    // The lines are gathered (in Windows-1252, their control characters
-    // escaped) and written in large pieces: the console's stream flushes
-    // every insertion.
-    std::string texto;
-    texto.reserve(1 << 16);
-    auto escribir = [&] {
-        std::string utf8 = toUtf8(texto);
-        salida.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
-        texto.clear();
-    };
-    char registro[MIRASOL_LINEA_DIARIO];
-    for (uint32_t i = 1; i <= lineas; ++i) {
-        if (b.vbLeerDiarioSesiones(i, registro) != 0)
-            continue;
-        // Date, time, action and information, separated by zero bytes.
-        std::string_view resto(registro, sizeof registro);
-        for (size_t campo = 0; campo < 4 && !resto.empty(); ++campo) {
-            size_t fin = std::min(resto.find('\0'), resto.size());
-            if (campo)
-                texto += "  ";
-            std::string_view valor = resto.substr(0, fin);
-            if (std::any_of(valor.begin(), valor.end(),
-                            [](char c) { return platform::encoding::isControl(c); }))
-                texto += platform::encoding::escapeControls(valor);
-            else
-                texto += valor;
-            resto.remove_prefix(std::min(fin + 1, resto.size()));
-        }
-        texto += '\n';
-        if (texto.size() >= (1 << 16) - 512)
-            escribir();
-    }
-    escribir();
-    b.vbCerrarDiarioSesiones();
-    return HECHO;
-}
-
 // ---- a connection, followed as the user interface follows it
 
 // How often the console asks the library while a connection lasts (real
@@ -547,8 +525,11 @@ int Sesion::ejecutar() {
     if (d)
         salida_ << "Marcando " << legible(nombre_) << " (" << legible(numeroVisible(d->telefono))
                 << ", usuario " << legible(d->identidad) << ")" << std::endl;
-    if (!conexion_.conectar(nombre_))
+    if (!conexion_.conectar(nombre_)) {
+        if (conexion_.motivo() == sesion::Motivo::RENUNCIA)
+            salida_ << "No se marca." << std::endl;
         return SIN_CONEXION;
+    }
 
     bool conectadoAlPedir = false;
     while (!conexion_.desconectando() && conexion_.estado() != sesion::Estado::NO_CONECTADO) {
@@ -657,6 +638,28 @@ int desconectarOtro(std::ostream& salida, std::ostream& errores) {
     return SIN_DESCONEXION;
 }
 
+// resumen, tarifa and presupuesto (resumen.h).
+int cuentas(const Biblioteca& b, const Orden& o, std::ostream& salida, std::ostream& errores) {
+    auto opcion = [&](const char* n) -> std::optional<std::string> {
+        auto it = o.opciones.find(n);
+        return it == o.opciones.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    if (o.nombre == "resumen")
+        return resumen(
+            b,
+            {o.opciones.count("--csv") != 0, opcion("--desde"), opcion("--hasta"), opcion("--por")},
+            salida, errores);
+    if (o.nombre == "tarifa")
+        return tarifa(b,
+                      {o.posicionales[0], o.opciones.count("--quitar") != 0,
+                       opcion("--establecimiento"), opcion("--minuto"), opcion("--reducido"),
+                       opcion("--franja"), opcion("--fin-de-semana"), opcion("--moneda")},
+                      salida, errores);
+    return presupuesto(b,
+                       {o.opciones.count("--quitar") != 0, opcion("--minutos"), opcion("--coste")},
+                       salida, errores);
+}
+
 void instalarSenales() {
     struct sigaction accion {};
     accion.sa_handler = alRecibirSenal;
@@ -700,6 +703,8 @@ int ejecutar(int argc, char** argv, std::ostream& salida, std::ostream& errores)
         resultado = borrar(b, nombre, salida, errores);
     else if (o.nombre == "diario")
         resultado = diario(b, salida, errores);
+    else if (o.nombre == "resumen" || o.nombre == "tarifa" || o.nombre == "presupuesto")
+        resultado = cuentas(b, o, salida, errores);
     else {
         instalarSenales();
         resultado = conectar(b, o, nombre, salida, errores);
