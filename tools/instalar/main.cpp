@@ -28,11 +28,12 @@ std::filesystem::path carpetaPropia() {
 int main(int argc, char** argv) {
     instalar::Opciones o;
     bool escritorio = false;
-    o.bin = carpetaPropia();
-    o.editor = carpetaPropia() / "mirasol-reg";
-    o.datos = MIRASOL_DATOS_INSTALACION;
-    o.dibujos = MIRASOL_DIBUJOS;
-    o.ayuda = MIRASOL_AYUDA_COMPRIMIDA;
+    const instalar::Origenes origenes = instalar::origenesPorDefecto(carpetaPropia());
+    o.bin = origenes.bin;
+    o.editor = origenes.editor;
+    o.datos = origenes.datos;
+    o.dibujos = origenes.dibujos;
+    o.ayuda = origenes.ayuda;
     ordenes::Linea linea("mirasol-instalar", DESCRIPCION);
     linea.sinopsis({"[--maquina DIR] [--demo] [--bin DIR] [--datos DIR] [--dibujos DIR] "
                     "[--ayuda DIR]",
@@ -43,19 +44,18 @@ int main(int argc, char** argv) {
     auto carpeta = [&](const char* nombre, std::filesystem::path& destino, const char* que) {
         app.add_option(nombre, destino)->description(que)->type_name("DIR");
     };
-    carpeta("--bin", o.bin,
-            "de dónde se copian los programas (si no, la carpeta de este programa)");
-    carpeta("--datos", o.datos,
-            "los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")");
-    carpeta("--dibujos", o.dibujos, "los iconos y bitmaps dibujados (si no, " MIRASOL_DIBUJOS ")");
-    carpeta("--ayuda", o.ayuda,
-            "los ficheros de ayuda comprimidos, por idioma (si no, " MIRASOL_AYUDA_COMPRIMIDA ")");
+    carpeta("--bin", o.bin, "de dónde se toman los programas");
+    carpeta("--datos", o.datos, "los datos de la instalación");
+    carpeta("--dibujos", o.dibujos, "los iconos y bitmaps dibujados");
+    carpeta("--ayuda", o.ayuda, "los ficheros de ayuda comprimidos, por idioma");
     app.add_flag("--escritorio", escritorio)
-        ->description("sólo escribe la entrada de escritorio (aplicaciones e icono en "
-                      "$XDG_DATA_HOME) que abre Mirasol con la orden mirasol de BIN; la máquina "
-                      "se instala al abrirla la primera vez");
+        ->description("sólo escribe la entrada de escritorio (aplicaciones e iconos en "
+                      "$XDG_DATA_HOME) que abre Mirasol con la orden mirasol junto a este "
+                      "programa; la máquina se instala al abrirla la primera vez");
     linea.pie(
-        {{},
+        {"Sin --bin, --datos, --dibujos ni --ayuda se toma lo instalado junto a este\n"
+         "programa (<prefijo>/lib/mirasol, <prefijo>/share/mirasol) o, en la carpeta\n"
+         "de la compilación, lo compilado y la carpeta installation/ de las fuentes.\n",
          {{0, "hecho"}, {1, "la máquina o la entrada de escritorio no han quedado instaladas"}},
          {}});
     if (auto fin = linea.analizar(argc, argv, std::cout, std::cerr))
@@ -67,8 +67,11 @@ int main(int argc, char** argv) {
         o.maquina = platform::machine::root();
     if (escritorio) {
         instalar::OpcionesEscritorio e;
-        e.orden = std::filesystem::absolute(o.bin / "mirasol");
-        e.dibujos = o.dibujos;
+        // --bin and --dibujos name another build's command and icons.
+        e.orden =
+            std::filesystem::absolute(o.bin == origenes.bin ? origenes.orden : o.bin / "mirasol");
+        e.iconos = o.dibujos == origenes.dibujos ? origenes.iconos : o.dibujos / "escritorio";
+        e.modelo = origenes.entrada;
         // The entry names the machine when it is not the default one.
         const char* variable = std::getenv("MIRASOL_MAQUINA");
         if (maquinaDada || (variable && *variable))
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
         std::cout << (e.destino / "applications" / instalar::NOMBRE_ENTRADA).string() << "\n";
         return 0;
     }
-    if (!instalar::instalarMaquina(o, std::cerr)) {
+    if (!instalar::instalarMaquina(o, std::cout, std::cerr)) {
         std::cerr << "mirasol-instalar: la máquina " << o.maquina.string()
                   << " no ha quedado instalada\n";
         return 1;
