@@ -36,7 +36,10 @@ LEVELS = [
     ["client/ventanas/dialogos"],
     ["client/ventanas/principal"],
     ["client/ventanas"],
-    ["tools", "network"],
+    ["tools"],
+    # The simulator parses its command line with the host commands' parser
+    # (tools/ordenes).
+    ["network"],
     ["tests/support"],
     # The machine fixture and the text helper of every client test.
     ["tests/client"],
