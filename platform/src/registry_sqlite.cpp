@@ -179,6 +179,7 @@ enum Statement {
     ENUM_KEY_AFTER,     // ?1 parent -> id, name
     ENUM_VALUE,         // ?1 key -> rowid, name, type, data
     ENUM_VALUE_AFTER,   // ?1 key -> rowid, name, type, data
+    SUBKEY_VALUES,      // ?1 parent -> subkey name, value name, type, data (NULLs: none)
     KEY_DEPTH,          // ?1 id -> its depth below its root (or 513 if deeper)
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
@@ -218,6 +219,8 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "OFFSET ?2",
     "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 AND rowid > ?2 "
     "ORDER BY rowid LIMIT ?3",
+    "SELECT keys.name, v.name, v.type, v.data FROM keys LEFT JOIN key_values AS v "
+    "ON v.key = keys.id WHERE keys.parent = ?1 ORDER BY keys.id, v.rowid",
     "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
     "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id "
     "WHERE keys.parent IS NOT NULL AND up.depth <= 512) SELECT max(depth) FROM up",
@@ -1227,6 +1230,44 @@ Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
         if (data)
             data->assign(row.data.begin(), row.data.end());
     });
+}
+
+Status readSubkeyValues(Key parent, std::string_view path, const SubkeyValueSink& take) {
+    if (!take || pathDepth(path) < 0)
+        return INVALID_PARAMETER;
+    struct Row {
+        std::string subkey, name, data;
+        uint32_t type;
+        bool value;
+    };
+    std::vector<Row> rows;
+    Status status = withStore([&](Store& s) {
+        int64_t id = 0;
+        if (Status st = getReadyToRead(s, parent, NOT_FOUND, &id); st != OK)
+            return st;
+        ReadTransaction read(s);
+        if (Status st = read.begin(); st != OK)
+            return st;
+        if (!path.empty())
+            if (Status st = resolve(s, id, path, &id); st != OK)
+                return st;
+        Use use(s, SUBKEY_VALUES);
+        use.bind(1, id);
+        int rc = SQLITE_DONE;
+        while ((rc = use.step()) == SQLITE_ROW) {
+            bool value = !use.isNull(1);
+            rows.push_back({std::string(use.bytes(0)), std::string(use.bytes(1)),
+                            std::string(use.bytes(3)),
+                            value ? static_cast<uint32_t>(use.integer(2)) : 0, value});
+        }
+        return rc == SQLITE_DONE ? OK : failure(rc, false);
+    });
+    if (status != OK)
+        return status;
+    // Handed over outside the store's lock: `take` may call the registry.
+    for (const Row& r : rows)
+        take(r.subkey, r.value ? &r.name : nullptr, r.type, r.data);
+    return OK;
 }
 
 Status readValue(Key root, std::string_view path, std::string_view name, uint32_t* type,

@@ -657,7 +657,7 @@ TEST_F(Ventana, PapeleraCambiaElDibujoYPideBorrar) {
                               [&](const QString& s) { borradas << s; });
     arrastrar(1, centro(0));
     qint64 propio = v->imagenArrastre().cacheKey();
-    EXPECT_EQ(propio, v->iconos()[1].imagen.cacheKey());
+    EXPECT_EQ(propio, v->imagenIcono(1).cacheKey());
     raton(QEvent::MouseMove, sobrePapelera(), Qt::NoButton, Qt::LeftButton);
     EXPECT_NE(v->imagenArrastre().cacheKey(), propio);
     capturar(v, "principal_arrastre_papelera");
@@ -705,7 +705,7 @@ TEST_F(Ventana, AnadirReutilizaLaPosicionYGuardaElNombreCorto) {
     EXPECT_EQ(orden("Uno"), 0);
     EXPECT_EQ(orden("Dos"), 1);
     // A missing file shows the default picture and keeps its name.
-    EXPECT_EQ(v->iconos()[1].imagen.toImage(), ImagenPorDefecto().toImage());
+    EXPECT_EQ(v->imagenIcono(1).toImage(), ImagenPorDefecto().toImage());
 
     cajas.esperar(cp("Mirasol: atención"),
                   cp("Esto eliminará el icono asociado a la conexión Uno."), 65, pi::IDCANCEL);
