@@ -180,6 +180,7 @@ enum Statement {
     ENUM_VALUE,         // ?1 key -> rowid, name, type, data
     ENUM_VALUE_AFTER,   // ?1 key -> rowid, name, type, data
     SUBKEY_VALUES,      // ?1 parent -> subkey name, value name, type, data (NULLs: none)
+    COUNT_SUBKEYS,      // ?1 parent -> count
     KEY_DEPTH,          // ?1 id -> its depth below its root (or 513 if deeper)
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
@@ -221,6 +222,7 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "ORDER BY rowid LIMIT ?3",
     "SELECT keys.name, v.name, v.type, v.data FROM keys LEFT JOIN key_values AS v "
     "ON v.key = keys.id WHERE keys.parent = ?1 ORDER BY keys.id, v.rowid",
+    "SELECT count(*) FROM keys WHERE parent = ?1",
     "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
     "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id "
     "WHERE keys.parent IS NOT NULL AND up.depth <= 512) SELECT max(depth) FROM up",
@@ -1232,16 +1234,33 @@ Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
     });
 }
 
+Status countSubkeys(Key parent, std::string_view path, uint32_t* count) {
+    if (!count || pathDepth(path) < 0)
+        return INVALID_PARAMETER;
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        if (Status st = getReadyToRead(s, parent, NOT_FOUND, &id); st != OK)
+            return st;
+        ReadTransaction read(s);
+        if (Status st = read.begin(); st != OK)
+            return st;
+        if (!path.empty())
+            if (Status st = resolve(s, id, path, &id); st != OK)
+                return st;
+        Use use(s, COUNT_SUBKEYS);
+        use.bind(1, id);
+        int rc = use.step();
+        if (rc != SQLITE_ROW)
+            return failure(rc, false);
+        *count = static_cast<uint32_t>(use.integer(0));
+        return OK;
+    });
+}
+
 Status readSubkeyValues(Key parent, std::string_view path, const SubkeyValueSink& take) {
     if (!take || pathDepth(path) < 0)
         return INVALID_PARAMETER;
-    struct Row {
-        std::string subkey, name, data;
-        uint32_t type;
-        bool value;
-    };
-    std::vector<Row> rows;
-    Status status = withStore([&](Store& s) {
+    return withStore([&](Store& s) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, parent, NOT_FOUND, &id); st != OK)
             return st;
@@ -1254,20 +1273,17 @@ Status readSubkeyValues(Key parent, std::string_view path, const SubkeyValueSink
         Use use(s, SUBKEY_VALUES);
         use.bind(1, id);
         int rc = SQLITE_DONE;
+        std::string name;
         while ((rc = use.step()) == SQLITE_ROW) {
-            bool value = !use.isNull(1);
-            rows.push_back({std::string(use.bytes(0)), std::string(use.bytes(1)),
-                            std::string(use.bytes(3)),
-                            value ? static_cast<uint32_t>(use.integer(2)) : 0, value});
+            if (use.isNull(1)) {
+                take(use.bytes(0), nullptr, 0, {});
+                continue;
+            }
+            name.assign(use.bytes(1));
+            take(use.bytes(0), &name, static_cast<uint32_t>(use.integer(2)), use.bytes(3));
         }
         return rc == SQLITE_DONE ? OK : failure(rc, false);
     });
-    if (status != OK)
-        return status;
-    // Handed over outside the store's lock: `take` may call the registry.
-    for (const Row& r : rows)
-        take(r.subkey, r.value ? &r.name : nullptr, r.type, r.data);
-    return OK;
 }
 
 Status readValue(Key root, std::string_view path, std::string_view name, uint32_t* type,
