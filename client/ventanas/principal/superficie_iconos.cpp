@@ -303,16 +303,15 @@ void SuperficieIconos::iconosCambiados(const std::vector<int>& posiciones, bool 
                 ++i;
             }
     }
-    if (QAccessible::isActive()) {
-        QAccessibleEvent e(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&e);
-    }
+    QAccessibleEvent e(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&e);
 }
 
 void SuperficieIconos::seleccionCambiada(int antes, int ahora) {
     update();
-    if (!QAccessible::isActive())
-        return;
+    // Told whether or not assistive technology is listening (the toolkit
+    // passes it on only when it is): what it costs is the interfaces of the
+    // two icons.
     QAccessible::State seleccion;
     seleccion.selected = true;
     if (hijoDePosicion(antes) >= 0) {
@@ -405,7 +404,7 @@ void SuperficieIconos::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     update();
     int s = ventana_->seleccionado_;
-    if (QAccessible::isActive() && hijoDePosicion(s) >= 0) {
+    if (hijoDePosicion(s) >= 0) {
         QAccessibleEvent foco(icono(s), QAccessible::Focus);
         QAccessible::updateAccessibility(&foco);
     }
