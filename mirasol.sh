@@ -13,7 +13,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-base-dev qt6-svg-dev
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
-          desktop-file-utils xdg-utils fonts-dejavu-core chromium)
+          desktop-file-utils xdg-utils fonts-dejavu-core chromium
+          qt6-translations-l10n dbus at-spi2-core python3-pyatspi)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
