@@ -92,12 +92,16 @@ std::optional<int> escapeAnswer(uint32_t style) {
     }
 }
 
-// A message box that may refuse Escape and its close box.
+// A message box that may refuse Escape and its close box. Its title bar has
+// the title and the close box, which a box of Sí and No has not.
 class ClassicBox : public QMessageBox {
 public:
     ClassicBox(QWidget* parent, bool escapable) : QMessageBox(parent), escapable_(escapable) {
-        if (!escapable)
-            setWindowFlag(Qt::WindowCloseButtonHint, false);
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::MSWindowsFixedSizeDialogHint;
+        if (escapable)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        setWindowFlags(flags);
     }
 
 protected:

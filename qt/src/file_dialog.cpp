@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "qtadapter/adapter.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -311,9 +312,10 @@ FileDialog::FileDialog(const pi::OpenFileRequest& request, QWidget* parent)
     if (title.isEmpty())
         title = utf8(save ? "Guardar como" : "Abrir");
     setWindowTitle(title);
-    // A fixed dialog border, without the help button of the title bar.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // A fixed dialog border: a title and the close box, nothing else.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     if (parent)
         setWindowModality(Qt::WindowModal);
     build();
@@ -349,7 +351,9 @@ void FileDialog::build() {
         return l;
     };
     const QFontMetrics metrics(font());
-    const int column = metrics.averageCharWidth() * 24; // the width of each list
+    // Both columns as wide as each other, and as their widest label.
+    const int column = std::max(metrics.averageCharWidth() * 24,
+                                metrics.horizontalAdvance(utf8("Guardar archivo como tipo:")) + 8);
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("fileName"));
@@ -461,6 +465,11 @@ void FileDialog::fillTypes() {
         typePatterns_.push_back({"*.*"});
     }
     patterns_ = typePatterns_.front();
+    // The open list shows whole descriptions that the box cuts.
+    int widest = 0;
+    for (int i = 0; i < types_->count(); ++i)
+        widest = std::max(widest, types_->fontMetrics().horizontalAdvance(types_->itemText(i)));
+    types_->view()->setMinimumWidth(widest + 2 * types_->fontMetrics().averageCharWidth());
 }
 
 void FileDialog::fillDrives() {
