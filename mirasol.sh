@@ -13,8 +13,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-base-dev qt6-svg-dev
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
-          desktop-file-utils xdg-utils fonts-dejavu-core chromium
-          qt6-translations-l10n dbus at-spi2-core python3-pyatspi)
+          desktop-file-utils appstream lintian xdg-utils fonts-dejavu-core chromium libcli11-dev
+          groff-base man-db qt6-translations-l10n dbus at-spi2-core python3-pyatspi)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -33,6 +33,7 @@ install_missing() {
         "${missing[@]}"
 }
 
+# build [TARGET]: configures once, then builds everything or one target.
 build() {
     local flags=()
     if [ "${CI:-}" = true ]; then flags+=(-DMIRASOL_WERROR=ON); fi
@@ -41,13 +42,15 @@ build() {
     elif [ ${#flags[@]} -gt 0 ]; then
         cmake "$build" "${flags[@]}" >/dev/null
     fi
-    cmake --build "$build"
+    cmake --build "$build" ${1:+--target "$1"}
 }
 
 case "${1:-}" in
 demo)
     install_missing
-    build
+    # What the installed tree holds: the programs, the host commands, the
+    # pictures and help sets (not the tests or the benchmarks).
+    build instalacion
     exec "$top/tools/demo.sh" "$build/bin"
     ;;
 test)

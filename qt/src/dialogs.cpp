@@ -1,9 +1,9 @@
 // The Qt provider of message boxes and the open-file dialog.
 #include "dialogs.h"
 
-#include "platform/encoding.h"
 #include "qtadapter/adapter.h"
 #include "qtadapter/file_dialog.h"
+#include "qtadapter/text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -161,14 +161,6 @@ public:
 };
 
 } // namespace
-
-QString fromMachine(std::string_view cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
-}
-
-std::string toMachine(const QString& text) {
-    return platform::encoding::fromUtf8(text.toStdString());
-}
 
 pi::Provider* qtProvider() {
     static QtProvider* provider = new QtProvider;

@@ -4,6 +4,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "qtadapter/adapter.h"
+#include "qtadapter/text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -28,14 +29,6 @@ namespace {
 namespace pf = platform::files;
 namespace pi = platform::interaction;
 namespace enc = platform::encoding;
-
-QString fromCp1252(std::string_view text) {
-    return QString::fromStdString(enc::toUtf8(text));
-}
-
-std::string toCp1252(const QString& text) {
-    return enc::fromUtf8(text.toStdString());
-}
 
 // ---- Windows paths of the machine, as the dialog walks them
 
@@ -308,7 +301,7 @@ FileDialog::FileDialog(const pi::OpenFileRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("FileDialog"));
     const bool save = request.kind == pi::FileDialogKind::Save;
-    QString title = fromCp1252(request.title);
+    QString title = fromMachine(request.title);
     if (title.isEmpty())
         title = utf8(save ? "Guardar como" : "Abrir");
     setWindowTitle(title);
@@ -332,7 +325,7 @@ FileDialog::FileDialog(const pi::OpenFileRequest& request, QWidget* parent)
     size_t cut = name.find_last_of("\\/:");
     if (cut != std::string::npos)
         name = name.substr(cut + 1);
-    name_->setText(fromCp1252(name.empty() ? joinPatterns(patterns_) : name));
+    name_->setText(fromMachine(name.empty() ? joinPatterns(patterns_) : name));
     name_->selectAll();
     name_->setFocus();
     setFixedSize(sizeHint());
@@ -457,7 +450,7 @@ void FileDialog::fillTypes() {
         auto patterns = splitPatterns(parts[i + 1]);
         if (patterns.empty())
             continue;
-        types_->addItem(fromCp1252(enc::trimBlanks(parts[i])));
+        types_->addItem(fromMachine(enc::trimBlanks(parts[i])));
         typePatterns_.push_back(std::move(patterns));
     }
     if (typePatterns_.empty()) {
@@ -488,7 +481,7 @@ bool FileDialog::openFolder(const std::string& windowsPath) {
     folder_ = folder.text();
     std::string shown = folder_;
     shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(shown[0])));
-    const QString text = fromCp1252(shown);
+    const QString text = fromMachine(shown);
     path_->setText(QFontMetrics(path_->font()).elidedText(text, Qt::ElideMiddle, path_->width()));
     path_->setToolTip(text);
     path_->setAccessibleName(text);
@@ -507,16 +500,16 @@ void FileDialog::fillFolders() {
     auto add = [this](const QString& text, const WinPath& path, int depth, Picture which) {
         auto* item = new QListWidgetItem(picture(which), text, folders_);
         item->setData(DEPTH_ROLE, depth);
-        item->setData(PATH_ROLE, fromCp1252(path.text()));
+        item->setData(PATH_ROLE, fromMachine(path.text()));
         return item;
     };
     std::string root = walked.text();
     root[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(root[0])));
-    QListWidgetItem* current = add(fromCp1252(root), walked, 0, Picture::OpenFolder);
+    QListWidgetItem* current = add(fromMachine(root), walked, 0, Picture::OpenFolder);
     int depth = 0;
     for (const std::string& part : folder.parts) {
         walked.parts.push_back(part);
-        current = add(fromCp1252(part), walked, ++depth, Picture::OpenFolder);
+        current = add(fromMachine(part), walked, ++depth, Picture::OpenFolder);
     }
     std::vector<std::string> below;
     for (const std::string& name : pf::findFiles(folder.child("*").text()))
@@ -524,7 +517,7 @@ void FileDialog::fillFolders() {
             below.push_back(name);
     std::sort(below.begin(), below.end(), lessNoCase);
     for (const std::string& name : below)
-        add(fromCp1252(name), folder.child(name), depth + 1, Picture::ClosedFolder);
+        add(fromMachine(name), folder.child(name), depth + 1, Picture::ClosedFolder);
     folders_->setCurrentItem(current);
 }
 
@@ -541,16 +534,16 @@ void FileDialog::fillFiles() {
     // Filled without a current item, so that the name box keeps its text.
     QSignalBlocker quiet(files_);
     for (const std::string& name : names)
-        files_->addItem(fromCp1252(name));
+        files_->addItem(fromMachine(name));
 }
 
 void FileDialog::selectType(int index) {
     if (index < 0 || index >= static_cast<int>(typePatterns_.size()))
         return;
     patterns_ = typePatterns_[index];
-    std::string typed = toCp1252(name_->text());
+    std::string typed = toMachine(name_->text());
     if (typed.empty() || hasWildcards(typed))
-        name_->setText(fromCp1252(joinPatterns(patterns_)));
+        name_->setText(fromMachine(joinPatterns(patterns_)));
     fillFiles();
 }
 
@@ -571,18 +564,18 @@ void FileDialog::driveChosen(int index) {
 
 void FileDialog::folderActivated(QListWidgetItem* item) {
     if (item)
-        openFolder(toCp1252(item->data(PATH_ROLE).toString()));
+        openFolder(toMachine(item->data(PATH_ROLE).toString()));
 }
 
 int FileDialog::box(const std::string& text, uint32_t style) {
-    int button = pi::messageBox(window_->handle(), text, toCp1252(windowTitle()), style);
+    int button = pi::messageBox(window_->handle(), text, toMachine(windowTitle()), style);
     name_->setFocus();
     name_->selectAll();
     return button;
 }
 
 void FileDialog::accept() {
-    std::string typed = trimmed(toCp1252(name_->text()));
+    std::string typed = trimmed(toMachine(name_->text()));
     if (typed.empty())
         return;
     WinPath here = *parsePath(folder_);
@@ -602,7 +595,7 @@ void FileDialog::accept() {
             }
         }
         patterns_ = splitPatterns(patterns);
-        name_->setText(fromCp1252(joinPatterns(patterns_)));
+        name_->setText(fromMachine(joinPatterns(patterns_)));
         name_->selectAll();
         fillFiles();
         return;
@@ -610,7 +603,7 @@ void FileDialog::accept() {
     WinPath path = resolve(typed, here);
     if (isFolder(path)) {
         openFolder(path.text());
-        name_->setText(fromCp1252(joinPatterns(patterns_)));
+        name_->setText(fromMachine(joinPatterns(patterns_)));
         name_->selectAll();
         return;
     }

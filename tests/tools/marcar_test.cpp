@@ -77,9 +77,10 @@ protected:
             << salida;
     }
 
-    int marcar(std::vector<std::string> argumentos) {
+    // Standard output and error in `salida`, or the error in `errores`.
+    int marcar(std::vector<std::string> argumentos, std::string* errores = nullptr) {
         argumentos.insert(argumentos.begin(), prueba::programa("mirasol-marcar").string());
-        return prueba::ejecutarPrograma(argumentos, &salida);
+        return prueba::ejecutarPrograma(argumentos, &salida, errores);
     }
 
     fs::path diario() const { return maquina.raiz() / "c/castamar/diario.msl"; }
@@ -171,9 +172,14 @@ TEST_F(Marcar, ConexionesQueNoSeEstablecen) {
     EXPECT_NE(salida.find("(691)"), std::string::npos) << salida;
     EXPECT_EQ(acciones(), (std::vector<std::string>{"Inicio de conexión", "Desconexión"}));
 
-    EXPECT_EQ(marcar({"conectar", "No existe"}), 2) << salida;
-    EXPECT_NE(salida.find("Error estableciendo la conexión No existe."), std::string::npos)
-        << salida;
+    // A connection that is not there is said so before anything is dialled,
+    // and nothing of it reaches the session log.
+    auto antes = acciones();
+    std::string errores;
+    EXPECT_EQ(marcar({"conectar", "No existe"}, &errores), 2) << salida;
+    EXPECT_EQ(errores, "No existe la conexión No existe.\n");
+    EXPECT_EQ(salida, "");
+    EXPECT_EQ(acciones(), antes);
 }
 
 TEST_F(Marcar, OrdenesYSuUso) {
@@ -185,8 +191,9 @@ TEST_F(Marcar, OrdenesYSuUso) {
     const Caso casos[] = {
         {{"--help"}, 0, "Códigos de salida"},
         {{}, 1, "falta la orden"},
-        {{"volar"}, 1, "orden o argumentos no válidos"},
-        {{"conectar"}, 1, "orden o argumentos no válidos"},
+        {{"volar"}, 1, "orden desconocida: volar"},
+        {{"conectar"}, 1, "falta NOMBRE"},
+        {{"listar", "--telefono", "1"}, 1, "opción no válida: --telefono"},
         {{"conectar", CONEXION, "--mantener", "dos"}, 1, "necesita un número"},
         {{"definir", "Nueva", "--telefono", "1"}, 1, "necesita --telefono, --identidad y --clave"},
         {{"definir", "Nueva", "--telefono", "1", "--identidad", "a@b", "--clave", "c", "--dns",
@@ -205,6 +212,64 @@ TEST_F(Marcar, OrdenesYSuUso) {
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(marcar(c.argumentos), c.codigo) << salida;
         EXPECT_NE(salida.find(c.texto), std::string::npos) << salida;
+    }
+}
+
+// --maquina names the machine, whatever MIRASOL_MAQUINA says.
+TEST_F(Marcar, LaMaquinaDeLaOpcion) {
+    std::string programa = prueba::programa("mirasol-marcar").string();
+    std::string otra = (maquina.raiz() / "otra").string();
+    EXPECT_EQ(prueba::ejecutarPrograma({"/usr/bin/env", "MIRASOL_MAQUINA=" + otra, programa,
+                                        "--maquina", maquina.raiz().string(), "listar"},
+                                       &salida),
+              0)
+        << salida;
+    EXPECT_NE(salida.find("Demo CPI\tCPI cpi"), std::string::npos) << salida;
+    EXPECT_EQ(marcar({"listar", "--maquina", otra}), 5) << salida;
+    EXPECT_FALSE(fs::exists(otra));
+}
+
+// A name with control characters is never defined, and one that is in the
+// registry already (written by other means) reaches the terminal escaped.
+TEST_F(Marcar, NombresConCaracteresDeControl) {
+    std::string errores;
+    EXPECT_EQ(
+        marcar({"definir", "Mal\x1B[2J", "--telefono", "1", "--identidad", "a@b", "--clave", "c"},
+               &errores),
+        1);
+    EXPECT_EQ(errores,
+              "El nombre de una conexión no puede tener caracteres de control: Mal\\x1B[2J\n");
+    EXPECT_EQ(marcar({"definir", "Café ☕", "--telefono", "1", "--identidad", "a@b", "--clave", "c"},
+                     &errores),
+              1);
+    EXPECT_NE(errores.find("no puede guardar"), std::string::npos) << errores;
+
+    // Demo CPI's record under such a name, with such a number and identity.
+    const std::string conexiones = "Software\\Castamar\\Mirasol\\conexiones\\";
+    std::string clave = conexiones + "Eco\x1B]0;t\x07";
+    reg::Key copia = 0;
+    ASSERT_EQ(reg::createKey(reg::CURRENT_USER, clave, &copia), reg::OK);
+    for (const std::string& valor : reg::valueNames(reg::CURRENT_USER, conexiones + CONEXION)) {
+        uint32_t tipo = 0;
+        std::string datos;
+        ASSERT_EQ(reg::readValue(reg::CURRENT_USER, conexiones + CONEXION, valor, &tipo, &datos),
+                  reg::OK);
+        ASSERT_EQ(
+            reg::setValue(copia, valor, tipo, datos.data(), static_cast<uint32_t>(datos.size())),
+            reg::OK);
+    }
+    reg::closeKey(copia);
+    ASSERT_EQ(reg::writeString(reg::CURRENT_USER, clave, "telefono", "900\x1B[2J"), reg::OK);
+    ASSERT_EQ(reg::writeString(reg::CURRENT_USER, clave, "identidad", "u\x9D@cpi"), reg::OK);
+    for (std::vector<std::string> orden :
+         {std::vector<std::string>{"listar"},
+          std::vector<std::string>{"mostrar", "Eco\x1B]0;t\x07"}}) {
+        EXPECT_EQ(marcar(orden), 0) << salida;
+        EXPECT_EQ(salida.find('\x1B'), std::string::npos) << salida;
+        EXPECT_EQ(salida.find('\x07'), std::string::npos) << salida;
+        EXPECT_NE(salida.find("Eco\\x1B]0;t\\x07"), std::string::npos) << salida;
+        EXPECT_NE(salida.find("900\\x1B[2J"), std::string::npos) << salida;
+        EXPECT_NE(salida.find("u\\x9D"), std::string::npos) << salida;
     }
 }
 

@@ -11,7 +11,8 @@ namespace marcar {
 // Exit codes.
 enum Salida : int {
     HECHO = 0,            // the command, or the whole session, completed
-    USO = 1,              // the command line is wrong
+    USO = 1,              // the command line is wrong (not 2, as the other host commands:
+                          // 2 has always meant the failed connection)
     SIN_CONEXION = 2,     // the connection could not be established
     SIN_PROVEEDOR = 3,    // the provider's page or application could not be started
     CONEXION_PERDIDA = 4, // the line was lost while connected
@@ -20,7 +21,8 @@ enum Salida : int {
     FALLO_REGISTRO = 7,   // a connection could not be defined, read or deleted
 };
 
-// Runs the command line (UTF-8 arguments); messages go to `salida` in UTF-8.
-int ejecutar(int argc, char** argv, std::ostream& salida);
+// Runs the command line (UTF-8 arguments): what it shows goes to `salida`,
+// its errors to `errores`, in UTF-8.
+int ejecutar(int argc, char** argv, std::ostream& salida, std::ostream& errores);
 
 } // namespace marcar
