@@ -190,11 +190,13 @@ bool NodoAccesible::tiene(std::string_view estado) const {
 }
 
 std::vector<NodoAccesible> arbolAccesible(pid_t pid, const std::function<void()>& mientras,
-                                          int segundos) {
+                                          int segundos, const std::string& titulo) {
     std::string salida;
     std::vector<NodoAccesible> arbol;
-    if (ejecutarRecorredor({std::to_string(pid), std::to_string(segundos)}, &salida, mientras,
-                           segundos) != 0)
+    std::vector<std::string> argumentos = {std::to_string(pid), std::to_string(segundos)};
+    if (!titulo.empty())
+        argumentos.push_back(titulo);
+    if (ejecutarRecorredor(argumentos, &salida, mientras, segundos) != 0)
         return arbol;
     for (const std::string& linea : campos(salida, '\n')) {
         auto partes = campos(linea, '\t');

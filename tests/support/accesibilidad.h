@@ -7,7 +7,7 @@
 //   prueba::PilaAccesible pila;            // before the program, or the
 //   ASSERT_TRUE(pila.lista());             // test's QApplication, starts
 //   pid_t pid = ...start the program...;   // (it inherits the environment)
-//   auto arbol = prueba::arbolAccesible(pid);
+//   auto arbol = prueba::arbolAccesible(pid, {}, 20, "Preferencias");
 //   EXPECT_EQ(prueba::sinNombre(arbol), std::vector<std::string>{});
 //   EXPECT_EQ(prueba::botonesPredeterminados(arbol),
 //             std::vector<std::string>{"Aceptar"});
@@ -63,10 +63,11 @@ struct NodoAccesible {
 };
 
 // The tree of the application of process `pid`, once it shows a window
-// (within `segundos`); empty when it did not. `mientras` runs between looks
-// at the walker (every few milliseconds) until it ends.
+// (titled `titulo`, UTF-8, when one is given) within `segundos`; empty when
+// it did not. `mientras` runs between looks at the walker (every few
+// milliseconds) until it ends.
 std::vector<NodoAccesible> arbolAccesible(pid_t pid, const std::function<void()>& mientras = {},
-                                          int segundos = 20);
+                                          int segundos = 20, const std::string& titulo = {});
 
 // The controls that a user reaches with the keyboard (focusable and shown)
 // but a screen reader cannot name: each as "role at line N" (its line in the

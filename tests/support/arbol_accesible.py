@@ -2,11 +2,12 @@
 # The accessibility tree of one running program, as a screen reader sees it
 # through AT-SPI (python3-pyatspi, the system's python):
 #
-#   arbol_accesible.py PID [SECONDS]
+#   arbol_accesible.py PID [SECONDS [TITLE]]
 #   arbol_accesible.py --listo
 #
 # Waits, at most SECONDS (20 unless given), until the application of process
-# PID is registered and shows a window, then prints each object of its tree
+# PID is registered and shows a window (one titled TITLE, when given), then
+# prints each object of its tree
 # on a line of four fields separated by tabs:
 #
 #   depth  role  name  states
@@ -37,10 +38,11 @@ def enUnaLinea(texto):
     return (texto or "").replace("\t", " ").replace("\r", " ").replace("\n", " ")
 
 
-def muestraVentana(aplicacion):
+def muestraVentana(aplicacion, titulo):
     try:
         for ventana in aplicacion:
-            if ventana is not None and ventana.getState().contains(pyatspi.STATE_SHOWING):
+            if (ventana is not None and ventana.getState().contains(pyatspi.STATE_SHOWING)
+                    and (titulo is None or ventana.name == titulo)):
                 return True
     except Exception:
         pass
@@ -90,15 +92,18 @@ def main(argv):
     if argv[1:] == ["--listo"]:
         respuesta = esperar(lambda: pyatspi.Registry.getDesktop(0).childCount, 20)
         return 0 if respuesta is not None else 1
-    if len(argv) not in (2, 3) or not argv[1].isdigit():
-        sys.stderr.write("uso: arbol_accesible.py PID [SEGUNDOS] | --listo\n")
+    if len(argv) not in (2, 3, 4) or not argv[1].isdigit():
+        sys.stderr.write("uso: arbol_accesible.py PID [SEGUNDOS [TÍTULO]] | --listo\n")
         return 2
     pid = int(argv[1])
-    segundos = float(argv[2]) if len(argv) == 3 else 20.0
+    segundos = float(argv[2]) if len(argv) >= 3 else 20.0
+    titulo = argv[3] if len(argv) == 4 else None
 
     def conVentana():
         aplicacion = buscarAplicacion(pid)
-        return aplicacion if aplicacion is not None and muestraVentana(aplicacion) else None
+        if aplicacion is not None and muestraVentana(aplicacion, titulo):
+            return aplicacion
+        return None
 
     aplicacion = esperar(conVentana, segundos)
     if aplicacion is None:

@@ -63,7 +63,7 @@ TEST(Accesibilidad, LosDialogosDelSistemaNombranCadaControlYAceptanConIntro) {
         SCOPED_TRACE(p.nombre);
         EnMarcha programa(maquina, p.argumentos);
         ASSERT_GT(programa.pid(), 0);
-        auto arbol = prueba::arbolAccesible(programa.pid());
+        auto arbol = prueba::arbolAccesible(programa.pid(), {}, 20, p.titulo);
         ASSERT_GE(arbol.size(), 2u) << "AT-SPI no ve el programa";
         const std::string texto = prueba::textoDelArbol(arbol);
         EXPECT_EQ(arbol[1].rol, "dialog") << texto;
