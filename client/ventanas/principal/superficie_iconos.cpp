@@ -334,8 +334,10 @@ void SuperficieIconos::abrirMenu(int posicion) {
     if (posicion < 0 || posicion >= static_cast<int>(ventana_->iconos_.size()) ||
         !ventana_->iconos_[posicion].enUso)
         return;
+    // At the icon's cell, or the surface's middle while it is scrolled away.
     QRect c = ventana_->celda(posicion);
-    ventana_->menuContextual(posicion, mapToGlobal(c.center()));
+    QPoint en = rect().contains(c.center()) ? c.center() : rect().center();
+    ventana_->menuContextual(posicion, mapToGlobal(en));
 }
 
 void SuperficieIconos::paintEvent(QPaintEvent*) {

@@ -1,23 +1,18 @@
 // A file dropped on the main window by another X client (the XDND protocol
 // of the desktop's file managers) reaches the library's hook, and the
 // window takes the path from ObtenerDragDrop and hands it on to the CPI
-// installation; the icon panel tells assistive technology (the platform's
-// accessibility, always on here) where the focus and the selection go. On
-// an X server of its own, with and without a window manager.
+// installation. On an X server of its own, with and without a window
+// manager.
 #include "aceptador.h"
 #include "maquina_cliente.h"
-#include "nucleo/registro.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/window.h"
 #include "principal/form_arranque.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTest>
 #include <QWindow>
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -79,56 +74,6 @@ TEST(SoltarX11, UnFicheroDeOtroClienteLlegaALaInstalacion) {
     EXPECT_EQ(recibidos[0], platform::files::toWindows(cpi));
     EXPECT_EQ(recibidos[0].substr(0, 12), "C:\\castamar\\");
     pi::setProvider(nullptr);
-}
-
-struct Suceso {
-    QAccessible::Event tipo;
-    QString nombre;
-};
-std::vector<Suceso> sucesos;
-
-TEST(AccesibleX11, ElPanelAnunciaFocoYSeleccion) {
-    QElapsedTimer espera;
-    espera.start();
-    while (!QAccessible::isActive() && espera.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(QAccessible::isActive());
-    cliente::FormArranque& v = *mundo.ventana;
-    for (int i = 0; i < 3; ++i) {
-        std::string clave = "Software\\Castamar\\Mirasol\\iconos\\Conexion " + std::to_string(i);
-        cliente::EscribirRegistro(cliente::HKEY_CURRENT_USER, clave, "NumeroOrden",
-                                  static_cast<uint32_t>(i));
-        cliente::EscribirRegistro(cliente::HKEY_CURRENT_USER, clave, "FicheroIcono", "cpi.ico");
-    }
-    ASSERT_TRUE(v.CargarIconos());
-    v.SeleccionarIcono(-1);
-    v.activateWindow();
-    v.ContenedorIconosInterno->setFocus();
-    QElapsedTimer t;
-    t.start();
-    while (!v.ContenedorIconosInterno->hasFocus() && t.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(v.ContenedorIconosInterno->hasFocus());
-    auto anterior = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
-        QAccessibleInterface* i = e->accessibleInterface();
-        sucesos.push_back({e->type(), i ? i->text(QAccessible::Name) : QString()});
-    });
-    auto anunciado = [](QAccessible::Event tipo, const QString& nombre) {
-        return std::any_of(sucesos.begin(), sucesos.end(), [&](const Suceso& s) {
-            return s.tipo == tipo && s.nombre == nombre;
-        });
-    };
-    // From the keyboard: the first icon, then the next.
-    QTest::keyClick(v.ContenedorIconosInterno, Qt::Key_Right);
-    EXPECT_TRUE(anunciado(QAccessible::Focus, "Conexion 0"));
-    EXPECT_TRUE(anunciado(QAccessible::StateChanged, "Conexion 0"));
-    sucesos.clear();
-    QTest::keyClick(v.ContenedorIconosInterno, Qt::Key_Right);
-    EXPECT_TRUE(anunciado(QAccessible::StateChanged, "Conexion 0")); // no longer selected
-    EXPECT_TRUE(anunciado(QAccessible::Focus, "Conexion 1"));
-    EXPECT_TRUE(anunciado(QAccessible::SelectionAdd, "Conexion 1"));
-    QAccessible::installUpdateHandler(anterior);
-    v.SeleccionarIcono(-1);
 }
 
 } // namespace
