@@ -1234,9 +1234,12 @@ Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
     });
 }
 
-Status countSubkeys(Key parent, std::string_view path, uint32_t* count) {
-    if (!count || pathDepth(path) < 0)
-        return INVALID_PARAMETER;
+namespace {
+
+// Runs `rows` on statement `which` bound to the key `path` under `parent`,
+// in one read transaction with the key's lookup.
+template <typename Rows>
+Status queryKey(Key parent, std::string_view path, Statement which, Rows&& rows) {
     return withStore([&](Store& s) {
         int64_t id = 0;
         if (Status st = getReadyToRead(s, parent, NOT_FOUND, &id); st != OK)
@@ -1247,8 +1250,18 @@ Status countSubkeys(Key parent, std::string_view path, uint32_t* count) {
         if (!path.empty())
             if (Status st = resolve(s, id, path, &id); st != OK)
                 return st;
-        Use use(s, COUNT_SUBKEYS);
+        Use use(s, which);
         use.bind(1, id);
+        return rows(use);
+    });
+}
+
+} // namespace
+
+Status countSubkeys(Key parent, std::string_view path, uint32_t* count) {
+    if (!count || pathDepth(path) < 0)
+        return INVALID_PARAMETER;
+    return queryKey(parent, path, COUNT_SUBKEYS, [&](Use& use) {
         int rc = use.step();
         if (rc != SQLITE_ROW)
             return failure(rc, false);
@@ -1260,18 +1273,7 @@ Status countSubkeys(Key parent, std::string_view path, uint32_t* count) {
 Status readSubkeyValues(Key parent, std::string_view path, const SubkeyValueSink& take) {
     if (!take || pathDepth(path) < 0)
         return INVALID_PARAMETER;
-    return withStore([&](Store& s) {
-        int64_t id = 0;
-        if (Status st = getReadyToRead(s, parent, NOT_FOUND, &id); st != OK)
-            return st;
-        ReadTransaction read(s);
-        if (Status st = read.begin(); st != OK)
-            return st;
-        if (!path.empty())
-            if (Status st = resolve(s, id, path, &id); st != OK)
-                return st;
-        Use use(s, SUBKEY_VALUES);
-        use.bind(1, id);
+    return queryKey(parent, path, SUBKEY_VALUES, [&](Use& use) {
         int rc = SQLITE_DONE;
         std::string name;
         while ((rc = use.step()) == SQLITE_ROW) {

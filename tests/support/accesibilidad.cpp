@@ -126,6 +126,23 @@ std::vector<std::string> campos(const std::string& linea, char separador) {
 
 } // namespace
 
+namespace {
+PilaAccesible* pilaDelPrograma = nullptr;
+}
+
+void EntornoPilaAccesible::SetUp() {
+    pilaDelPrograma = new PilaAccesible;
+}
+
+void EntornoPilaAccesible::TearDown() {
+    delete pilaDelPrograma;
+    pilaDelPrograma = nullptr;
+}
+
+PilaAccesible* EntornoPilaAccesible::pila() {
+    return pilaDelPrograma;
+}
+
 PilaAccesible::PilaAccesible() {
     if (!std::getenv("DISPLAY")) {
         fallo_ = "sin pantalla: la pila accesible necesita el servidor X de la prueba";

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -50,6 +51,19 @@ public:
 private:
     pid_t grupo_ = 0; // the bus, the registry and what the bus starts
     std::string fallo_;
+};
+
+// The stack for a whole test program, as its first global environment (the
+// application registers with the stack when it is made, so the stack must
+// come first): `const auto* const PILA =
+// ::testing::AddGlobalTestEnvironment(new prueba::EntornoPilaAccesible);`,
+// declared before the environment that makes the application.
+class EntornoPilaAccesible : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+    // The program's stack, null outside its life.
+    static PilaAccesible* pila();
 };
 
 // One object of the tree, as arbol_accesible.py prints it.

@@ -22,15 +22,7 @@ namespace {
 using prueba::mundo;
 
 // The stack comes first: the application registers with it when it is made.
-prueba::PilaAccesible* laPila = nullptr;
-struct ConPila : ::testing::Environment {
-    void SetUp() override { laPila = new prueba::PilaAccesible; }
-    void TearDown() override {
-        delete laPila;
-        laPila = nullptr;
-    }
-};
-const auto* const PILA = ::testing::AddGlobalTestEnvironment(new ConPila);
+const auto* const PILA = ::testing::AddGlobalTestEnvironment(new prueba::EntornoPilaAccesible);
 const auto* const entorno =
     ::testing::AddGlobalTestEnvironment(new prueba::EntornoCliente(prueba::CON_VENTANA, "34"));
 
@@ -45,7 +37,8 @@ protected:
     cliente::FormArranque& v = *mundo.ventana;
 
     void SetUp() override {
-        ASSERT_TRUE(laPila && laPila->lista()) << (laPila ? laPila->fallo() : "");
+        prueba::PilaAccesible* pila = prueba::EntornoPilaAccesible::pila();
+        ASSERT_TRUE(pila && pila->lista()) << (pila ? pila->fallo() : "");
         cliente::BorrarClave(cliente::HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\iconos");
         for (int i = 0; i < 3; ++i) {
             std::string clave =
