@@ -140,7 +140,7 @@ int ModoCpi(const OrdenArranque& orden) {
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();
     for (const std::string& fichero : orden.ficheros)
-        todos = InstalarFicheroCPI(orden.directorio + fichero) && todos;
+        todos = InstalarFicheroCPI(orden.directorio + fichero, Usuario::Ausente) && todos;
     return todos ? SALIDA_BIEN : SALIDA_FALLO;
 }
 
