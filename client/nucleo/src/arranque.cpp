@@ -134,7 +134,13 @@ int ModoCpi(const OrdenArranque& orden) {
         ErrorBiblioteca();
         return SALIDA_FALLO;
     }
-    if (!Configurar())
+    // The mode decides its exit code here: when the configuration ends the
+    // program (no country can be decided), it unwinds to this point, and
+    // nothing was installed.
+    auto terminacion = FijarTerminacion([](int) {});
+    bool configurado = Configurar();
+    FijarTerminacion(terminacion);
+    if (!configurado)
         return SALIDA_FALLO;
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.

@@ -588,4 +588,30 @@ TEST_F(CpiOrdenes, ElProgramaSinVentanas) {
     EXPECT_NE(salida.find("C:\\cpi\\fifo.cpi."), std::string::npos) << salida;
 }
 
+// When the program ends before it could install anything (the country
+// cannot be decided), the mode's exit code says so.
+TEST_F(CpiOrdenes, SinPaisTerminaConUno) {
+    fs::create_directories(rutaAnfitrion(DIR));
+    fs::copy_file(rutaAnfitrion("C:\\castamar\\iconos\\cpi.ico"), rutaAnfitrion(DIR + "prov.ico"));
+    std::ofstream(rutaAnfitrion(DIR + "a.cpi")) << claves("Sin pais", "a");
+    const std::string programa = rutaAnfitrion("C:\\castamar\\mirasol.exe");
+    fs::remove(rutaAnfitrion("C:\\castamar\\mslvent.dll"));
+    struct Caso {
+        const char* que;
+        std::optional<std::string> regional; // none: the regional settings say nothing
+    };
+    for (const Caso& c :
+         {Caso{"sin configuración regional", std::nullopt}, Caso{"país no soportado", "99"}}) {
+        SCOPED_TRACE(c.que);
+        if (c.regional)
+            fijarRegional(*c.regional);
+        else
+            borrarValor(cliente::HKEY_CURRENT_USER, "Control Panel\\International", "iCountry");
+        std::string salida;
+        EXPECT_EQ(ejecutarPrograma({programa, "CPI", DIR, "a.cpi"}, &salida), SALIDA_FALLO)
+            << salida;
+        EXPECT_FALSE(leerTexto(cliente::HKEY_CURRENT_USER, CONEXIONES + "Sin pais", "identidad"));
+    }
+}
+
 } // namespace
