@@ -22,12 +22,24 @@ QWidget* ownerWidget(platform::window::Hwnd owner) {
     return window ? window->widget() : nullptr;
 }
 
+// A control character of a box's text or caption (a name may hold one) is
+// shown as the replacement character instead of acting; `keep` is the one
+// that stays (the line feed of a text).
+QString visible(QString text, QChar keep = QChar()) {
+    for (QChar& c : text) {
+        char16_t u = c.unicode();
+        if ((u < 0x20 || (u >= 0x7F && u <= 0x9F)) && c != keep)
+            c = QChar(0xFFFD);
+    }
+    return text;
+}
+
 // The programs join the lines of a text with CR (the library with LF); Qt
 // breaks lines at LF only.
 QString withLineFeeds(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return visible(text, QLatin1Char('\n'));
 }
 
 QMessageBox::Icon iconOf(uint32_t style) {
@@ -98,7 +110,7 @@ public:
         if (parent && !parent->isVisible())
             parent = nullptr;
         QMessageBox box(parent);
-        box.setWindowTitle(fromMachine(caption));
+        box.setWindowTitle(visible(fromMachine(caption)));
         box.setTextFormat(Qt::PlainText);
         box.setText(withLineFeeds(fromMachine(text)));
         box.setIcon(iconOf(style));
