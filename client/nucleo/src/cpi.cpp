@@ -220,8 +220,8 @@ void interrumpir(Instalacion& in) {
         return;
     in.interrumpida = true;
     MensajeError("Se ha interrumpido la instalación del fichero\r"_cp1252 + in.fichero + ".\r" +
-                 lineas({"Nombra demasiados ficheros o contiene",
-                         "demasiados errores. Consulte con su Proveedor."}));
+                 lineas({"Nombra demasiados ficheros o contiene", "demasiados errores.",
+                         "Consulte con su Proveedor."}));
 }
 
 // An error of the installation: its box, up to MAXIMO_ERRORES_CPI of them.
@@ -255,7 +255,7 @@ bool puedeSustituir(Instalacion& in, const std::string& ruta, const FicheroCPI& 
                          "\rcambia el usuario o la clave de la conexión "_cp1252 +
                          f.nombreConexion + ".\r";
     if (in.usuario == Usuario::Ausente) {
-        error(in, cambia + "La conexión no se ha modificado. Consulte con su Proveedor."_cp1252);
+        error(in, cambia + "La conexión no se ha modificado.\rConsulte con su Proveedor."_cp1252);
         return false;
     }
     return MensajePregunta(cambia + "¿Está seguro de modificar la conexión "_cp1252 +

@@ -117,7 +117,7 @@ protected:
     }
     void exceso(const std::string& nombre) {
         error("Se ha interrumpido la instalación del fichero\r" + DIR + nombre +
-              ".\rNombra demasiados ficheros o contiene\rdemasiados errores. Consulte con su "
+              ".\rNombra demasiados ficheros o contiene\rdemasiados errores.\rConsulte con su "
               "Proveedor.");
     }
     void lista(const std::string& nombre, const std::vector<std::string>& nombrados) {
@@ -314,6 +314,7 @@ TEST_F(Cpi, ListasQueSeNombranEnCirculo) {
     exceso("circulo.cpi");
     EXPECT_FALSE(InstalarFicheroCPI(DIR + "circulo.cpi"));
     EXPECT_EQ(cajas.cajas().size(), 1u);
+    capturarCajas(cajas.cajas(), QStringLiteral("cpi-exceso"));
 }
 
 // What a CPI file cannot change on its own: a predefined connection never,
@@ -362,7 +363,7 @@ TEST_F(Cpi, ConexionesQueNoSeSustituyen) {
         if (c.respuesta)
             pregunta(cambia() + "¿Está seguro de modificar la conexión Mia?", c.respuesta);
         else
-            error(cambia() + "La conexión no se ha modificado. Consulte con su Proveedor.");
+            error(cambia() + "La conexión no se ha modificado.\rConsulte con su Proveedor.");
         EXPECT_EQ(InstalarFicheroCPI(DIR + "mia.cpi", c.quien), c.respuesta == ui::IDYES);
         EXPECT_EQ(identidad("Mia"), c.identidadDespues);
         EXPECT_EQ(clave("Mia"), c.claveDespues);
@@ -550,7 +551,7 @@ TEST_F(CpiOrdenes, CodigosDeSalida) {
     std::ofstream(rutaAnfitrion(DIR + "a2.cpi")) << claves("Orden A", "otro");
     error("El fichero " + DIR +
           "a2.cpi\rcambia el usuario o la clave de la conexión Orden A.\r"
-          "La conexión no se ha modificado. Consulte con su Proveedor.");
+          "La conexión no se ha modificado.\rConsulte con su Proveedor.");
     EXPECT_EQ(ejecutar({"CPI", QString::fromStdString(DIR), "a2.cpi"}), SALIDA_FALLO);
     EXPECT_EQ(leerTexto(cliente::HKEY_CURRENT_USER, CONEXIONES + "Orden A", "identidad"), "a@prov");
 }
