@@ -3,6 +3,7 @@
 
 #include "nucleo/almacen_iconos.h"
 #include "nucleo/cpi.h"
+#include "nucleo/fin_sesion.h"
 #include "nucleo/libreria.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/pais.h"
@@ -121,6 +122,8 @@ bool ReaccionarCodigo(int codigo) {
 }
 
 int ModoCpi(const OrdenArranque& orden) {
+    // A session's end asks nothing more and installs no further file.
+    VigilarFinSesion();
     if (OtraInstancia()) {
         cargarBiblioteca();
         MensajeError("Finalice antes su sesión con Mirasol."_cp1252);
@@ -140,13 +143,16 @@ int ModoCpi(const OrdenArranque& orden) {
     auto terminacion = FijarTerminacion([](int) {});
     bool configurado = Configurar();
     FijarTerminacion(terminacion);
-    if (!configurado)
+    if (!configurado || FinSesionPedido())
         return SALIDA_FALLO;
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();
-    for (const std::string& fichero : orden.ficheros)
+    for (const std::string& fichero : orden.ficheros) {
+        if (FinSesionPedido())
+            return SALIDA_FALLO;
         todos = InstalarFicheroCPI(orden.directorio + fichero, Usuario::Ausente) && todos;
+    }
     return todos ? SALIDA_BIEN : SALIDA_FALLO;
 }
 

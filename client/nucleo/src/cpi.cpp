@@ -1,6 +1,7 @@
 #include "nucleo/cpi.h"
 
 #include "nucleo/almacen_iconos.h"
+#include "nucleo/fin_sesion.h"
 #include "nucleo/libreria.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/migracion.h"
@@ -273,6 +274,11 @@ bool instalarClaves(Instalacion& in, const std::string& ruta, const FicheroCPI& 
         error(in, "Error creando la conexión "_cp1252 + f.nombreConexion + " con el CPI\r" + f.cpi);
         return false;
     }
+    // The session's end (after a box) leaves nothing half made.
+    if (FinSesionPedido()) {
+        deshacer(f.nombreConexion, anterior);
+        return false;
+    }
     std::string directorio = SepararRuta(ruta).directorio;
     std::string icono = CompletarIcono(f.icono);
     std::string destino = DirectorioIconos() + icono;
@@ -294,7 +300,7 @@ bool instalarClaves(Instalacion& in, const std::string& ruta, const FicheroCPI& 
 // One file at `profundidad` lists below the file given: a list's files in
 // turn, or the keyed form's connection.
 bool instalarUno(Instalacion& in, const std::string& ruta, int profundidad) {
-    if (in.interrumpida)
+    if (in.interrumpida || FinSesionPedido())
         return false;
     if (static_cast<int>(in.leidos.size()) == MAXIMO_FICHEROS_CPI) {
         interrumpir(in);
