@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "red.h"
 
 #include <QProcess>
 #include <algorithm>
@@ -135,6 +136,43 @@ TEST_F(FinSesion, LaPreguntaCuentaComoNoYElDiarioSeCierra) {
         EXPECT_EQ(std::count(a.begin(), a.end(), "Apertura del diario de sesiones"),
                   std::count(a.begin(), a.end(), "Cierre del diario de sesiones"));
     }
+}
+
+// Connected to the demo provider through the simulator, with the library's
+// notice of the provider's first use open: the line is hung up, the
+// machine's name servers are back, and the log has the disconnection and
+// its closing line.
+TEST_F(FinSesion, ConLaLineaArribaCuelgaPrimero) {
+    maquina.instalar({"--demo"});
+    std::string servidor = direccionAleatoria();
+    reg::writeString(reg::LOCAL_MACHINE, "Software\\Castamar\\Mirasol\\Paises\\34\\ip", "mirasol",
+                     servidor);
+    RedSimulada red(maquina.raiz(), configuracionDemo(servidor));
+    arranqueDirecto();
+    cliente::EscribirRegistro(cliente::HKEY_CURRENT_USER, DIARIO, "OpcionActivar", uint32_t{1});
+    const std::string antes = servidoresDeNombres();
+    arrancar();
+    win::Hwnd principal = esperarVentana("Mirasol");
+    // The connection chosen from the menu, with a user's keys.
+    auto xdotool = [](const QStringList& argumentos) {
+        EXPECT_EQ(QProcess::execute("xdotool", argumentos), 0)
+            << argumentos.join(' ').toStdString();
+    };
+    xdotool({"windowfocus", "--sync", QString::number(principal)});
+    xdotool({"key", "alt+c", "c"});
+    win::Hwnd selector = esperarVentana("Conectar");
+    xdotool({"windowfocus", "--sync", QString::number(selector)});
+    xdotool({"type", "Demo"});
+    xdotool({"key", "Return"});
+    esperarVentana(cp("Mirasol: atención"));
+    EXPECT_EQ(senal(SIGTERM), 0);
+    EXPECT_TRUE(red.esperarRegistro("colgado"));
+    EXPECT_EQ(servidoresDeNombres(), antes);
+    auto a = acciones();
+    ASSERT_GE(a.size(), 3u);
+    EXPECT_NE(std::find(a.begin(), a.end(), "Inicio de conexión"), a.end());
+    EXPECT_EQ(a[a.size() - 2], "Desconexión");
+    EXPECT_EQ(a.back(), "Cierre del diario de sesiones");
 }
 
 // The CPI mode, with the error box of its first file open: the box counts
