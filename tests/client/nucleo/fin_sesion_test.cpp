@@ -29,13 +29,18 @@ const char* const DIARIO = "Software\\Castamar\\Mirasol\\preferencias\\diario";
 const char* const TCP = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
 const std::string DIR = "C:\\cpi\\";
 
-// A visible top-level window of `pid` with that caption.
-std::optional<win::Hwnd> ventanaDe(qint64 pid, const std::string& titulo) {
+// A visible top-level window with that caption (of `pid`, when given).
+std::optional<win::Hwnd> ventanaDe(std::optional<qint64> pid, const std::string& titulo) {
     for (win::Hwnd v : win::topLevelWindows())
-        if (win::processOf(v) == static_cast<uint32_t>(pid) && win::isVisible(v) &&
+        if ((!pid || win::processOf(v) == static_cast<uint32_t>(*pid)) && win::isVisible(v) &&
             win::title(v) == titulo)
             return v;
     return std::nullopt;
+}
+
+// Keys and focus as a user gives them.
+void xdotool(const QStringList& argumentos) {
+    EXPECT_EQ(QProcess::execute("xdotool", argumentos), 0) << argumentos.join(' ').toStdString();
 }
 
 class FinSesion : public MaquinaCliente {
@@ -114,6 +119,20 @@ TEST_F(FinSesion, DuranteElArranque) {
     EXPECT_EQ(senal(SIGTERM), 0);
 }
 
+// The phonebook-entry editor that follows that notice waits for its user:
+// it is asked to quit, and the start ends.
+TEST_F(FinSesion, ConElEditorDeLaEntradaAbierto) {
+    arrancar();
+    win::Hwnd aviso = esperarVentana(cp("Mirasol: atención"));
+    xdotool({"windowfocus", "--sync", QString::number(aviso)});
+    xdotool({"key", "Return"});
+    xdotool({"keyup", "Return"});
+    auto editor = [] { return ventanaDe(std::nullopt, "---mirasol---"); };
+    ASSERT_TRUE(esperarCondicion([&] { return editor().has_value(); }, 30000));
+    EXPECT_EQ(senal(SIGTERM), 0);
+    EXPECT_TRUE(esperarCondicion([&] { return !editor(); }));
+}
+
 // The idle window, with the country question of the clock's check open
 // (the regional country changed): the question counts as No.
 TEST_F(FinSesion, LaPreguntaCuentaComoNoYElDiarioSeCierra) {
@@ -154,10 +173,6 @@ TEST_F(FinSesion, ConLaLineaArribaCuelgaPrimero) {
     arrancar();
     win::Hwnd principal = esperarVentana("Mirasol");
     // The connection chosen from the menu, with a user's keys.
-    auto xdotool = [](const QStringList& argumentos) {
-        EXPECT_EQ(QProcess::execute("xdotool", argumentos), 0)
-            << argumentos.join(' ').toStdString();
-    };
     xdotool({"windowfocus", "--sync", QString::number(principal)});
     xdotool({"key", "alt+c", "c"});
     win::Hwnd selector = esperarVentana("Conectar");
