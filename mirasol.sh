@@ -14,7 +14,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
           desktop-file-utils appstream lintian xdg-utils fonts-dejavu-core chromium libcli11-dev
-          groff-base man-db)
+          groff-base man-db qt6-translations-l10n dbus at-spi2-core python3-pyatspi)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

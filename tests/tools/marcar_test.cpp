@@ -166,7 +166,7 @@ TEST_F(Marcar, DesconexionPedida) {
 
 TEST_F(Marcar, ConexionesQueNoSeEstablecen) {
     ASSERT_EQ(red->orden("fallo login-rechazado")[0], "OK");
-    EXPECT_EQ(marcar({"conectar", CONEXION}), 2) << salida;
+    EXPECT_EQ(marcar({"conectar", CONEXION}), 1) << salida;
     // The dial-up error box, as the library shows it.
     EXPECT_NE(salida.find("[Mirasol: error]"), std::string::npos) << salida;
     EXPECT_NE(salida.find("(691)"), std::string::npos) << salida;
@@ -176,7 +176,7 @@ TEST_F(Marcar, ConexionesQueNoSeEstablecen) {
     // and nothing of it reaches the session log.
     auto antes = acciones();
     std::string errores;
-    EXPECT_EQ(marcar({"conectar", "No existe"}, &errores), 2) << salida;
+    EXPECT_EQ(marcar({"conectar", "No existe"}, &errores), 1) << salida;
     EXPECT_EQ(errores, "No existe la conexión No existe.\n");
     EXPECT_EQ(salida, "");
     EXPECT_EQ(acciones(), antes);
@@ -189,18 +189,24 @@ TEST_F(Marcar, OrdenesYSuUso) {
         const char* texto;
     };
     const Caso casos[] = {
-        {{"--help"}, 0, "Códigos de salida"},
-        {{}, 1, "falta la orden"},
-        {{"volar"}, 1, "orden desconocida: volar"},
-        {{"conectar"}, 1, "falta NOMBRE"},
-        {{"listar", "--telefono", "1"}, 1, "opción no válida: --telefono"},
-        {{"conectar", CONEXION, "--mantener", "dos"}, 1, "necesita un número"},
-        {{"definir", "Nueva", "--telefono", "1"}, 1, "necesita --telefono, --identidad y --clave"},
+        // The help's table gives the codes that the cases below exit with.
+        {{"--help"},
+         0,
+         "\nCódigos de salida:\n"
+         "  0                           orden o sesión completada\n"
+         "  1                           no se pudo establecer la conexión (o no existe)\n"
+         "  2                           uso incorrecto\n"},
+        {{}, 2, "falta la orden"},
+        {{"volar"}, 2, "orden desconocida: volar"},
+        {{"conectar"}, 2, "falta NOMBRE"},
+        {{"listar", "--telefono", "1"}, 2, "opción no válida: --telefono"},
+        {{"conectar", CONEXION, "--mantener", "dos"}, 2, "necesita un número"},
+        {{"definir", "Nueva", "--telefono", "1"}, 2, "necesita --telefono, --identidad y --clave"},
         {{"definir", "Nueva", "--telefono", "1", "--identidad", "a@b", "--clave", "c", "--dns",
           "1.2.3"},
-         1,
+         2,
          "no válida"},
-        {{"definir", CONEXION, "--dns", "192.0.2.9"}, 1, "no se puede cambiar"},
+        {{"definir", CONEXION, "--dns", "192.0.2.9"}, 2, "no se puede cambiar"},
         {{"mostrar", CONEXION}, 0, "DNS:       "},
         {{"listar"}, 0, "Demo CPI\tCPI cpi\tusuario demo\tteléfono 900555010"},
         {{"mostrar", "Nadie"}, 7, "No se puede leer la conexión Nadie."},
@@ -236,12 +242,12 @@ TEST_F(Marcar, NombresConCaracteresDeControl) {
     EXPECT_EQ(
         marcar({"definir", "Mal\x1B[2J", "--telefono", "1", "--identidad", "a@b", "--clave", "c"},
                &errores),
-        1);
+        2);
     EXPECT_EQ(errores,
               "El nombre de una conexión no puede tener caracteres de control: Mal\\x1B[2J\n");
     EXPECT_EQ(marcar({"definir", "Café ☕", "--telefono", "1", "--identidad", "a@b", "--clave", "c"},
                      &errores),
-              1);
+              2);
     EXPECT_NE(errores.find("no puede guardar"), std::string::npos) << errores;
 
     // Demo CPI's record under such a name, with such a number and identity.
@@ -341,7 +347,7 @@ TEST_F(Marcar, TresLlamadasEnElResumen) {
 
     ASSERT_EQ(marcar({"presupuesto", "--minutos", "0"}), 0) << salida;
     size_t lineas = lineasDiario(diario()).size();
-    EXPECT_EQ(marcar({"conectar", CONEXION}), 2) << salida;
+    EXPECT_EQ(marcar({"conectar", CONEXION}), 1) << salida;
     EXPECT_NE(salida.find("de su presupuesto mensual. ¿Desea establecer la conexión de todas "
                           "formas? (respuesta: no)\nNo se marca."),
               std::string::npos)

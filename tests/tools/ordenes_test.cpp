@@ -43,7 +43,7 @@ public:
         return linea.analizar(argumentos, salida, errores);
     }
 
-    ordenes::Linea linea{"orden-prueba", "Hace pruebas. Nada más.", 3};
+    ordenes::Linea linea{"orden-prueba", "Hace pruebas. Nada más."};
     std::ostringstream salida, errores;
 };
 
@@ -94,7 +94,7 @@ TEST(Ordenes, UsoIncorrectoEnLosErrores) {
     for (const Caso& c : casos) {
         Prueba p;
         SCOPED_TRACE(c.mensaje);
-        EXPECT_EQ(p.analizar(c.argumentos), 3);
+        EXPECT_EQ(p.analizar(c.argumentos), 2);
         EXPECT_EQ(p.errores.str(), std::string("orden-prueba: ") + c.mensaje +
                                        "\nPruebe \"orden-prueba --help\" para más información.\n");
         EXPECT_EQ(p.salida.str(), "");
@@ -155,18 +155,17 @@ TEST(Ordenes, FormatoDeLaAyuda) {
 
 struct Orden {
     const char* nombre;
-    int codigoUso;
     std::vector<std::string> sinOperando; // a wrong use: an operand or value missing
     const char* falta;
 };
 
 const Orden ORDENES[] = {
-    {"mirasol", 2, {"--maquina"}, "falta el valor de --maquina"},
-    {"mirasol-marcar", 1, {"mostrar"}, "falta NOMBRE"},
-    {"mirasol-reg", 2, {"leer", "HKLM"}, "falta VALOR"},
-    {"mirasol-instalar", 2, {"--bin"}, "falta el valor de --bin"},
-    {"mirasol-red", 2, {"--config"}, "falta el valor de --config"},
-    {"mirasol-dibujar", 2, {}, "falta LISTA"},
+    {"mirasol", {"--maquina"}, "falta el valor de --maquina"},
+    {"mirasol-marcar", {"mostrar"}, "falta NOMBRE"},
+    {"mirasol-reg", {"leer", "HKLM"}, "falta VALOR"},
+    {"mirasol-instalar", {"--bin"}, "falta el valor de --bin"},
+    {"mirasol-red", {"--config"}, "falta el valor de --config"},
+    {"mirasol-dibujar", {}, "falta LISTA"},
 };
 
 // Runs a host command in a home and a machine folder of its own, and says
@@ -203,10 +202,11 @@ TEST_F(Programas, AyudaVersionYUsoIncorrecto) {
         EXPECT_TRUE(intacta()) << "--help and --version install and change nothing";
 
         const std::string pista = "\nPruebe \"" + nombre + " --help\" para más información.\n";
-        EXPECT_EQ(ejecutar(nombre, {"--no-existe"}), o.codigoUso);
+        // A wrong use exits 2, for every command alike.
+        EXPECT_EQ(ejecutar(nombre, {"--no-existe"}), 2);
         EXPECT_EQ(errores, nombre + ": opción no válida: --no-existe" + pista);
         EXPECT_EQ(salida, "");
-        EXPECT_EQ(ejecutar(nombre, o.sinOperando), o.codigoUso);
+        EXPECT_EQ(ejecutar(nombre, o.sinOperando), 2);
         EXPECT_EQ(errores, nombre + ": " + o.falta + pista);
         EXPECT_EQ(salida, "");
         EXPECT_TRUE(intacta());

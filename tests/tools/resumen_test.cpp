@@ -226,7 +226,7 @@ TEST_F(Resumen, UsoIncorrecto) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
-        EXPECT_EQ(marcar(c.argumentos), 1) << salida;
+        EXPECT_EQ(marcar(c.argumentos), 2) << salida;
         EXPECT_NE(salida.find(c.texto), std::string::npos) << salida;
     }
 }

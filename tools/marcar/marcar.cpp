@@ -38,6 +38,10 @@
 
 namespace marcar {
 
+// The parser's wrong use and the dialler's own refusals of a command line
+// exit alike.
+static_assert(USO == ordenes::USO_INCORRECTO);
+
 using sesion::Biblioteca;
 using sesion::cargarBiblioteca;
 using sesion::leerConexion;
@@ -672,7 +676,7 @@ void instalarSenales() {
 } // namespace
 
 int ejecutar(int argc, char** argv, std::ostream& salida, std::ostream& errores) {
-    ordenes::Linea linea("mirasol-marcar", DESCRIPCION, USO);
+    ordenes::Linea linea("mirasol-marcar", DESCRIPCION);
     definirOrdenes(linea);
     if (auto fin = linea.analizar(argc, argv, salida, errores))
         return *fin;

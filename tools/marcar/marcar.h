@@ -11,9 +11,8 @@ namespace marcar {
 // Exit codes.
 enum Salida : int {
     HECHO = 0,            // the command, or the whole session, completed
-    USO = 1,              // the command line is wrong (not 2, as the other host commands:
-                          // 2 has always meant the failed connection)
-    SIN_CONEXION = 2,     // the connection could not be established
+    SIN_CONEXION = 1,     // the connection could not be established (or does not exist)
+    USO = 2,              // the command line is wrong, as for every host command
     SIN_PROVEEDOR = 3,    // the provider's page or application could not be started
     CONEXION_PERDIDA = 4, // the line was lost while connected
     SIN_BIBLIOTECA = 5,   // mirasol.dll cannot be used (missing, or the machine is not ready)

@@ -37,6 +37,7 @@ PanelModems::PanelModems(fs::path dispositivos) : dispositivos_(std::move(dispos
 
     auto* capa = new QVBoxLayout(this);
     hojas_ = conNombre(new QTabWidget, "tabModems");
+    hojas_->setAccessibleName(QStringLiteral("Fichas de las propiedades de los módems"));
     capa->addWidget(hojas_);
 
     // ---- General
@@ -121,9 +122,12 @@ PanelModems::PanelModems(fs::path dispositivos) : dispositivos_(std::move(dispos
     lblDiagnostico_->setWordWrap(true);
     capaDiagnostico->addWidget(lblDiagnostico_);
     lstRespuestas_ = conNombre(new QTreeWidget, "lstRespuestas");
+    lstRespuestas_->setAccessibleName(QStringLiteral("Respuestas del módem"));
     lstRespuestas_->setRootIsDecorated(false);
     lstRespuestas_->setHeaderLabels({QStringLiteral("Comando"), QStringLiteral("Respuesta")});
-    lstRespuestas_->setMinimumHeight(lstRespuestas_->fontMetrics().height() * 14);
+    // Room for several answers (more scroll), so that the panel, frame and
+    // all, fits a 640 x 480 screen.
+    lstRespuestas_->setMinimumHeight(lstRespuestas_->fontMetrics().height() * 9);
     capaDiagnostico->addWidget(lstRespuestas_, 1);
     hojas_->addTab(diagnostico, QStringLiteral("Diagnóstico"));
 

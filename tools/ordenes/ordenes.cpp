@@ -212,8 +212,8 @@ CLI::Validator unoDe(std::vector<std::string> valores) {
         "");
 }
 
-Linea::Linea(std::string nombre, std::string descripcion, int codigoUso)
-    : nombre_(std::move(nombre)), codigoUso_(codigoUso), formato_(std::make_shared<Formato>()),
+Linea::Linea(std::string nombre, std::string descripcion)
+    : nombre_(std::move(nombre)), formato_(std::make_shared<Formato>()),
       app_(std::move(descripcion), nombre_) {
     // Before any subcommand, which takes these from its parent.
     app_.formatter(formato_);
@@ -234,8 +234,8 @@ void Linea::pie(const Pie& p) {
     std::string texto = p.notas;
     auto estados = p.estados;
     if (std::none_of(estados.begin(), estados.end(),
-                     [this](const auto& e) { return e.first == codigoUso_; }))
-        estados.emplace_back(codigoUso_, "uso incorrecto");
+                     [](const auto& e) { return e.first == USO_INCORRECTO; }))
+        estados.emplace_back(USO_INCORRECTO, "uso incorrecto");
     std::sort(estados.begin(), estados.end());
     if (!texto.empty())
         texto += "\n";
@@ -268,7 +268,7 @@ std::optional<int> Linea::analizar(const std::vector<std::string>& argumentos, s
     } catch (const CLI::ParseError& e) {
         errores << nombre_ << ": " << mensaje(e) << "\nPruebe \"" << nombre_
                 << " --help\" para más información.\n";
-        return codigoUso_;
+        return USO_INCORRECTO;
     }
     if (!textoMaquina_.empty())
         maquina_ = std::filesystem::absolute(textoMaquina_);

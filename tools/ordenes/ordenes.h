@@ -2,7 +2,7 @@
 // (CLI11): -h and --help print the usage on standard output and exit 0,
 // --version prints the project's version, a wrong use (an unknown option, a
 // missing operand or value, a value that does not fit) is said on standard
-// error with the command's exit code for it, and --maquina names a machine.
+// error and exits USO_INCORRECTO, and --maquina names a machine.
 //
 // The help is written in one house format, which mirasol-manual turns into
 // the command's man page and bash completion (manual.h):
@@ -34,6 +34,9 @@ namespace ordenes {
 // The project's version (CMake's PROJECT_VERSION).
 const char* version();
 
+// The exit status of a wrong use, the same for every host command.
+inline constexpr int USO_INCORRECTO = 2;
+
 // The column at which descriptions start, and the width of the help's lines.
 inline constexpr size_t COLUMNA_DESCRIPCION = 30;
 inline constexpr size_t ANCHO = 79;
@@ -58,9 +61,8 @@ private:
 // option's type_name: DIR, FICHERO, N...) are Spanish.
 class Linea {
 public:
-    // `descripcion`: the command's paragraphs (see above); `codigoUso`: the
-    // exit status of a wrong use.
-    Linea(std::string nombre, std::string descripcion, int codigoUso = 2);
+    // `descripcion`: the command's paragraphs (see above).
+    Linea(std::string nombre, std::string descripcion);
 
     CLI::App& app() { return app_; }
     const std::string& nombre() const { return nombre_; }
@@ -90,8 +92,8 @@ public:
 
     // Parses the arguments (after the program's name). None: the command
     // runs. Otherwise the status to exit with: 0 after the help or the
-    // version, printed on `salida`; the wrong use's code after its message
-    // on `errores`.
+    // version, printed on `salida`; USO_INCORRECTO after the wrong use's
+    // message on `errores`.
     std::optional<int> analizar(const std::vector<std::string>& argumentos, std::ostream& salida,
                                 std::ostream& errores);
     std::optional<int> analizar(int argc, char** argv, std::ostream& salida, std::ostream& errores);
@@ -101,7 +103,6 @@ public:
 
 private:
     std::string nombre_;
-    int codigoUso_;
     std::shared_ptr<Formato> formato_;
     CLI::App app_;
     std::string textoMaquina_;

@@ -66,6 +66,9 @@ PropiedadesMarcado::PropiedadesMarcado() {
     chkLlamadaEspera_ = new QCheckBox(QStringLiteral("Desactivar la llamada en espera marcando:"));
     chkLlamadaEspera_->setObjectName("chkLlamadaEspera");
     txtLlamadaEspera_ = campo("txtLlamadaEspera");
+    // Its label is the check box, which is no buddy.
+    txtLlamadaEspera_->setAccessibleName(
+        QStringLiteral("Código para desactivar la llamada en espera"));
     formulario->addRow(chkLlamadaEspera_, txtLlamadaEspera_);
     optTonos_ = new QRadioButton(QStringLiteral("&Tonos"));
     optTonos_->setObjectName("optTonos");
@@ -80,10 +83,12 @@ PropiedadesMarcado::PropiedadesMarcado() {
     auto* botones = new QDialogButtonBox;
     auto* aceptar = botones->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
     aceptar->setObjectName("cmdAceptar");
-    aceptar->setDefault(true);
     botones->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole)
         ->setObjectName("cmdCancelar");
     capa->addWidget(botones);
+    // Once the button is the dialog's: before, the dialog would not know it
+    // and would make the first button of the dialog its default.
+    aceptar->setDefault(true);
 
     connect(txtLlamadaEspera_, &QLineEdit::textEdited, this,
             [this] { chkLlamadaEspera_->setChecked(true); });
