@@ -122,8 +122,6 @@ bool ReaccionarCodigo(int codigo) {
 }
 
 int ModoCpi(const OrdenArranque& orden) {
-    // A session's end asks nothing more and installs no further file.
-    VigilarFinSesion();
     if (OtraInstancia()) {
         cargarBiblioteca();
         MensajeError("Finalice antes su sesión con Mirasol."_cp1252);
@@ -148,6 +146,7 @@ int ModoCpi(const OrdenArranque& orden) {
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();
+    // After the session's end (fin_sesion.h) no further file is installed.
     for (const std::string& fichero : orden.ficheros) {
         if (FinSesionPedido())
             return SALIDA_FALLO;

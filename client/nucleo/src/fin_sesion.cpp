@@ -119,20 +119,6 @@ bool FinSesionPedido() {
     return pedido.load();
 }
 
-void PedirFinSesion() {
-    if (tubo[0] >= 0)
-        alRecibir(0);
-    else
-        pedido.store(true);
-}
-
-void OlvidarFinSesion() {
-    pedido.store(false);
-    char bytes[16];
-    while (tubo[0] >= 0 && ::read(tubo[0], bytes, sizeof bytes) > 0) {
-    }
-}
-
 int RespuestaCancelada(unsigned estilo) {
     switch (estilo & 0x0F) {
     case pi::MB_OKCANCEL:

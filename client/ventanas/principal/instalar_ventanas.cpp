@@ -109,11 +109,9 @@ public:
     }
 };
 
-} // namespace
-
-std::function<void()> alFinSesion;
-
-void TerminarPorFinSesion() {
+// The menu and every dialog open count as cancelled, and so does any dialog
+// shown from now on; then the program's own ending runs from the loop.
+void terminarPorFinSesion() {
     static RechazoDeDialogos rechazo;
     static bool instalado = false;
     if (!instalado) {
@@ -134,6 +132,10 @@ void TerminarPorFinSesion() {
         });
 }
 
+} // namespace
+
+std::function<void()> alFinSesion;
+
 void VigilarFinEnVentanas() {
     static QSocketNotifier* vigia = nullptr;
     int tubo = DescriptorFinSesion();
@@ -148,7 +150,7 @@ void VigilarFinEnVentanas() {
         if (terminando)
             return;
         terminando = true;
-        TerminarPorFinSesion();
+        terminarPorFinSesion();
     });
 }
 

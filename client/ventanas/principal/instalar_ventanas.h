@@ -18,7 +18,5 @@ void VigilarFinEnVentanas();
 // What ends the program at the session's end (the connection workflow's);
 // without it the windows only cancel what is open.
 extern std::function<void()> alFinSesion;
-// What VigilarFinEnVentanas does when the end comes (for the tests).
-void TerminarPorFinSesion();
 
 } // namespace cliente

@@ -33,10 +33,6 @@ platform::interaction::Provider* ProveedorEnUso();
 
 // Whether the end was asked.
 bool FinSesionPedido();
-// Asks it from inside the program, as the handlers do.
-void PedirFinSesion();
-// Forgets a request (a new run, for the tests).
-void OlvidarFinSesion();
 
 // The answer of a box of style `estilo` (MB_ of platform/interaction.h)
 // that counts as cancelled: Cancel where it is offered, No for Yes and No,
