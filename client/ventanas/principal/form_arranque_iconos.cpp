@@ -88,7 +88,7 @@ const QStringList& FormArranque::rotuloIcono(int p) {
     Icono& icono = iconos_[static_cast<size_t>(p)];
     if (!icono.partido) {
         icono.rotulo =
-            partirRotulo(ContenedorIconosInterno->fontMetrics(), deMaquina(icono.nombre));
+            partirRotulo(ContenedorIconosInterno->fontMetrics(), deMaquinaVisible(icono.nombre));
         icono.partido = true;
     }
     return icono.rotulo;

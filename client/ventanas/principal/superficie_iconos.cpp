@@ -110,7 +110,7 @@ public:
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return deMaquina(superficie_->ventana()->iconos()[posicion_].nombre);
+            return deMaquinaVisible(superficie_->ventana()->iconos()[posicion_].nombre);
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}

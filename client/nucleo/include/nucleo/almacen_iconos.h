@@ -18,6 +18,10 @@
 
 namespace cliente {
 
+// The largest icon file that is copied into iconos\ or read for the panel:
+// an icon of a few sizes takes a few kilobytes.
+inline constexpr uint64_t MAXIMO_BYTES_ICONO = 1024 * 1024;
+
 struct EntradaIcono {
     bool enUso = false;
     std::string nombre;  // connection name (Windows-1252)
