@@ -706,7 +706,7 @@ TEST_F(Ventana, UnNombreConControlSeVeSinSusBytes) {
     v->RedibujarIconos();
     ASSERT_EQ(v->iconos().size(), 1u);
     const QChar r(0xFFFD);
-    EXPECT_EQ(v->iconos()[0].rotulo.join(' '), QString("Mi") + r + "[2J" + r + "CPI");
+    EXPECT_EQ(v->rotuloIcono(0).join(' '), QString("Mi") + r + "[2J" + r + "CPI");
     EXPECT_EQ(v->iconos()[0].nombre, nombre);
     capturar(v, "FormArranque-control");
 }
