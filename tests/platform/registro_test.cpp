@@ -158,9 +158,9 @@ TEST_F(Registro, SubclavesConSusValoresDeUnaVez) {
                         std::to_string(tipo) + "/" + std::string(datos));
     };
     ASSERT_EQ(reg::readSubkeyValues(reg::CURRENT_USER, "Lote", tomar), reg::OK);
-    EXPECT_EQ(filas, (std::vector<std::string>{"b/dos/1/otra vez",
-                                               std::string("b/uno/4/\x01\0\0\0", 12), "vacia/-/0/",
-                                               fromUtf8("Árbol/x/3/")}));
+    EXPECT_EQ(filas,
+              (std::vector<std::string>{"b/dos/1/otra vez", std::string("b/uno/4/\x01\0\0\0", 12),
+                                        "vacia/-/0/", fromUtf8("Árbol/x/3/")}));
     filas.clear();
     ASSERT_EQ(reg::readSubkeyValues(raiz, {}, tomar), reg::OK);
     EXPECT_EQ(filas.size(), 4u);

@@ -5,12 +5,12 @@
 // about box it owns, and screenshots of every window into the build's
 // capturas/ folder.
 #include "bombeo_qt.h"
-#include "conexiones_masivas.h"
 #include "comun/convenciones.h"
 #include "comun/imagenes.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
+#include "conexiones_masivas.h"
 #include "dialogos/form_acerca_de.h"
 #include "dialogos/frm_espera.h"
 #include "maquina_cliente.h"
@@ -34,8 +34,8 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTime>
 #include <QTest>
+#include <QTime>
 #include <QUrl>
 #include <fstream>
 #include <functional>
@@ -1062,8 +1062,8 @@ TEST_F(Accesible, ElTecladoLlegaAlPanelYLoRecorre) {
     QTest::keyClick(v->ContenedorIconosInterno, Qt::Key_Return);
     QObject::disconnect(c);
     EXPECT_EQ(conectadas, QStringList{"Conexion 4"});
-    for (auto [tecla, mod] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
-                              std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    for (auto [tecla, mod] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
         QTest::keyClick(v->ContenedorIconosInterno, tecla, mod);
         EXPECT_TRUE(v->MenuPanelIconos->isVisible()) << tecla;
         v->MenuPanelIconos->hide();
