@@ -49,6 +49,9 @@ QTimeEdit* hora(const char* nombre, const char* accesible) {
     h->setObjectName(QString::fromLatin1(nombre));
     h->setDisplayFormat(QStringLiteral("HH:mm"));
     h->setAccessibleName(u(accesible));
+    // The box inside takes the focus: a screen reader names it too.
+    if (auto* caja = h->findChild<QLineEdit*>())
+        caja->setAccessibleName(u(accesible));
     return h;
 }
 
