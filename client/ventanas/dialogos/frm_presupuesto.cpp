@@ -1,12 +1,10 @@
 // The monthly budget dialog.
 #include "dialogos/frm_presupuesto.h"
 
-#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/ventanas_qt.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,11 +35,8 @@ QLineEdit* caja(const char* nombre, const char* accesible, QWidget* padre) {
 
 } // namespace
 
-frmPresupuesto::frmPresupuesto(const std::string& moneda, QWidget* padre) : DialogoCuentas(padre) {
-    setObjectName(QStringLiteral("frmPresupuesto"));
-    setWindowTitle(QStringLiteral("Presupuesto mensual"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+frmPresupuesto::frmPresupuesto(const std::string& moneda, QWidget* padre)
+    : DialogoCuentas("frmPresupuesto", "Presupuesto mensual", padre) {
 
     lblExplicacion = new QLabel(u("Cuando las llamadas de este mes pasen del presupuesto,\n"
                                   "Mirasol se lo dirá antes de cada conexión."),
@@ -55,14 +50,6 @@ frmPresupuesto::frmPresupuesto(const std::string& moneda, QWidget* padre) : Dial
     lblMoneda = new QLabel(deMaquina(moneda), this);
     lblMoneda->setObjectName(QStringLiteral("lblMoneda"));
 
-    cmdAceptar = CrearBoton(this, "cmdAceptar", "&Aceptar");
-    cmdCancelar = CrearBoton(this, "cmdCancelar", "&Cancelar");
-    cmdAceptar->setDefault(true);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdAceptar);
-    botones->addWidget(cmdCancelar);
-
     auto* opciones = new QGridLayout;
     opciones->addWidget(OpcionSinPresupuesto, 0, 0, 1, 3);
     opciones->addWidget(OpcionMinutos, 1, 0);
@@ -74,8 +61,7 @@ frmPresupuesto::frmPresupuesto(const std::string& moneda, QWidget* padre) : Dial
     auto* todo = new QVBoxLayout(this);
     todo->addWidget(lblExplicacion);
     todo->addLayout(opciones);
-    todo->addLayout(botones);
-    todo->setSizeConstraint(QLayout::SetFixedSize);
+    terminar(todo);
 
     sesion::Presupuesto p = sesion::Presupuesto::leer();
     if (p.minutos) {
@@ -87,11 +73,8 @@ frmPresupuesto::frmPresupuesto(const std::string& moneda, QWidget* padre) : Dial
     } else {
         OpcionSinPresupuesto->setChecked(true);
     }
-    FijarTemaAyuda(this, TEMA_TARIFA);
     connect(OpcionMinutos, &QRadioButton::toggled, this, &frmPresupuesto::habilitar);
     connect(OpcionCoste, &QRadioButton::toggled, this, &frmPresupuesto::habilitar);
-    connect(cmdAceptar, &QPushButton::clicked, this, &frmPresupuesto::aceptar);
-    connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
     habilitar();
 }
 

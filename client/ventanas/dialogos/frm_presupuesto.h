@@ -25,11 +25,10 @@ public:
     QRadioButton *OpcionSinPresupuesto, *OpcionMinutos, *OpcionCoste;
     QLineEdit *txtMinutos, *txtCoste;
     QLabel* lblMoneda;
-    QPushButton *cmdAceptar, *cmdCancelar;
 
 private:
     void habilitar();
-    void aceptar();
+    void aceptar() override;
 };
 
 } // namespace cliente

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -79,6 +78,29 @@ bool LeerImporte(QLineEdit* caja, sesion::Importe* importe) {
     return false;
 }
 
+DialogoCuentas::DialogoCuentas(const char* nombre, const char* titulo, QWidget* padre)
+    : DialogoConfiguracion(padre) {
+    setObjectName(QString::fromLatin1(nombre));
+    setWindowTitle(u(titulo));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    FijarTemaAyuda(this, TEMA_TARIFA);
+    cmdAceptar = CrearBoton(this, "cmdAceptar", "&Aceptar");
+    cmdCancelar = CrearBoton(this, "cmdCancelar", "&Cancelar");
+    cmdAceptar->setDefault(true);
+    connect(cmdAceptar, &QPushButton::clicked, this, [this] { aceptar(); });
+    connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void DialogoCuentas::terminar(QVBoxLayout* columna) {
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAceptar);
+    botones->addWidget(cmdCancelar);
+    columna->addLayout(botones);
+    columna->setSizeConstraint(QLayout::SetFixedSize);
+}
+
 void DialogoCuentas::keyPressEvent(QKeyEvent* evento) {
     if (evento->key() == Qt::Key_F1) {
         AbrirTemaAyuda(QApplication::focusWidget() ? QApplication::focusWidget() : this);
@@ -89,11 +111,7 @@ void DialogoCuentas::keyPressEvent(QKeyEvent* evento) {
 }
 
 frmTarifa::frmTarifa(const std::string& conexion, QWidget* padre)
-    : DialogoCuentas(padre), conexion_(conexion) {
-    setObjectName(QStringLiteral("frmTarifa"));
-    setWindowTitle(QStringLiteral("Tarifa"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    : DialogoCuentas("frmTarifa", "Tarifa", padre), conexion_(conexion) {
 
     lblConexion = new QLabel(u("Conexión: ") + deMaquina(conexion), this);
     lblConexion->setObjectName(QStringLiteral("lblConexion"));
@@ -130,27 +148,15 @@ frmTarifa::frmTarifa(const std::string& conexion, QWidget* padre)
     reducida->addLayout(franja);
     reducida->addWidget(OpcionFinDeSemana);
 
-    cmdAceptar = CrearBoton(this, "cmdAceptar", "&Aceptar");
-    cmdCancelar = CrearBoton(this, "cmdCancelar", "&Cancelar");
-    cmdAceptar->setDefault(true);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdAceptar);
-    botones->addWidget(cmdCancelar);
-
     auto* todo = new QVBoxLayout(this);
     todo->addWidget(lblConexion);
     todo->addWidget(OpcionTarifa);
     todo->addWidget(FrameImportes);
     todo->addWidget(FrameReducida);
-    todo->addLayout(botones);
-    todo->setSizeConstraint(QLayout::SetFixedSize);
+    terminar(todo);
 
-    FijarTemaAyuda(this, TEMA_TARIFA);
     connect(OpcionTarifa, &QCheckBox::toggled, this, &frmTarifa::habilitar);
     connect(OpcionFranja, &QCheckBox::toggled, this, &frmTarifa::habilitar);
-    connect(cmdAceptar, &QPushButton::clicked, this, &frmTarifa::aceptar);
-    connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
     cargar();
 }
 

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTimeEdit;
+class QVBoxLayout;
 
 namespace cliente {
 
@@ -25,13 +26,21 @@ inline constexpr int TEMA_TARIFA = 40;
 // text is not one.
 bool LeerImporte(QLineEdit* caja, sesion::Importe* importe);
 
-// F1 opens the focused control's topic of the application help file.
+// What the tariff and budget dialogs share: a fixed size, "Aceptar" (the
+// default, which runs aceptar()) and "Cancelar" at the bottom right, and
+// F1 on the focused control's topic of the application help file.
 class DialogoCuentas : public DialogoConfiguracion {
     Q_OBJECT
 public:
-    using DialogoConfiguracion::DialogoConfiguracion;
+    DialogoCuentas(const char* nombre, const char* titulo, QWidget* padre);
+
+    QPushButton *cmdAceptar, *cmdCancelar;
 
 protected:
+    // Ends the dialog's column with the buttons' row.
+    void terminar(QVBoxLayout* columna);
+    // Checks and stores what the dialog holds, and closes it when that is done.
+    virtual void aceptar() = 0;
     void keyPressEvent(QKeyEvent* evento) override;
 };
 
@@ -48,12 +57,11 @@ public:
     QLineEdit *txtEstablecimiento, *txtMinuto, *txtReducido, *txtMoneda;
     QCheckBox *OpcionFranja, *OpcionFinDeSemana;
     QTimeEdit *txtDesde, *txtHasta;
-    QPushButton *cmdAceptar, *cmdCancelar;
 
 private:
     void cargar();
     void habilitar();
-    void aceptar();
+    void aceptar() override;
 
     std::string conexion_;
 };

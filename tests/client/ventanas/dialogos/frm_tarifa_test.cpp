@@ -6,10 +6,8 @@
 #include "dialogos/frm_presupuesto.h"
 #include "dialogos/frm_tarifa.h"
 #include "dialogos/pagina_resumen.h"
-#include "espera.h"
 #include "maquina_cliente.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,12 +19,9 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QtTest/QTest>
-#include <filesystem>
-#include <fstream>
 
 using namespace prueba;
 using namespace cliente;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -44,18 +39,6 @@ void procesar() {
 void escribir(QLineEdit* caja, const char* texto) {
     caja->selectAll();
     QTest::keyClicks(caja, QString::fromUtf8(texto));
-}
-
-// Every control of the dialog that takes focus has a name for assistive
-// technology.
-void conNombres(QWidget* dialogo) {
-    for (QWidget* w : dialogo->findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(dialogo))
-            continue;
-        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
-        ASSERT_TRUE(i);
-        EXPECT_FALSE(i->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
-    }
 }
 
 class Cuentas : public MaquinaCliente {
@@ -111,20 +94,12 @@ TEST_F(Cuentas, TarifaDesdeElResumen) {
         d->OpcionFranja->click();
         EXPECT_EQ(d->txtDesde->time(), QTime(22, 0)) << "the night's band is offered";
         EXPECT_EQ(d->txtHasta->time(), QTime(8, 0));
-        conNombres(d);
+        conNombresAccesibles(d);
         capturar(d, "frmTarifa");
         // F1: the dialogs' topic of the application help file.
-        std::string marca = (maquina.raiz() / "ayuda.txt").string();
-        ponerPrograma("C:\\WINDOWS\\winhlp32.exe", "printf '%s\\n' \"$*\" > '" + marca +
-                                                       ".tmp'; mv '" + marca + ".tmp' '" + marca +
-                                                       "'");
         FijarFicheroAyuda("C:\\castamar\\mslgr.hlp");
-        QTest::keyClick(d->txtMinuto, Qt::Key_F1);
-        EXPECT_TRUE(esperarCondicion([&] { return fs::exists(marca); }));
-        std::ifstream f(marca);
-        std::string orden;
-        std::getline(f, orden);
-        EXPECT_EQ(orden, "-n 40 C:\\castamar\\mslgr.hlp");
+        EXPECT_EQ(ordenDeAyuda([&] { QTest::keyClick(d->txtMinuto, Qt::Key_F1); }),
+                  "-n 40 C:\\castamar\\mslgr.hlp");
         d->cmdAceptar->click();
     });
     pagina->cmdTarifa->click();
@@ -198,7 +173,7 @@ TEST_F(Cuentas, Presupuesto) {
         d->cmdAceptar->click();
         EXPECT_TRUE(d->isVisible());
         escribir(d->txtMinutos, "600");
-        conNombres(d);
+        conNombresAccesibles(d);
         capturar(d, "frmPresupuesto");
         d->cmdAceptar->click();
     });

@@ -10,10 +10,8 @@
 #include "dialogos/frm_tarifa.h"
 #include "dialogos/grafico_dias.h"
 #include "dialogos/pagina_resumen.h"
-#include "espera.h"
 #include "maquina_cliente.h"
 
-#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -252,9 +250,10 @@ TEST_F(Resumen, ExportarPorGuardarComo) {
     EXPECT_EQ(cajas.pendientes(), 0u);
 }
 
-// The pages change with Ctrl+Tab and Ctrl+PgUp; the page's controls are
-// reached by their access keys; every control that takes focus has a name
-// for assistive technology; F1 opens the viewer's topic.
+// The pages change with Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp,
+// and with the tabs' access keys; the page's controls are reached by their
+// access keys; every control that takes focus has a name for assistive
+// technology; F1 opens the viewer's topic.
 TEST_F(Resumen, Teclado) {
     escribirDiciembre();
     frmDiario1* v = cliente::Visor();
@@ -265,6 +264,10 @@ TEST_F(Resumen, Teclado) {
     QTest::keyClick(v, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(v->Agenda->currentIndex(), frmDiario1::HOJA_RESUMEN);
     QTest::keyClick(v, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(v->Agenda->currentIndex(), frmDiario1::HOJA_DIARIO);
+    QTest::keyClick(v, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(v->Agenda->currentIndex(), frmDiario1::HOJA_RESUMEN) << "round to the last";
+    QTest::keyClick(v, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(v->Agenda->currentIndex(), frmDiario1::HOJA_DIARIO);
     QTest::keyClick(v, Qt::Key_R, Qt::AltModifier);
     EXPECT_EQ(v->Agenda->currentIndex(), frmDiario1::HOJA_RESUMEN);
@@ -280,26 +283,9 @@ TEST_F(Resumen, Teclado) {
     QTest::keyClick(p->ListaTotales, Qt::Key_Up);
     EXPECT_EQ(p->conexionElegida(), "Trabajo") << "the row above the total";
 
-    for (QWidget* w : p->findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(p))
-            continue;
-        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
-        ASSERT_TRUE(i);
-        EXPECT_FALSE(i->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
-    }
-
-    std::string marca = (maquina.raiz() / "ayuda.txt").string();
-    ponerPrograma("C:\\WINDOWS\\winhlp32.exe", "printf '%s\\n' \"$*\" > '" + marca + ".tmp'; mv '" +
-                                                   marca + ".tmp' '" + marca + "'");
-    QTest::keyClick(p->ListaTotales, Qt::Key_F1);
-    EXPECT_TRUE(esperarCondicion([&] {
-        QApplication::processEvents();
-        return fs::exists(marca);
-    }));
-    std::ifstream f(marca);
-    std::string orden;
-    std::getline(f, orden);
-    EXPECT_EQ(orden, "-n 4 C:\\castamar\\mirasol.hlp");
+    conNombresAccesibles(p);
+    EXPECT_EQ(ordenDeAyuda([&] { QTest::keyClick(p->ListaTotales, Qt::Key_F1); }),
+              "-n 4 C:\\castamar\\mirasol.hlp");
 }
 
 } // namespace
