@@ -47,7 +47,7 @@ frmPresupuesto::frmPresupuesto(const std::string& moneda, QWidget* padre)
     OpcionCoste = opcion("OpcionCoste", "&Coste de las llamadas al mes:", this);
     txtMinutos = caja("txtMinutos", "Minutos de conexión al mes", this);
     txtCoste = caja("txtCoste", "Coste de las llamadas al mes", this);
-    lblMoneda = new QLabel(deMaquina(moneda), this);
+    lblMoneda = new QLabel(deMaquinaVisible(moneda), this);
     lblMoneda->setObjectName(QStringLiteral("lblMoneda"));
 
     auto* opciones = new QGridLayout;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace cliente {
 namespace {
@@ -113,7 +114,7 @@ void DialogoCuentas::keyPressEvent(QKeyEvent* evento) {
 frmTarifa::frmTarifa(const std::string& conexion, QWidget* padre)
     : DialogoCuentas("frmTarifa", "Tarifa", padre), conexion_(conexion) {
 
-    lblConexion = new QLabel(u("Conexión: ") + deMaquina(conexion), this);
+    lblConexion = new QLabel(u("Conexión: ") + deMaquinaVisible(conexion), this);
     lblConexion->setObjectName(QStringLiteral("lblConexion"));
     OpcionTarifa = new QCheckBox(u("&Aplicar una tarifa a esta conexión"), this);
     OpcionTarifa->setObjectName(QStringLiteral("OpcionTarifa"));
@@ -203,7 +204,11 @@ void frmTarifa::aceptar() {
     if (!LeerImporte(txtEstablecimiento, &t.establecimiento) ||
         !LeerImporte(txtMinuto, &t.minuto) || !LeerImporte(txtReducido, &t.minutoReducido))
         return;
-    if (!aMaquina(txtMoneda->text().trimmed(), &t.moneda)) {
+    // A currency the machine cannot hold, or with control characters, is
+    // refused.
+    auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    if (!aMaquina(txtMoneda->text().trimmed(), &t.moneda) ||
+        std::any_of(t.moneda.begin(), t.moneda.end(), control)) {
         MensajeError(u("La moneda tiene letras que Mirasol no puede guardar."));
         txtMoneda->setFocus();
         return;

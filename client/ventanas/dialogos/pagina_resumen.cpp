@@ -49,7 +49,7 @@ QString duracion(uint64_t s) {
 
 QString importe(sesion::Importe i, const std::string& moneda) {
     QString t = QString::fromStdString(sesion::textoImporte(i, 2, ','));
-    return moneda.empty() ? t : t + QLatin1Char(' ') + deMaquina(moneda);
+    return moneda.empty() ? t : t + QLatin1Char(' ') + deMaquinaVisible(moneda);
 }
 
 int diasDelMes(int anio, int mes) {
@@ -266,7 +266,7 @@ void PaginaResumen::mostrarMes() {
     QTreeWidgetItem* elegir = nullptr;
     for (const sesion::Fila& f : filas) {
         std::string moneda = cuentas_->moneda(f.conexion);
-        QTreeWidgetItem* e = anadir(deMaquina(f.conexion), f.totales, moneda);
+        QTreeWidgetItem* e = anadir(deMaquinaVisible(f.conexion), f.totales, moneda);
         e->setData(CONEXION, Qt::UserRole, QByteArray::fromStdString(f.conexion));
         if (!antes.empty() && f.conexion == antes)
             elegir = e;
@@ -286,7 +286,7 @@ void PaginaResumen::mostrarMes() {
     ListaTotales->setCurrentItem(elegir ? elegir : fila);
 
     if (!error_.empty())
-        lblAviso->setText(deMaquina(error_));
+        lblAviso->setText(deMaquinaVisible(error_));
     else if (cuentas_->noReconocidas() > 0)
         lblAviso->setText(u("líneas no reconocidas: ") +
                           QString::number(cuentas_->noReconocidas()));
@@ -312,7 +312,7 @@ void PaginaResumen::mostrarGrafico() {
         cuentas_->segundosPorDia(anio_, mes_, conexion.empty() ? nullptr : &conexion));
     lblGrafico->setText(
         u("Tiempo de línea por día: ") +
-        (conexion.empty() ? QStringLiteral("todas las conexiones") : deMaquina(conexion)));
+        (conexion.empty() ? QStringLiteral("todas las conexiones") : deMaquinaVisible(conexion)));
     Habilitar(cmdTarifa, !conexion.empty());
 }
 

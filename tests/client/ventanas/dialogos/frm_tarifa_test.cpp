@@ -116,8 +116,9 @@ TEST_F(Cuentas, TarifaDesdeElResumen) {
     EXPECT_EQ(pagina->conexionElegida(), "Trabajo");
 }
 
-// An amount that is not one is refused with the box and its box focused;
-// the dialog stays open until it is put right. A stored tariff is shown, and
+// An amount that is not one is refused with the box and its box focused,
+// and so is a currency with a control character; the dialog stays open
+// until it is put right. A stored tariff is shown, and
 // clearing "Aplicar" removes it.
 TEST_F(Cuentas, ImportesYQuitarLaTarifa) {
     sesion::Tarifa t;
@@ -142,6 +143,11 @@ TEST_F(Cuentas, ImportesYQuitarLaTarifa) {
             EXPECT_TRUE(d->isVisible()) << malo;
             EXPECT_TRUE(d->txtReducido->hasFocus()) << malo;
         }
+        escribir(d->txtReducido, "0");
+        d->txtMoneda->setText(QStringLiteral("EU\x1b"));
+        error("La moneda tiene letras que Mirasol no puede guardar.");
+        d->cmdAceptar->click();
+        EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(leerTexto(HKEY_CURRENT_USER, TARIFA, "minutoReducido"), "0.00");
         d->OpcionTarifa->click();
         d->cmdAceptar->click();

@@ -217,6 +217,22 @@ TEST_F(Resumen, SigueAlDiario) {
     EXPECT_EQ(p->lblAviso->text(), "");
 }
 
+// A connection's name with control characters shows them as the
+// replacement character, in the list and over the bars.
+TEST_F(Resumen, LosCaracteresDeControlSeVen) {
+    const std::string nombre = "Mi\x1b[2J\x7f"
+                               "CPI";
+    escribir({linea("01-dic-2026", "10:00:00", INICIO, nombre),
+              linea("01-dic-2026", "10:00:30", FIN, nombre)});
+    PaginaResumen* p = mostrar();
+    elegirMes(p, "diciembre de 2026");
+    p->ListaTotales->setCurrentItem(p->ListaTotales->topLevelItem(0));
+    const QChar r(0xFFFD);
+    EXPECT_EQ(celda(p->ListaTotales, 0, 0), QString("Mi") + r + "[2J" + r + "CPI");
+    EXPECT_EQ(p->conexionElegida(), nombre);
+    EXPECT_TRUE(p->lblGrafico->text().endsWith(QString("Mi") + r + "[2J" + r + "CPI"));
+}
+
 // "Exportar...": the machine's "Guardar como" for a CSV file, which then
 // holds the month's rows; cancelling writes nothing.
 TEST_F(Resumen, ExportarPorGuardarComo) {
