@@ -187,7 +187,8 @@ TEST_F(Resumen, TotalesDelMesPorConexion) {
 }
 
 // Lines written while the page is open are read with the next repaint;
-// a repaint of an unchanged log reads nothing; emptying the log empties the
+// a repaint of an unchanged log reads nothing, nor does a hidden viewer;
+// showing the viewer again reads the log; emptying the log empties the
 // page.
 TEST_F(Resumen, SigueAlDiario) {
     escribirDiciembre();
@@ -208,6 +209,18 @@ TEST_F(Resumen, SigueAlDiario) {
     EXPECT_EQ(fila(p->ListaTotales, 1), "Trabajo|2|0|2:50:00|2:30:00|");
     p->ListaTotales->setCurrentItem(p->ListaTotales->topLevelItem(1));
     EXPECT_EQ(p->Grafico->escala().unidad, 3600u) << "hours above two hours a day";
+
+    // Hidden, it reads nothing; shown again, it reads the log once more.
+    cliente::Visor()->close();
+    escribir({linea("05-dic-2026", "12:00:00", INICIO, "Casa"),
+              linea("05-dic-2026", "12:01:00", FIN, "Casa")});
+    AvisarVisor();
+    procesar();
+    EXPECT_EQ(p->lecturas(), lecturas + 1);
+    cliente::Visor()->show();
+    procesar();
+    EXPECT_EQ(p->lecturas(), lecturas + 2);
+    EXPECT_EQ(fila(p->ListaTotales, 0), "Casa|3|1|0:21:00|0:20:00|");
 
     pregunta("¿Desea eliminar toda la información\rdel diario de sesiones?", ui::IDYES);
     cliente::Visor()->menuVaciar->trigger();
