@@ -189,7 +189,7 @@ void PaginaResumen::refrescar(bool siempre) {
     if (!siempre && firma_ && *firma_ == ahora)
         return;
     int anterior = PunteroPantalla();
-    FijarPunteroPantalla(PUNTERO_ESPERA);
+    FijarPunteroPantalla(PUNTERO_FLECHA_ESPERA);
     sesion::Cuentas cuentas;
     std::string error;
     error_.clear();
