@@ -119,7 +119,7 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     // The program ends by its exit procedure, never because the viewer is
     // the last window left.
     setAttribute(Qt::WA_QuitOnClose, false);
-    FijarTemaAyuda(this, TEMA_AYUDA);
+    AyudaConF1(this, TEMA_AYUDA, "mirasol.hlp");
     IconosForm = {dibujarIcono(false), dibujarIcono(true)};
     setWindowIcon(IconosForm[0]);
     crearMenus();
@@ -222,15 +222,6 @@ void frmDiario1::closeEvent(QCloseEvent* evento) {
 void frmDiario1::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
     solicitarRefresco();
-}
-
-void frmDiario1::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_F1) {
-        AbrirTemaAyuda(this, DirectorioPrograma() + "mirasol.hlp");
-        evento->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(evento);
 }
 
 void frmDiario1::solicitarRefresco() {
