@@ -149,6 +149,10 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     BarraS = new QScrollBar(Qt::Vertical, Cuadro);
     BarraS->setObjectName(QStringLiteral("BarraS"));
     BarraS->setRange(0, MAXIMO_BARRA);
+    // The keyboard scrolls the log through the bar: the arrows by a line,
+    // the page keys by half the rows, Home and End to either end.
+    BarraS->setFocusPolicy(Qt::StrongFocus);
+    BarraS->setAccessibleName(windowTitle());
     BarraS->hide();
     connect(BarraS, &QScrollBar::valueChanged, this, &frmDiario1::barraMovida);
     lineaArrastre_ = new QFrame(Cuadro);
