@@ -62,15 +62,7 @@ namespace {
 
 // The stack first, for the whole program: the application registers with it
 // when it is made, by the machine's environment that comes next.
-prueba::PilaAccesible* laPila = nullptr;
-struct ConPila : ::testing::Environment {
-    void SetUp() override { laPila = new prueba::PilaAccesible; }
-    void TearDown() override {
-        delete laPila;
-        laPila = nullptr;
-    }
-};
-const auto* const PILA = ::testing::AddGlobalTestEnvironment(new ConPila);
+const auto* const PILA = ::testing::AddGlobalTestEnvironment(new prueba::EntornoAccesible);
 const auto* const ENTORNO = ::testing::AddGlobalTestEnvironment(
     new prueba::EntornoCliente(prueba::CON_ULTRAMAR | prueba::CON_VENTANA, "34"));
 
@@ -398,7 +390,8 @@ const std::vector<Fila>& filas() {
 class Teclado : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(laPila && laPila->lista()) << (laPila ? laPila->fallo() : "");
+        prueba::PilaAccesible* pila = prueba::laPila();
+        ASSERT_TRUE(pila && pila->lista()) << (pila ? pila->fallo() : "");
         BorrarClave(HKEY_CURRENT_USER, CONEXIONES);
         BorrarClave(HKEY_CURRENT_USER, ICONOS);
         for (const char* n : {"Casa", "Trabajo"})
