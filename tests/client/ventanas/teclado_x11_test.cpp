@@ -15,6 +15,7 @@
 #include "accesibilidad.h"
 #include "bombeo_qt.h"
 #include "comun/textos_interfaz.h"
+#include "cuentas.h"
 #include "dialogos/form_acerca_de.h"
 #include "dialogos/form_def_conexion.h"
 #include "dialogos/form_sel_conexion.h"
@@ -25,7 +26,9 @@
 #include "dialogos/frm_localizacion.h"
 #include "dialogos/frm_naveg.h"
 #include "dialogos/frm_preferencias.h"
+#include "dialogos/frm_presupuesto.h"
 #include "dialogos/frm_sel_pais_ultramar.h"
+#include "dialogos/frm_tarifa.h"
 #include "dialogos/modem_ultramar.h"
 #include "maquina_cliente.h"
 #include "nucleo/rutas.h"
@@ -374,6 +377,36 @@ const std::vector<Fila>& filas() {
              EXPECT_EQ(static_cast<FrmSelPaisUltramar*>(d)->pais(),
                        ListarPaisesUltramar().front().nombre);
          }},
+        // The tariff of a connection typed from the keyboard.
+        {"Tarifa", [] { return std::make_unique<frmTarifa>("Trabajo", mundo.ventana); },
+         "OpcionTarifa", "cmdAceptar", TEMA_TARIFA, "mslgr.hlp",
+         [](prueba::ProveedorGuionizado&) {
+             tecla(Qt::Key_Space);
+             tecla(Qt::Key_Tab);
+             ASSERT_EQ(nombreFoco(), QStringLiteral("txtEstablecimiento"));
+             escribir("0,15");
+             tecla(Qt::Key_Tab);
+             escribir("0,02");
+         },
+         Intro::Acepta,
+         [](QDialog*) {
+             auto t = sesion::Tarifa::leer("Trabajo");
+             ASSERT_TRUE(t);
+             EXPECT_EQ(sesion::textoImporte(t->establecimiento, 4, ','), "0,15");
+             EXPECT_EQ(sesion::textoImporte(t->minuto, 4, ','), "0,02");
+         }},
+        // The arrows move the choice along the options.
+        {"Presupuesto mensual",
+         [] { return std::make_unique<frmPresupuesto>("EUR", mundo.ventana); },
+         "OpcionSinPresupuesto", "cmdAceptar", TEMA_TARIFA, "mslgr.hlp",
+         [](prueba::ProveedorGuionizado&) {
+             tecla(Qt::Key_Down);
+             ASSERT_EQ(nombreFoco(), QStringLiteral("OpcionMinutos"));
+             tecla(Qt::Key_Tab);
+             ASSERT_EQ(nombreFoco(), QStringLiteral("txtMinutos"));
+             escribir("600");
+         },
+         Intro::Acepta, [](QDialog*) { EXPECT_EQ(sesion::Presupuesto::leer().minutos, 600u); }},
         {"Configuración avanzada",
          dialogo<ModemUltramar>,
          "OpcionDefecto",

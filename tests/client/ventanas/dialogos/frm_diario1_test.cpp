@@ -138,14 +138,17 @@ TEST_F(Visor, CienLineasEnVeinteFilas) {
     capturarVisor(v, "frmDiario1");
 }
 
-// The keys scroll the log from the bar, which takes the focus when the
-// viewer opens: Home to the first line, the arrows by a line, the page keys
-// by half the rows, End to the newest.
+// The keys scroll the log from the bar, which Tab reaches from the tab
+// strip: Home to the first line, the arrows by a line, the page keys by
+// half the rows, End to the newest.
 TEST_F(Visor, ElTecladoDesplazaElDiario) {
     escribirLineas(1, 100);
     frmDiario1* v = mostrar(20);
     v->activateWindow();
-    ASSERT_TRUE(prueba::esperarQue([v] { return v->BarraS->hasFocus(); }));
+    ASSERT_TRUE(prueba::esperarQue([v] { return v->isActiveWindow(); }));
+    v->Agenda->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(v->Agenda, Qt::Key_Tab);
+    ASSERT_TRUE(v->BarraS->hasFocus());
     const std::pair<Qt::Key, const char*> pasos[] = {{Qt::Key_Home, " 1 a 20 (20%)"},
                                                      {Qt::Key_Down, " 2 a 21 (21%)"},
                                                      {Qt::Key_PageDown, " 12 a 31 (31%)"},
