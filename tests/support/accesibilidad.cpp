@@ -126,23 +126,6 @@ std::vector<std::string> campos(const std::string& linea, char separador) {
 
 } // namespace
 
-namespace {
-PilaAccesible* pilaDelPrograma = nullptr;
-}
-
-void EntornoPilaAccesible::SetUp() {
-    pilaDelPrograma = new PilaAccesible;
-}
-
-void EntornoPilaAccesible::TearDown() {
-    delete pilaDelPrograma;
-    pilaDelPrograma = nullptr;
-}
-
-PilaAccesible* EntornoPilaAccesible::pila() {
-    return pilaDelPrograma;
-}
-
 PilaAccesible::PilaAccesible() {
     if (!std::getenv("DISPLAY")) {
         fallo_ = "sin pantalla: la pila accesible necesita el servidor X de la prueba";
@@ -204,6 +187,23 @@ PilaAccesible::~PilaAccesible() {
 
 bool NodoAccesible::tiene(std::string_view estado) const {
     return std::find(estados.begin(), estados.end(), estado) != estados.end();
+}
+
+namespace {
+PilaAccesible* pilaDelPrograma = nullptr;
+} // namespace
+
+void EntornoAccesible::SetUp() {
+    pilaDelPrograma = new PilaAccesible;
+}
+
+void EntornoAccesible::TearDown() {
+    delete pilaDelPrograma;
+    pilaDelPrograma = nullptr;
+}
+
+PilaAccesible* laPila() {
+    return pilaDelPrograma;
 }
 
 std::vector<NodoAccesible> arbolAccesible(pid_t pid, const std::function<void()>& mientras,

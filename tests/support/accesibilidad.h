@@ -53,18 +53,21 @@ private:
     std::string fallo_;
 };
 
-// The stack for a whole test program, as its first global environment (the
-// application registers with the stack when it is made, so the stack must
-// come first): `const auto* const PILA =
-// ::testing::AddGlobalTestEnvironment(new prueba::EntornoPilaAccesible);`,
-// declared before the environment that makes the application.
-class EntornoPilaAccesible : public ::testing::Environment {
+// The stack for a whole test program, started before the program's
+// QApplication and stopped after its last test: registered ahead of the
+// environment that makes the application,
+//
+//   const auto* const PILA =
+//       ::testing::AddGlobalTestEnvironment(new prueba::EntornoAccesible);
+//
+// and read by the tests through laPila().
+class EntornoAccesible : public ::testing::Environment {
 public:
     void SetUp() override;
     void TearDown() override;
-    // The program's stack, null outside its life.
-    static PilaAccesible* pila();
 };
+// The running stack of the program (null outside its tests).
+PilaAccesible* laPila();
 
 // One object of the tree, as arbol_accesible.py prints it.
 struct NodoAccesible {

@@ -2,6 +2,7 @@
 #include "dialogos/form_sel_conexion.h"
 
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
@@ -61,6 +62,18 @@ Fila leer(const std::string& nombre) {
 
 } // namespace
 
+int TemaAyudaSelector(const QString& titulo) {
+    // The topics of the menus that open each title: "Conectar" has its own,
+    // the other commands on connections are those of the "Conexiones" menu,
+    // the commands on icons those of the "Iconos" menu.
+    if (titulo == QStringLiteral("Conectar"))
+        return 2;
+    if (titulo == QString::fromUtf8("Modificar conexión") ||
+        titulo == QString::fromUtf8("Borrar conexión"))
+        return 5;
+    return 6;
+}
+
 std::vector<std::string> ConexionesParaTitulo(const QString& titulo) {
     std::vector<std::string> todas = ListarSubclaves(HKEY_CURRENT_USER, CLAVE_CONEXIONES);
     if (titulo == QStringLiteral("Conectar") || titulo == QString::fromUtf8("Modificar conexión"))
@@ -88,8 +101,11 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
     : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("FormSelConexion"));
     setWindowTitle(titulo);
+    AyudaConF1(this, TemaAyudaSelector(titulo));
     ListaConexiones = new QTreeWidget(this);
     ListaConexiones->setObjectName(QStringLiteral("ListaConexiones"));
+    // No label leads to the list: a screen reader names it by the caption.
+    ListaConexiones->setAccessibleName(titulo);
     ListaConexiones->setRootIsDecorated(false);
     ListaConexiones->setHeaderLabels({QString::fromUtf8("Conexión"), QStringLiteral("CPI"),
                                       QStringLiteral("Usuario"), QString::fromUtf8("Teléfono")});

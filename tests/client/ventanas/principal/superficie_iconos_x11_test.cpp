@@ -22,7 +22,7 @@ namespace {
 using prueba::mundo;
 
 // The stack comes first: the application registers with it when it is made.
-const auto* const PILA = ::testing::AddGlobalTestEnvironment(new prueba::EntornoPilaAccesible);
+const auto* const PILA = ::testing::AddGlobalTestEnvironment(new prueba::EntornoAccesible);
 const auto* const entorno =
     ::testing::AddGlobalTestEnvironment(new prueba::EntornoCliente(prueba::CON_VENTANA, "34"));
 
@@ -37,7 +37,7 @@ protected:
     cliente::FormArranque& v = *mundo.ventana;
 
     void SetUp() override {
-        prueba::PilaAccesible* pila = prueba::EntornoPilaAccesible::pila();
+        prueba::PilaAccesible* pila = prueba::laPila();
         ASSERT_TRUE(pila && pila->lista()) << (pila ? pila->fallo() : "");
         cliente::BorrarClave(cliente::HKEY_CURRENT_USER, "Software\\Castamar\\Mirasol\\iconos");
         for (int i = 0; i < 3; ++i) {
