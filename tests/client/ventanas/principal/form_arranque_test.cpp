@@ -335,17 +335,46 @@ TEST_F(Ventana, LasCuatroCajasConSuTituloYEstilo) {
         EXPECT_EQ(c.propietario, v->hwnd());
 }
 
+// The caller's folder, name and flags reach the machine's dialog; what the
+// user did not choose (Cancelar, no dialog) comes back as nothing, also
+// when a name was offered.
 TEST_F(Ventana, ElegirFichero) {
-    cajas.esperarFichero(std::nullopt);
-    EXPECT_EQ(ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi", {}, "mio.cpi"), "mio.cpi");
-    cajas.esperarFichero("C:\\cpi\\a.cpi");
-    EXPECT_EQ(ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi", "C:\\cpi"), "C:\\cpi\\a.cpi");
-    auto pedidos = cajas.ficheros();
-    ASSERT_EQ(pedidos.size(), 2u);
-    EXPECT_EQ(pedidos[0].initialDirectory, "\\");
-    EXPECT_EQ(pedidos[0].fileName, "mio.cpi");
-    EXPECT_EQ(pedidos[1].initialDirectory, "C:\\cpi");
-    EXPECT_EQ(pedidos[1].filter, "Ficheros CPI|*.cpi");
+    const uint32_t POR_DEFECTO = pi::OFN_FILEMUSTEXIST | pi::OFN_NOCHANGEDIR;
+    struct Caso {
+        std::string directorio, fichero;
+        std::optional<int> opciones;
+        std::optional<std::string> respuesta;
+        std::string resultado, directorioPedido;
+        uint32_t opcionesPedidas;
+    } casos[] = {
+        {{}, "mio.cpi", {}, std::nullopt, "", "\\", POR_DEFECTO},
+        {{}, {}, {}, std::nullopt, "", "\\", POR_DEFECTO},
+        {"C:\\cpi", {}, {}, "C:\\cpi\\a.cpi", "C:\\cpi\\a.cpi", "C:\\cpi", POR_DEFECTO},
+        {"C:\\cpi", "nuevo.cpi", int(pi::OFN_PATHMUSTEXIST), "C:\\cpi\\nuevo.cpi",
+         "C:\\cpi\\nuevo.cpi", "C:\\cpi", pi::OFN_PATHMUSTEXIST},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.directorio + "|" + c.fichero);
+        prueba::ProveedorGuionizado propias;
+        propias.esperarFichero(c.respuesta);
+        FijarPunteroPantalla(PUNTERO_ESPERA);
+        std::string elegido = c.opciones ? ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi",
+                                                         c.directorio, c.fichero, *c.opciones)
+                                         : ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi",
+                                                         c.directorio, c.fichero);
+        EXPECT_EQ(elegido, c.resultado);
+        EXPECT_EQ(PunteroPantalla(), PUNTERO_ESPERA);
+        FijarPunteroPantalla(PUNTERO_DEFECTO);
+        auto pedidos = propias.ficheros();
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_EQ(pedidos[0].title, "Instalar CPI");
+        EXPECT_EQ(pedidos[0].filter, "Ficheros CPI|*.cpi");
+        EXPECT_EQ(pedidos[0].initialDirectory, c.directorioPedido);
+        EXPECT_EQ(pedidos[0].fileName, c.fichero);
+        EXPECT_EQ(pedidos[0].flags, c.opcionesPedidas);
+        EXPECT_EQ(pedidos[0].kind, pi::FileDialogKind::Open);
+        EXPECT_EQ(pedidos[0].owner, v->hwnd());
+    }
 }
 
 TEST_F(Ventana, SinVisorDeAyudaNoSePuedeCrearLaVentana) {
