@@ -240,13 +240,17 @@ TEST_F(Ventana, ArreglosDeReposoYConexion) {
     EXPECT_TRUE(v->barra(2)->isVisibleTo(v));
     EXPECT_FALSE(v->barra(1)->isVisibleTo(v));
     EXPECT_TRUE(v->MenuDesconectar->isEnabled());
-    EXPECT_FALSE(v->MenuConectar->isEnabled());
-    EXPECT_FALSE(v->menNavegadores->isEnabled());
+    for (QAction* a :
+         {v->MenuConectar, v->menNavegadores, v->MenuDefinirConexion, v->MenuModificarConexion})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(v->ContenedorIconos->isEnabled());
     // Opening "Configurar" with the modem's items off keeps "Línea multiservicio" off.
     emit v->MenuConfigurar->aboutToShow();
     EXPECT_FALSE(v->menuModemsEspera->isEnabled());
     v->PrepararInterfaz(true);
+    for (QAction* a :
+         {v->MenuConectar, v->menNavegadores, v->MenuDefinirConexion, v->MenuModificarConexion})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     emit v->MenuConfigurar->aboutToShow();
     EXPECT_EQ(v->menuModemsEspera->isEnabled(), biblioteca().vbObtenerTipoProveedorTapi() == 1);
     v->MostrarBarra(4);
