@@ -246,6 +246,11 @@ void FormArranque::tickReloj() {
     MostrarReloj();
     if (!TimerReloj->isActive())
         return;
+    // Not under an open settings dialog: a switch would put the country's
+    // configuration away while the dialog holds edits of it, which it then
+    // writes into the new country's. The next tick after it closes checks.
+    if (DialogoConfiguracionAbierto())
+        return;
     if (ActualizarPais(true)) {
         CargarLogotipo();
         RedibujarIconos();
