@@ -29,10 +29,12 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTime>
 #include <QUrl>
+#include <QtTest/QTest>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -492,8 +494,11 @@ TEST_F(Ventana, AcercaDeConSuDibujoYSinEl) {
     EXPECT_EQ(a->size(), a->grafico()->pixmap().size());
     EXPECT_EQ(a->grafico()->pixmap().size(), QSize(240, 150));
     capturar(a, "acerca_34");
-    a->close();
-    bombear();
+    // Escape closes it as its close box does.
+    QPointer<FormAcercaDe> abierta = a;
+    ASSERT_TRUE(esperarQue([&] { return QApplication::activeWindow() == a; }));
+    QTest::keyClick(a, Qt::Key_Escape);
+    EXPECT_TRUE(esperarQue([&] { return !abierta; }));
 
     std::filesystem::path acerca = anfitrion("C:\\castamar\\bitmaps\\acerca.bmp");
     std::filesystem::rename(acerca, acerca.string() + ".no");
