@@ -6,6 +6,7 @@
 #include "qtadapter/screen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -100,12 +101,20 @@ void CentrarVentana(QWidget* ventana) {
 }
 
 void ControlarPuntero(QWidget* dialogo) {
+    // A modal window above the dialog: one of the program's dialogs keeps
+    // the pointer itself (this one's timer is as good as stopped
+    // meanwhile); a box or the file dialog of the machine blocks the
+    // dialog, as a disabled one.
+    QWidget* arriba = QApplication::activeModalWidget();
+    bool bloqueado = arriba && arriba != dialogo->window();
+    if (bloqueado && qobject_cast<DialogoConfiguracion*>(arriba))
+        return;
     QPoint raton = aTwips(QCursor::pos());
     QRect marco = dialogo->frameGeometry();
     QRect r(aTwips(marco.topLeft()), aTwips(marco.size()));
     bool fuera = raton.x() < r.left() || raton.x() > r.left() + r.width() || raton.y() < r.top() ||
                  raton.y() > r.top() + r.height();
-    if (fuera || !dialogo->isEnabled()) {
+    if (fuera || bloqueado || !dialogo->isEnabled()) {
         if (PunteroPantalla() == PUNTERO_DEFECTO)
             FijarPunteroPantalla(PUNTERO_PROHIBIDO);
         return;

@@ -367,4 +367,33 @@ TEST_F(Preferencias, ElCambioDePaisEsperaAQueSeCierre) {
     EXPECT_EQ(leerTexto(HKEY_CURRENT_USER, general, "paisActualMirasol"), "34");
 }
 
+// What the open dialog shows, a box or the file dialog, is the dialog's
+// (modal to it); one of the main window's would bring the main window up
+// over the dialog. With the dialog closed, the main window's again.
+TEST_F(Preferencias, LoQueMuestraEsDelDialogoAbierto) {
+    FormArranque* v = crearVentana();
+    v->show();
+    platform::window::Hwnd dialogo = 0;
+    alAbrirse<frmPreferencias>([&](frmPreferencias* d) {
+        d->OpcionAplicacionUsuario->click();
+        d->AplicacionUsuario->clear();
+        error("Especifique el fichero ejecutable\rde la aplicación.");
+        d->cmdAceptar->click();
+        cajas.esperarFichero(std::nullopt);
+        d->cmdExaminar->click();
+        dialogo = ManejadorDe(d);
+        d->cmdCancelar->click();
+    });
+    MostrarPreferencias(v);
+    aviso("c");
+    MensajeAviso(std::string("c"));
+    ASSERT_EQ(cajas.cajas().size(), 2u);
+    ASSERT_EQ(cajas.ficheros().size(), 1u);
+    EXPECT_NE(dialogo, 0u);
+    EXPECT_NE(dialogo, v->hwnd());
+    EXPECT_EQ(cajas.cajas()[0].propietario, dialogo);
+    EXPECT_EQ(cajas.ficheros()[0].owner, dialogo);
+    EXPECT_EQ(cajas.cajas()[1].propietario, v->hwnd());
+}
+
 } // namespace
