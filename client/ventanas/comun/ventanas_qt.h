@@ -15,6 +15,11 @@ class QWidget;
 
 namespace cliente {
 
+// The application's name, whatever path started the program: the class
+// (WM_CLASS) of every window of it, by which a second start finds the
+// first one's main window, and the desktop entry's StartupWMClass.
+inline constexpr char NOMBRE_APLICACION[] = "mirasol";
+
 // The main window: owner of the boxes and dialogs and source of their
 // caption. Set by the main window when it is created.
 void fijarVentanaPrincipal(QWidget* ventana);

@@ -30,11 +30,11 @@ public:
         QWidget* principal = ventanaPrincipal();
         return principal ? maquina(principal->windowTitle()) : std::string("Mirasol");
     }
-    // On X11 the WM_CLASS that Qt gives the window (the application's
-    // name), elsewhere the form's class.
+    // On X11 the WM_CLASS of the program's windows (the application's
+    // name, mslvent.cpp), elsewhere the form's class.
     std::string claseVentana() override {
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            return maquina(QCoreApplication::applicationName());
+            return NOMBRE_APLICACION;
         return "cliente::FormArranque";
     }
     void mostrarPuntero(int codigo) override { MostrarPunteroPantalla(codigo); }
