@@ -1,8 +1,10 @@
 // The client's test machine, for a test or for a whole program.
 #include "maquina_cliente.h"
 
+#include "acceso_remoto.h"
 #include "aceptador.h"
 #include "bombeo_qt.h"
+#include "espera.h"
 #include "nucleo/arranque.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/rutas.h"
@@ -11,10 +13,12 @@
 #include "principal/instalar_ventanas.h"
 #include "qtadapter/adapter.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 
 namespace prueba {
 
@@ -98,6 +102,33 @@ void MaquinaCliente::pregunta(const std::string& texto, int respuesta) {
                   respuesta);
 }
 
+std::string MaquinaCliente::ordenDeAyuda(const std::function<void()>& pulsar) {
+    std::string marca = (maquina.raiz() / "ayuda.txt").string();
+    std::filesystem::remove(marca);
+    ponerPrograma("C:\\WINDOWS\\winhlp32.exe", "printf '%s\\n' \"$*\" > '" + marca + ".tmp'; mv '" +
+                                                   marca + ".tmp' '" + marca + "'");
+    pulsar();
+    if (!esperarCondicion([&] {
+            QApplication::processEvents();
+            return std::filesystem::exists(marca);
+        }))
+        return {};
+    std::ifstream f(marca);
+    std::string orden;
+    std::getline(f, orden);
+    return orden;
+}
+
+void MaquinaCliente::conNombresAccesibles(QWidget* ventana) {
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(ventana))
+            continue;
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(i) << w->objectName().toStdString();
+        EXPECT_FALSE(i->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    }
+}
+
 void MaquinaCliente::primerAcceso() {
     cajas.esperar(cp("Mirasol: atención"), PRIMER_ACCESO, ui::MB_ICONASTERISK | ui::MB_OK,
                   ui::IDOK);
@@ -106,6 +137,11 @@ void MaquinaCliente::primerAcceso() {
 
 void MaquinaCliente::fijarRegional(const std::string& pais) {
     escribirTexto(cliente::HKEY_CURRENT_USER, "Control Panel\\International", "iCountry", pais);
+}
+
+void MaquinaCliente::arranqueDirecto() {
+    escribirEntrada("---mirasol---", "modem", cp("Telvox 336 Fax Módem"));
+    ponerPais("34");
 }
 
 // ---- one machine for the whole program

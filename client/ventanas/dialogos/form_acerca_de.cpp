@@ -3,6 +3,7 @@
 
 #include "comun/convenciones.h"
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/ventanas_qt.h"
 #include "nucleo/rutas.h"
@@ -22,6 +23,8 @@ FormAcercaDe::FormAcercaDe(QWidget* padre)
     : QWidget(padre, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FormAcercaDe"));
     setWindowTitle(QStringLiteral("Acerca de Mirasol"));
+    // The topic of the "Ayuda" menu, which opens it.
+    AyudaConF1(this, 1);
     GraficoAcercaDe_ = new QLabel(this);
     GraficoAcercaDe_->setObjectName(QStringLiteral("GraficoAcercaDe"));
     std::string ruta = DirectorioBitmaps() + "acerca.bmp";

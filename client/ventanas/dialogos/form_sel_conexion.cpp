@@ -2,6 +2,7 @@
 #include "dialogos/form_sel_conexion.h"
 
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
@@ -59,6 +60,18 @@ Fila leer(const std::string& nombre) {
 
 } // namespace
 
+int TemaAyudaSelector(const QString& titulo) {
+    // The topics of the menus that open each title: "Conectar" has its own,
+    // the other commands on connections are those of the "Conexiones" menu,
+    // the commands on icons those of the "Iconos" menu.
+    if (titulo == QStringLiteral("Conectar"))
+        return 2;
+    if (titulo == QString::fromUtf8("Modificar conexión") ||
+        titulo == QString::fromUtf8("Borrar conexión"))
+        return 5;
+    return 6;
+}
+
 std::vector<std::string> ConexionesParaTitulo(const QString& titulo) {
     std::vector<std::string> todas = ListarSubclaves(HKEY_CURRENT_USER, CLAVE_CONEXIONES);
     if (titulo == QStringLiteral("Conectar") || titulo == QString::fromUtf8("Modificar conexión"))
@@ -82,8 +95,11 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
     : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("FormSelConexion"));
     setWindowTitle(titulo);
+    AyudaConF1(this, TemaAyudaSelector(titulo));
     ListaConexiones = new QTreeWidget(this);
     ListaConexiones->setObjectName(QStringLiteral("ListaConexiones"));
+    // No label leads to the list: a screen reader names it by the caption.
+    ListaConexiones->setAccessibleName(titulo);
     ListaConexiones->setRootIsDecorated(false);
     ListaConexiones->setHeaderLabels({QString::fromUtf8("Conexión"), QStringLiteral("CPI"),
                                       QStringLiteral("Usuario"), QString::fromUtf8("Teléfono")});
@@ -99,14 +115,16 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
         TelefonoDecodificado t = AnalizarTelefono(f.telefono);
         std::string numero = !t.especial ? t.numero : t.tipo == TIPO_ULTRAMAR ? t.numero : "";
         auto* e = new QTreeWidgetItem(ListaConexiones);
-        e->setText(0, deMaquina(nombre));
+        // Shown with a visible replacement for a control character; chosen
+        // by the name as it is stored (the item's data).
+        e->setText(0, deMaquinaVisible(nombre));
         // The provider part (the whole identity when it has no "@", as the
         // connect workflow takes it) and the user part before the "@".
         size_t arroba = f.identidad.find('@');
         bool sinArroba = arroba == std::string::npos;
-        e->setText(1, deMaquina(sinArroba ? f.identidad : f.identidad.substr(arroba + 1)));
-        e->setText(2, sinArroba ? QString() : deMaquina(f.identidad.substr(0, arroba)));
-        e->setText(3, deMaquina(numero));
+        e->setText(1, deMaquinaVisible(sinArroba ? f.identidad : f.identidad.substr(arroba + 1)));
+        e->setText(2, sinArroba ? QString() : deMaquinaVisible(f.identidad.substr(0, arroba)));
+        e->setText(3, deMaquinaVisible(numero));
         e->setData(0, Qt::UserRole, QByteArray::fromStdString(nombre));
         const EntradaIcono* i = iconoDe(nombre);
         QPixmap p = i ? ImagenDeIcono(RutaIcono(i->fichero)) : ImagenPorDefecto();

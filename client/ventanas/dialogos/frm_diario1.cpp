@@ -9,6 +9,7 @@
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
 #include "dialogos/frm_preferencias.h"
+#include "dialogos/pagina_resumen.h"
 #include "nucleo/diario.h"
 #include "nucleo/libreria.h"
 #include "nucleo/registro.h"
@@ -25,6 +26,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace cliente {
@@ -119,13 +124,13 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     // The program ends by its exit procedure, never because the viewer is
     // the last window left.
     setAttribute(Qt::WA_QuitOnClose, false);
-    FijarTemaAyuda(this, TEMA_AYUDA);
+    AyudaConF1(this, TEMA_AYUDA, "mirasol.hlp");
     IconosForm = {dibujarIcono(false), dibujarIcono(true)};
     setWindowIcon(IconosForm[0]);
     crearMenus();
+    crearPaginas();
 
-    auto* centro = new QWidget(this);
-    setCentralWidget(centro);
+    QWidget* centro = HojaDiario;
     Cuadro = new QWidget(centro);
     Cuadro->setObjectName(QStringLiteral("Cuadro"));
     Cuadro->setMouseTracking(true);
@@ -149,6 +154,10 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     BarraS = new QScrollBar(Qt::Vertical, Cuadro);
     BarraS->setObjectName(QStringLiteral("BarraS"));
     BarraS->setRange(0, MAXIMO_BARRA);
+    // The keyboard scrolls the log through the bar: the arrows by a line,
+    // the page keys by half the rows, Home and End to either end.
+    BarraS->setFocusPolicy(Qt::StrongFocus);
+    BarraS->setAccessibleName(windowTitle());
     BarraS->hide();
     connect(BarraS, &QScrollBar::valueChanged, this, &frmDiario1::barraMovida);
     lineaArrastre_ = new QFrame(Cuadro);
@@ -167,7 +176,7 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
         anchosTitulo_[k] = AnchoTexto(m, titulos_[k]) + 2 * aTwips(BISEL);
     }
     int alturaMenu = menuBar()->sizeHint().height();
-    resize(aPixeles(6405), aPixeles(5685) + alturaMenu);
+    resize(aPixeles(6405), aPixeles(5685) + alturaMenu + Agenda->sizeHint().height());
     colocarColumnas();
     CentrarVentana(this);
 }
@@ -202,6 +211,53 @@ void frmDiario1::crearMenus() {
     });
 }
 
+// The tab strip over the two pages. Ctrl+Tab and Ctrl+PgDn go to the next
+// page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous, as in the system's
+// other tabbed windows.
+void frmDiario1::crearPaginas() {
+    auto* marco = new QWidget(this);
+    setCentralWidget(marco);
+    Agenda = new QTabBar(marco);
+    Agenda->setObjectName(QStringLiteral("Agenda"));
+    Agenda->setAccessibleName(u("Páginas del diario"));
+    Agenda->setExpanding(false);
+    Agenda->setUsesScrollButtons(false);
+    Agenda->addTab(QStringLiteral("&Diario"));
+    Agenda->addTab(QStringLiteral("&Resumen"));
+    hojas_ = new QStackedWidget(marco);
+    hojas_->setObjectName(QStringLiteral("Hojas"));
+    HojaDiario = new QWidget;
+    HojaDiario->setObjectName(QStringLiteral("HojaDiario"));
+    hojas_->addWidget(HojaDiario);
+    Resumen = new PaginaResumen;
+    hojas_->addWidget(Resumen);
+    auto* capas = new QVBoxLayout(marco);
+    capas->setContentsMargins(0, 0, 0, 0);
+    capas->setSpacing(0);
+    capas->addWidget(Agenda);
+    capas->addWidget(hojas_, 1);
+    connect(Agenda, &QTabBar::currentChanged, this, &frmDiario1::mostrarHoja);
+    auto atajo = [this](QKeyCombination teclas, int paso) {
+        auto* a = new QShortcut(QKeySequence(teclas), this);
+        connect(a, &QShortcut::activated, this, [this, paso] {
+            Agenda->setCurrentIndex((Agenda->currentIndex() + paso + Agenda->count()) %
+                                    Agenda->count());
+        });
+    };
+    atajo(Qt::CTRL | Qt::Key_Tab, 1);
+    atajo(Qt::CTRL | Qt::Key_PageDown, 1);
+    atajo(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1);
+    atajo(Qt::CTRL | Qt::Key_PageUp, -1);
+}
+
+void frmDiario1::mostrarHoja(int hoja) {
+    hojas_->setCurrentIndex(hoja);
+    if (hoja == HOJA_RESUMEN && !oculto_)
+        Resumen->refrescar(true);
+    else
+        solicitarRefresco();
+}
+
 // ---- showing and hiding
 
 void frmDiario1::showEvent(QShowEvent* evento) {
@@ -222,15 +278,6 @@ void frmDiario1::closeEvent(QCloseEvent* evento) {
 void frmDiario1::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
     solicitarRefresco();
-}
-
-void frmDiario1::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_F1) {
-        AbrirTemaAyuda(this, DirectorioPrograma() + "mirasol.hlp");
-        evento->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(evento);
 }
 
 void frmDiario1::solicitarRefresco() {
@@ -265,7 +312,7 @@ int frmDiario1::ultimaLinea() const {
 }
 
 void frmDiario1::disponerCuadro() {
-    QWidget* centro = centralWidget();
+    QWidget* centro = HojaDiario;
     const int altoEstado = aPixeles(ALTO_ESTADO);
     int alto = std::max(0, centro->height() - altoEstado);
     Cuadro->setGeometry(0, 0, centro->width(), alto);
@@ -317,6 +364,7 @@ void frmDiario1::refrescar(bool todo) {
     if (oculto_ || isMinimized() || ocupado_)
         return;
     ocupado_ = true;
+    bool resumenEntero = refrescarTodo_;
     LimitarTamano(this, 3000, 3000);
     disponerCuadro();
     uint32_t lineas = 0;
@@ -371,6 +419,10 @@ void frmDiario1::refrescar(bool todo) {
     if (puntero)
         FijarPunteroPantalla(PUNTERO_DEFECTO);
     refrescarTodo_ = false;
+    // The summary reads the log again when it is shown, and when the log has
+    // changed since (a paint finds it as it was).
+    if (Agenda->currentIndex() == HOJA_RESUMEN)
+        Resumen->refrescar(resumenEntero);
     ocupado_ = false;
 }
 
@@ -398,7 +450,7 @@ void frmDiario1::imprimirFilas() {
                 size_t fin = inicio;
                 while (fin < sizeof registro && registro[fin] != '\0')
                     ++fin;
-                campos[k] = deMaquina(std::string_view(registro + inicio, fin - inicio));
+                campos[k] = deMaquinaVisible(std::string_view(registro + inicio, fin - inicio));
                 inicio = fin + 1;
             }
         }

@@ -2,6 +2,7 @@
 // machine: its status texts, following the newest line, scrolling, the
 // column borders, recording switched from its menus, emptying, hiding, and
 // screenshots into build/capturas/.
+#include "bombeo_qt.h"
 #include "comun/twips.h"
 #include "dialogos/frm_diario1.h"
 #include "dialogos/frm_preferencias.h"
@@ -137,6 +138,29 @@ TEST_F(Visor, CienLineasEnVeinteFilas) {
     capturarVisor(v, "frmDiario1");
 }
 
+// The keys scroll the log from the bar, which Tab reaches from the tab
+// strip: Home to the first line, the arrows by a line, the page keys by
+// half the rows, End to the newest.
+TEST_F(Visor, ElTecladoDesplazaElDiario) {
+    escribirLineas(1, 100);
+    frmDiario1* v = mostrar(20);
+    v->activateWindow();
+    ASSERT_TRUE(prueba::esperarQue([v] { return v->isActiveWindow(); }));
+    v->Agenda->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(v->Agenda, Qt::Key_Tab);
+    ASSERT_TRUE(v->BarraS->hasFocus());
+    const std::pair<Qt::Key, const char*> pasos[] = {{Qt::Key_Home, " 1 a 20 (20%)"},
+                                                     {Qt::Key_Down, " 2 a 21 (21%)"},
+                                                     {Qt::Key_PageDown, " 12 a 31 (31%)"},
+                                                     {Qt::Key_Up, " 11 a 30 (30%)"},
+                                                     {Qt::Key_End, " 81 a 100 (100%)"}};
+    for (const auto& [tecla, panel3] : pasos) {
+        QTest::keyClick(v->BarraS, tecla);
+        procesar();
+        EXPECT_EQ(panel(v, 3), panel3) << tecla;
+    }
+}
+
 // A new line keeps the newest in view while the view is at the end, and
 // leaves an earlier view where it is.
 TEST_F(Visor, SigueLaLineaMasNueva) {
@@ -186,6 +210,18 @@ TEST_F(Visor, LineaDe128Bytes) {
     EXPECT_EQ(cliente::maquina(v->fila(0)[1]), "18:00:00");
     EXPECT_EQ(cliente::maquina(v->fila(0)[2]), cp("Desconexión"));
     EXPECT_EQ(informacion(v, 0), info);
+}
+
+// A connection's name in the log may hold control characters: the viewer
+// shows a visible replacement for each, never the byte itself.
+TEST_F(Visor, LosCaracteresDeControlSeVen) {
+    escribirLinea(linea("20-dic-2026", "18:00:00", cp("Inicio de conexión"),
+                        "Mi\x1b[2J\x7f"
+                        "CPI"));
+    frmDiario1* v = mostrar();
+    const QChar r(0xFFFD);
+    EXPECT_EQ(v->fila(0)[3], QString("Mi") + r + "[2J" + r + "CPI");
+    capturarVisor(v, "visor-control");
 }
 
 // Dragging a border: it stops where every column to its right has its
