@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -114,6 +115,12 @@ std::optional<QRect> PantallaX11::marcoQuieto(uint32_t ventana) const {
     return quieto<QRect>([&] { return marco(ventana); });
 }
 
+std::optional<QRect> PantallaX11::marcoQuieto(const QWindow* ventana) const {
+    if (!ventana || !ventana->isVisible())
+        return std::nullopt;
+    return marcoQuieto(static_cast<uint32_t>(ventana->winId()));
+}
+
 std::vector<uint32_t> PantallaX11::apiladasQuietas() const {
     return quieto<std::vector<uint32_t>>([&] { return std::optional(apiladas()); })
         .value_or(std::vector<uint32_t>{});
@@ -146,6 +153,13 @@ const char* PantallaX11::sufijoGestor() {
 
 bool dentro(const QRect& r, const QRect& pantalla) {
     return pantalla.contains(r);
+}
+
+std::string texto(const std::optional<QRect>& r) {
+    if (!r)
+        return "ninguno";
+    return std::to_string(r->width()) + "x" + std::to_string(r->height()) + " en " +
+           std::to_string(r->x()) + "," + std::to_string(r->y());
 }
 
 } // namespace prueba

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QRect>
 #include <optional>
+#include <string>
 #include <vector>
+
+class QWindow;
 
 struct xcb_connection_t;
 struct xcb_screen_t;
@@ -36,6 +39,8 @@ public:
     // placing and stacking them), the calling thread's Qt events running
     // meanwhile; none when they do not within a few seconds.
     std::optional<QRect> marcoQuieto(uint32_t ventana) const;
+    // A window of this process: none while it is not shown.
+    std::optional<QRect> marcoQuieto(const QWindow* ventana) const;
     std::vector<uint32_t> apiladasQuietas() const;
 
     // What the screen shows inside `r` (the whole screen: none given).
@@ -55,5 +60,7 @@ private:
 
 // Whether `r` lies wholly inside `pantalla`.
 bool dentro(const QRect& r, const QRect& pantalla);
+// "330x302 en 347,240" ("ninguno" for none), for the messages of tests.
+std::string texto(const std::optional<QRect>& r);
 
 } // namespace prueba

@@ -24,11 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace pw = platform::window;
 
-std::string texto(const QRect& r) {
-    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " en " +
-           std::to_string(r.x()) + "," + std::to_string(r.y());
-}
-
 struct Programa {
     const char* nombre;
     std::vector<std::string> argumentos; // the program under C:\WINDOWS, then its arguments
@@ -83,7 +78,7 @@ TEST(PantallaPequena, CadaVentanaDeLosProgramasDelSistemaCabeEnLaPantalla) {
                     return r && prueba::dentro(*r, pantalla.tamano());
                 },
                 3000))
-                << pw::title(v) << ": " << texto(pantalla.marco(v).value_or(QRect()));
+                << pw::title(v) << ": " << prueba::texto(pantalla.marco(v));
         }
         // Once the program has drawn its window (the screen is black where
         // it is not drawn yet).

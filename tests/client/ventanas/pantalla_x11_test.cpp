@@ -28,41 +28,16 @@
 using namespace cliente;
 using prueba::mundo;
 using prueba::PantallaX11;
+using prueba::texto;
 
 namespace {
 
 const auto* const entorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoCliente(
     prueba::CON_DEMO | prueba::CON_VENTANA | prueba::CON_ULTRAMAR, "34"));
 
-std::string texto(const std::optional<QRect>& r) {
-    if (!r)
-        return "ninguno";
-    return std::to_string(r->width()) + "x" + std::to_string(r->height()) + " en " +
-           std::to_string(r->x()) + "," + std::to_string(r->y());
-}
-
 // The window's frame once the manager has placed it and it stays put.
 std::optional<QRect> marcoQuieto(const PantallaX11& pantalla, QWidget* w) {
-    if (!w->isVisible())
-        return std::nullopt;
-    return pantalla.marcoQuieto(static_cast<uint32_t>(w->winId()));
-}
-
-// Runs `accion` on the next modal window of class T once it is open (its
-// own loop is running then), and closes it afterwards.
-template <class T> void alAbrirse(std::function<void(QWidget*)> accion) {
-    auto* reloj = new QTimer;
-    reloj->setInterval(20);
-    QObject::connect(reloj, &QTimer::timeout, [reloj, accion] {
-        auto* m = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!m || !m->isVisible())
-            return;
-        reloj->stop();
-        reloj->deleteLater();
-        accion(m);
-        m->reject();
-    });
-    reloj->start();
+    return pantalla.marcoQuieto(w->windowHandle());
 }
 
 struct Ventana {
@@ -74,7 +49,10 @@ struct Ventana {
 
 template <class T> Ventana modal(const char* nombre, std::function<void()> mostrar) {
     return {nombre, [mostrar](std::function<void(QWidget*)> paso) {
-                alAbrirse<T>(paso);
+                prueba::alAbrirse<T>([paso](T* abierta) {
+                    paso(abierta);
+                    abierta->reject();
+                });
                 mostrar();
             }};
 }

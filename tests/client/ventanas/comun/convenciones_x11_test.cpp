@@ -27,24 +27,16 @@ using prueba::alAbrirse;
 using prueba::esperarQue;
 using prueba::mundo;
 using prueba::PantallaX11;
+using prueba::texto;
 
 namespace {
 
 const auto* const entorno =
     ::testing::AddGlobalTestEnvironment(new prueba::EntornoCliente(prueba::CON_VENTANA, "34"));
 
-std::string texto(const std::optional<QRect>& r) {
-    if (!r)
-        return "ninguno";
-    return std::to_string(r->width()) + "x" + std::to_string(r->height()) + " en " +
-           std::to_string(r->x()) + "," + std::to_string(r->y());
-}
-
 // The window's frame once the manager has placed it and it stays put.
 std::optional<QRect> marcoQuieto(const PantallaX11& pantalla, QWidget* w) {
-    if (!w->isVisible())
-        return std::nullopt;
-    return pantalla.marcoQuieto(static_cast<uint32_t>(w->winId()));
+    return pantalla.marcoQuieto(w->windowHandle());
 }
 
 // The pointer the X server shows at a point of the screen.
