@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QShortcut>
 
 namespace cliente {
 namespace {
@@ -34,6 +35,17 @@ FormAcercaDe::FormAcercaDe(QWidget* padre)
     GraficoAcercaDe_->setPixmap(imagen);
     GraficoAcercaDe_->setGeometry(0, 0, imagen.width(), imagen.height());
     setFixedSize(imagen.size());
+    // Escape closes it as its close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+}
+
+void FormAcercaDe::showEvent(QShowEvent* evento) {
+    // Placed once, when it opens; showing it again only brings it forward.
+    if (!situada_) {
+        situada_ = true;
+        SituarDialogo(this, objectName());
+    }
+    QWidget::showEvent(evento);
 }
 
 void FormAcercaDe::closeEvent(QCloseEvent* evento) {
@@ -45,8 +57,6 @@ FormAcercaDe* MostrarAcercaDe() {
     if (!abierta) {
         abierta = new FormAcercaDe(ventanaPrincipal());
         abierta->setAttribute(Qt::WA_DeleteOnClose);
-        abierta->show();
-        SituarDialogo(abierta, abierta->objectName());
     }
     abierta->show();
     abierta->raise();

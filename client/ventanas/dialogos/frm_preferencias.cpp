@@ -378,7 +378,8 @@ void frmPreferencias::elegirUsuario() {
 void frmPreferencias::examinar() {
     std::string elegido = ElegirFichero(maquina(u("Busque el archivo ejecutable de la aplicación")),
                                         "Ficheros ejecutables|*.exe");
-    AplicacionUsuario->setText(deMaquina(elegido));
+    if (!elegido.empty())
+        AplicacionUsuario->setText(deMaquina(elegido));
 }
 
 void frmPreferencias::vaciar() {

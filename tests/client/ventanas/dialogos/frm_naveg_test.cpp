@@ -309,7 +309,17 @@ TEST_F(Navegadores, ConfiguracionManual) {
     d->txtNombreNavegador->setText("Navegador del sistema");
     d->txtSeccion->setText("Main");
     d->txtClave->setText("Home Page");
-    d->txtPathExe->setText("C:\\WINDOWS\\navsis.exe");
+    // "&Examinar": Cancelar leaves the command line as it was, a choice
+    // replaces it.
+    d->txtPathExe->setText("C:\\WINDOWS\\tecleado.exe");
+    cajas.esperarFichero(std::nullopt);
+    d->cmdExaminar->click();
+    EXPECT_EQ(d->txtPathExe->text(), QStringLiteral("C:\\WINDOWS\\tecleado.exe"));
+    cajas.esperarFichero("C:\\WINDOWS\\navsis.exe");
+    d->cmdExaminar->click();
+    EXPECT_EQ(d->txtPathExe->text(), QStringLiteral("C:\\WINDOWS\\navsis.exe"));
+    ASSERT_EQ(cajas.ficheros().size(), 2u);
+    EXPECT_EQ(cajas.ficheros()[1].filter, "Ficheros ejecutables|*.exe");
     EXPECT_FALSE(d->cmdAnadirManual->isEnabled()) << "no root key chosen";
     d->opcionIni->click();
     EXPECT_EQ(d->lblSeccion->text(), QStringLiteral("Sección:"));

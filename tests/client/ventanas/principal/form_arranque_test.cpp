@@ -32,11 +32,13 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTime>
 #include <QUrl>
+#include <QtTest/QTest>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -245,13 +247,17 @@ TEST_F(Ventana, ArreglosDeReposoYConexion) {
     EXPECT_TRUE(v->barra(2)->isVisibleTo(v));
     EXPECT_FALSE(v->barra(1)->isVisibleTo(v));
     EXPECT_TRUE(v->MenuDesconectar->isEnabled());
-    EXPECT_FALSE(v->MenuConectar->isEnabled());
-    EXPECT_FALSE(v->menNavegadores->isEnabled());
+    for (QAction* a :
+         {v->MenuConectar, v->menNavegadores, v->MenuDefinirConexion, v->MenuModificarConexion})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(v->ContenedorIconos->isEnabled());
     // Opening "Configurar" with the modem's items off keeps "Línea multiservicio" off.
     emit v->MenuConfigurar->aboutToShow();
     EXPECT_FALSE(v->menuModemsEspera->isEnabled());
     v->PrepararInterfaz(true);
+    for (QAction* a :
+         {v->MenuConectar, v->menNavegadores, v->MenuDefinirConexion, v->MenuModificarConexion})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     emit v->MenuConfigurar->aboutToShow();
     EXPECT_EQ(v->menuModemsEspera->isEnabled(), biblioteca().vbObtenerTipoProveedorTapi() == 1);
     v->MostrarBarra(4);
@@ -340,17 +346,46 @@ TEST_F(Ventana, LasCuatroCajasConSuTituloYEstilo) {
         EXPECT_EQ(c.propietario, v->hwnd());
 }
 
+// The caller's folder, name and flags reach the machine's dialog; what the
+// user did not choose (Cancelar, no dialog) comes back as nothing, also
+// when a name was offered.
 TEST_F(Ventana, ElegirFichero) {
-    cajas.esperarFichero(std::nullopt);
-    EXPECT_EQ(ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi", {}, "mio.cpi"), "mio.cpi");
-    cajas.esperarFichero("C:\\cpi\\a.cpi");
-    EXPECT_EQ(ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi", "C:\\cpi"), "C:\\cpi\\a.cpi");
-    auto pedidos = cajas.ficheros();
-    ASSERT_EQ(pedidos.size(), 2u);
-    EXPECT_EQ(pedidos[0].initialDirectory, "\\");
-    EXPECT_EQ(pedidos[0].fileName, "mio.cpi");
-    EXPECT_EQ(pedidos[1].initialDirectory, "C:\\cpi");
-    EXPECT_EQ(pedidos[1].filter, "Ficheros CPI|*.cpi");
+    const uint32_t POR_DEFECTO = pi::OFN_FILEMUSTEXIST | pi::OFN_NOCHANGEDIR;
+    struct Caso {
+        std::string directorio, fichero;
+        std::optional<int> opciones;
+        std::optional<std::string> respuesta;
+        std::string resultado, directorioPedido;
+        uint32_t opcionesPedidas;
+    } casos[] = {
+        {{}, "mio.cpi", {}, std::nullopt, "", "\\", POR_DEFECTO},
+        {{}, {}, {}, std::nullopt, "", "\\", POR_DEFECTO},
+        {"C:\\cpi", {}, {}, "C:\\cpi\\a.cpi", "C:\\cpi\\a.cpi", "C:\\cpi", POR_DEFECTO},
+        {"C:\\cpi", "nuevo.cpi", int(pi::OFN_PATHMUSTEXIST), "C:\\cpi\\nuevo.cpi",
+         "C:\\cpi\\nuevo.cpi", "C:\\cpi", pi::OFN_PATHMUSTEXIST},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.directorio + "|" + c.fichero);
+        prueba::ProveedorGuionizado propias;
+        propias.esperarFichero(c.respuesta);
+        FijarPunteroPantalla(PUNTERO_ESPERA);
+        std::string elegido = c.opciones ? ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi",
+                                                         c.directorio, c.fichero, *c.opciones)
+                                         : ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi",
+                                                         c.directorio, c.fichero);
+        EXPECT_EQ(elegido, c.resultado);
+        EXPECT_EQ(PunteroPantalla(), PUNTERO_ESPERA);
+        FijarPunteroPantalla(PUNTERO_DEFECTO);
+        auto pedidos = propias.ficheros();
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_EQ(pedidos[0].title, "Instalar CPI");
+        EXPECT_EQ(pedidos[0].filter, "Ficheros CPI|*.cpi");
+        EXPECT_EQ(pedidos[0].initialDirectory, c.directorioPedido);
+        EXPECT_EQ(pedidos[0].fileName, c.fichero);
+        EXPECT_EQ(pedidos[0].flags, c.opcionesPedidas);
+        EXPECT_EQ(pedidos[0].kind, pi::FileDialogKind::Open);
+        EXPECT_EQ(pedidos[0].owner, v->hwnd());
+    }
 }
 
 TEST_F(Ventana, SinVisorDeAyudaNoSePuedeCrearLaVentana) {
@@ -464,8 +499,11 @@ TEST_F(Ventana, AcercaDeConSuDibujoYSinEl) {
     EXPECT_EQ(a->size(), a->grafico()->pixmap().size());
     EXPECT_EQ(a->grafico()->pixmap().size(), QSize(240, 150));
     capturar(a, "acerca_34");
-    a->close();
-    bombear();
+    // Escape closes it as its close box does.
+    QPointer<FormAcercaDe> abierta = a;
+    ASSERT_TRUE(esperarQue([&] { return QApplication::activeWindow() == a; }));
+    QTest::keyClick(a, Qt::Key_Escape);
+    EXPECT_TRUE(esperarQue([&] { return !abierta; }));
 
     std::filesystem::path acerca = anfitrion("C:\\castamar\\bitmaps\\acerca.bmp");
     std::filesystem::rename(acerca, acerca.string() + ".no");
