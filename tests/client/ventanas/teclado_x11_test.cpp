@@ -625,22 +625,6 @@ std::vector<prueba::NodoAccesible> arbol(const QString& ventana) {
         ::getpid(), [] { prueba::bombear(5); }, 20, ventana.toStdString());
 }
 
-// The controls a screen reader cannot name (prueba::sinNombre), but for the
-// main window's icon panel: its drawing surface and its icons, as accessible
-// children of their own, are the icon panel's work, and its tests walk them.
-std::vector<std::string> sinNombreFueraDelPanel(const std::vector<prueba::NodoAccesible>& a) {
-    std::vector<prueba::NodoAccesible> resto;
-    std::string ventana;
-    for (const prueba::NodoAccesible& n : a) {
-        if (n.nivel == 1)
-            ventana = n.nombre;
-        bool panel = ventana == "Mirasol" && n.rol == "filler" && n.tiene("focusable");
-        // A stand-in that keeps the lines' numbers.
-        resto.push_back(panel ? prueba::NodoAccesible{n.nivel, "filler", "panel", n.estados} : n);
-    }
-    return prueba::sinNombre(resto);
-}
-
 bool hay(const std::vector<prueba::NodoAccesible>& a, const char* rol, const QString& nombre) {
     return std::any_of(a.begin(), a.end(), [&](const prueba::NodoAccesible& n) {
         return n.rol == rol && n.nombre == nombre.toStdString() && n.tiene("showing");
@@ -657,7 +641,7 @@ TEST_F(Accesibilidad, CadaDialogoSeLeeConSuNombreYSuBotonPredeterminado) {
         ASSERT_GE(a.size(), 2u) << "AT-SPI no ve el programa";
         const std::string texto = prueba::textoDelArbol(a);
         EXPECT_TRUE(hay(a, "dialog", d->windowTitle())) << texto;
-        EXPECT_EQ(sinNombreFueraDelPanel(a), std::vector<std::string>{}) << texto;
+        EXPECT_EQ(prueba::sinNombre(a), std::vector<std::string>{}) << texto;
         QString predeterminado =
             d->findChild<QPushButton*>(
                  QString::fromStdString(predeterminadoEsperado(f.predeterminado)))
@@ -672,13 +656,15 @@ TEST_F(Accesibilidad, CadaDialogoSeLeeConSuNombreYSuBotonPredeterminado) {
 
 // The main window: its tool-bar buttons, which show pictures only, are
 // named after their menu items, with the tool tip as their description;
-// every control it has named. Then the windows that are not dialogs.
+// every control it has named, the icon panel among them. Then the windows that are not dialogs.
 TEST_F(Accesibilidad, LaVentanaPrincipalYLasDemasVentanasSeLeen) {
     mundo.ventana->activateWindow();
     auto a = arbol(mundo.ventana->windowTitle());
     ASSERT_GE(a.size(), 2u) << "AT-SPI no ve el programa";
     std::string texto = prueba::textoDelArbol(a);
-    EXPECT_EQ(sinNombreFueraDelPanel(a), std::vector<std::string>{}) << texto;
+    EXPECT_EQ(prueba::sinNombre(a), std::vector<std::string>{}) << texto;
+    // The icon panel, a list of its icons (their walk is the panel's own test).
+    EXPECT_TRUE(hay(a, "list", u("Conexiones"))) << texto;
     for (const char* nombre : {"Salir", "Conectar", "Desconectar", "Navegadores", "Contenidos"})
         EXPECT_TRUE(hay(a, "push-button", u(nombre))) << nombre << "\n" << texto;
     QToolBar* barra = mundo.ventana->findChild<QToolBar*>(QStringLiteral("BarraHerramientas(1)"));
@@ -726,7 +712,7 @@ TEST_F(Accesibilidad, LaVentanaPrincipalYLasDemasVentanasSeLeen) {
         ASSERT_TRUE(w);
         a = arbol(u(v.titulo));
         texto = prueba::textoDelArbol(a);
-        EXPECT_EQ(sinNombreFueraDelPanel(a), std::vector<std::string>{}) << texto;
+        EXPECT_EQ(prueba::sinNombre(a), std::vector<std::string>{}) << texto;
         EXPECT_TRUE(std::any_of(a.begin(), a.end(), [&](const prueba::NodoAccesible& n) {
             return n.nivel == 1 && n.nombre == v.titulo;
         })) << texto;
