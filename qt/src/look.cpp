@@ -96,6 +96,11 @@ void waitForDrawing() {
 void applyClassicLook() {
     if (!qApp)
         return;
+    // Menu bars are drawn in their windows, as the machine draws them, never
+    // handed to a desktop's global menu; asking whether the desktop has one
+    // would also wait, at every program's first menu bar, for the session
+    // bus (or for the attempt to start one).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(new ClassicStyle(style));
 
