@@ -48,7 +48,6 @@ namespace ui = platform::interaction;
 using platform::encoding::fromUtf8;
 using platform::encoding::toUtf8;
 
-const char* const CLAVE_MIRASOL = "Software\\Castamar\\Mirasol";
 const char* const CLAVE_CONEXIONES = "Software\\Castamar\\Mirasol\\conexiones";
 const char* const TITULO = "Mirasol";
 // The single-instance object of a running connection, and the file that
