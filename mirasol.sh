@@ -24,7 +24,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-base-dev qt6-svg-dev
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
-          desktop-file-utils xdg-utils fonts-dejavu-core)
+          desktop-file-utils appstream lintian xdg-utils fonts-dejavu-core chromium)
 if [ -n "$saneada" ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
@@ -46,6 +46,7 @@ install_missing() {
         "${missing[@]}"
 }
 
+# build [TARGET]: configures once, then builds everything or one target.
 build() {
     local flags=()
     if [ "${CI:-}" = true ]; then flags+=(-DMIRASOL_WERROR=ON); fi
@@ -60,13 +61,15 @@ build() {
     elif [ ${#flags[@]} -gt 0 ]; then
         cmake "$build" "${flags[@]}" >/dev/null
     fi
-    cmake --build "$build"
+    cmake --build "$build" ${1:+--target "$1"}
 }
 
 case "${1:-}" in
 demo)
     install_missing
-    build
+    # What the installed tree holds: the programs, the host commands, the
+    # pictures and help sets (not the tests or the benchmarks).
+    build instalacion
     exec "$top/tools/demo.sh" "$build/bin"
     ;;
 test)

@@ -10,6 +10,8 @@
 
 // The normal start: the program's life with its windows; the exit code.
 MSLVENT_EXPORTA int mslventPrincipal(int* argc, char** argv) {
+    char nombre[] = "mirasol"; // WM_CLASS: the desktop entry's StartupWMClass
+    argv[0] = nombre;
     QApplication aplicacion(*argc, argv);
     qtadapter::applyClassicLook();
     qtadapter::prepareDrawing();

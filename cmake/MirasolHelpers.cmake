@@ -41,9 +41,9 @@ endif()
 # Programs and shared objects find the platform library beside them (build/bin,
 # C:\WINDOWS\SYSTEM) or in the machine's system directory seen from the
 # installation directory, the Windows directory or a program-files folder.
+# The installed programs' run paths are set by installation/CMakeLists.txt.
 set(CMAKE_BUILD_RPATH
     "\$ORIGIN;\$ORIGIN/SYSTEM;\$ORIGIN/../WINDOWS/SYSTEM;\$ORIGIN/../../WINDOWS/SYSTEM")
-set(CMAKE_SKIP_INSTALL_RPATH ON)
 
 # mirasol_program(NAME target OUTPUT file SOURCES ... LIBS ...)
 # A program of the machine, built into build/bin under the file name it has

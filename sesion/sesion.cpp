@@ -1,5 +1,6 @@
 #include "sesion.h"
 
+#include "cuentas.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -148,7 +149,7 @@ std::string lineaDiario(const std::string& accion, const std::string& informacio
 
 // ---- messages
 
-Mensaje mensaje(Clave clave, const std::string& dato) {
+Mensaje mensaje(Clave clave, const std::string& dato, const std::string& dato2) {
     switch (clave) {
     case Clave::ERROR_CONEXION:
         return {clave, {"Error estableciendo la conexi\xF3n " + dato + "."}};
@@ -181,6 +182,12 @@ Mensaje mensaje(Clave clave, const std::string& dato) {
         return {clave, {"Error accediendo al directorio de Mirasol."}};
     case Clave::ERROR_PROVEEDOR:
         return {clave, {"Error ejecutando la aplicaci\xF3n del proveedor " + dato + "."}};
+    case Clave::PRESUPUESTO_SUPERADO:
+        return {clave,
+                {"Este mes lleva " + dato + ", m\xE1s de",
+                 "los " + dato2 + " de su presupuesto mensual.",
+                 "\xBF"
+                 "Desea establecer la conexi\xF3n de todas formas?"}};
     }
     return {clave, {}};
 }
@@ -251,6 +258,10 @@ std::optional<DatosConexion> Conexion::elegir(const std::string& nombre) {
     auto d = leerConexion(b_, nombre);
     if (!d)
         return std::nullopt;
+    if (auto aviso = avisoPresupuesto(rutaDiario(b_)); aviso && !o_.pregunta(*aviso)) {
+        motivo_ = Motivo::RENUNCIA;
+        return std::nullopt;
+    }
     identidad_ = d->identidad;
     proveedor_ = proveedorDe(identidad_);
     return d;
@@ -269,6 +280,8 @@ bool Conexion::iniciarLlamada(const std::string& numero) {
 }
 
 void Conexion::falloAlIniciar() {
+    if (motivo_ == Motivo::RENUNCIA)
+        return;
     anotar(ACCION_DESCONEXION);
     motivo_ = Motivo::FALLO_CONEXION;
     o_.error(mensaje(Clave::ERROR_CONEXION, nombre_));

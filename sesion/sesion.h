@@ -80,6 +80,9 @@ enum class Clave {
     ERROR_APLICACION, // the user's application could not be started (names it)
     ERROR_DIRECTORIO, // the directory page could not be opened
     ERROR_PROVEEDOR,  // the provider's application could not be started (names it)
+    // This month's calls passed the budget (what they came to, and the
+    // budget); Yes dials all the same (cuentas.h).
+    PRESUPUESTO_SUPERADO,
 };
 
 struct Mensaje {
@@ -87,7 +90,7 @@ struct Mensaje {
     std::vector<std::string> lineas; // a box joins them with CR, a console with blanks
 };
 
-Mensaje mensaje(Clave clave, const std::string& dato = {});
+Mensaje mensaje(Clave clave, const std::string& dato = {}, const std::string& dato2 = {});
 
 // ---- one connection
 
@@ -103,6 +106,7 @@ enum class Motivo {
     FALLO_ARRANQUE,       // the provider's page or application could not be started
     CONEXION_PERDIDA,     // the line was lost while connected
     APLICACION_TERMINADA, // the started program ended
+    RENUNCIA,             // the user chose not to dial (the budget's question)
 };
 
 class Observador {
@@ -146,7 +150,9 @@ public:
     void fijarSegundos(uint32_t segundos);
 
     // Reads the connection and makes it the current one; nullopt (the
-    // attempt has failed) when it cannot be read.
+    // attempt has failed) when it cannot be read. When this month's calls
+    // have passed the budget the user is asked first: nullopt, with the
+    // reason RENUNCIA, when the answer is No.
     std::optional<DatosConexion> elegir(const std::string& nombre);
     // Starts the call of the chosen connection: `numero` empty dials its
     // record (conectar), otherwise this dial string (conectarEspecial). On
@@ -154,6 +160,7 @@ public:
     bool iniciarLlamada(const std::string& numero = {});
     // The attempt failed before or at the start of the call: "Desconexión"
     // is logged, the error shown and the line services switched on again.
+    // Nothing when the user chose not to dial.
     void falloAlIniciar();
     // elegir + iniciarLlamada + falloAlIniciar: a plain connection.
     bool conectar(const std::string& nombre);

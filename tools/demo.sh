@@ -10,10 +10,11 @@ set -euo pipefail
 export LC_ALL=C.UTF-8 # lengths in characters, for the columns below
 bin=$1
 
-"$bin/mirasol-instalar" --demo
-
 # The same default as the programs' (platform::machine::root).
 maquina=${MIRASOL_MAQUINA:-${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/mirasol/maquina}
+
+# It says which machine it made or updated, and where.
+"$bin/mirasol-instalar" --maquina "$maquina" --demo
 
 # The registry once, as UTF-8 text without CRs; the questions below read it.
 registro=$(mktemp)
@@ -71,9 +72,7 @@ paises='HKEY_LOCAL_MACHINE\Software\Castamar\Mirasol\Paises'
 telefonia='HKEY_LOCAL_MACHINE\Plataforma\Telefonia'
 usuario='HKEY_CURRENT_USER\Software\Castamar\Mirasol'
 
-echo
-echo "Mirasol: máquina de demostración en $maquina"
-echo "         (MIRASOL_MAQUINA elige otra; build/bin/mirasol-reg exportar muestra su registro)"
+echo "(MIRASOL_MAQUINA elige otra; build/bin/mirasol-reg exportar muestra su registro)"
 
 echo
 echo "Unidades"
@@ -157,23 +156,68 @@ if ! "$marcar" mostrar "Demo CPI" >/dev/null; then
 fi
 "$marcar" mostrar "Demo CPI"
 
-echo
-echo "Red de acceso simulada (build/bin/mirasol-red, network/demo.conf)"
-registro_red=$(mktemp)
-"$bin/mirasol-red" --maquina "$maquina" --config "$fuentes/network/demo.conf" \
-    >"$registro_red" 2>&1 &
-red=$!
-trap 'kill "$red" 2>/dev/null; wait "$red" 2>/dev/null; rm -f "$registro" "$registro_red"' EXIT
-for _ in $(seq 100); do
-    [ -S "$maquina/run/red.sock" ] && break
-    kill -0 "$red" 2>/dev/null || break
-    sleep 0.1
+# ---- the access network simulator. It serves the provider exchange (TCP
+# 4001) at the machine's server address: the user's (HKCU ...\ip "mirasol"),
+# which the client copies from the country's tree at every start. When
+# another program holds that address, the demo takes the next one of
+# 127.77.0.1-127.77.0.254 and writes it into the demo machine, the user's
+# value and every country's (the installer puts the data's back on its next
+# run, and the demo looks again).
+puerto=4001
+servidor=$(valor "$usuario\\ip" mirasol)
+claves=("$usuario\\ip")
+for pais in $(subclaves "$paises"); do
+    [ -z "$(valor "$paises\\$pais\\ip" mirasol)" ] || claves+=("$paises\\$pais\\ip")
 done
-if [ ! -S "$maquina/run/red.sock" ]; then
+# usar ADDRESS: the machine's server address, where it differs.
+usar() {
+    local clave
+    for clave in "${claves[@]}"; do
+        [ "$(valor "$clave" mirasol)" = "$1" ] ||
+            "$bin/mirasol-reg" --maquina "$maquina" escribir "$clave" mirasol "$1"
+    done
+}
+
+registro_red=$(mktemp)
+red=
+trap '[ -z "$red" ] || { kill "$red" 2>/dev/null; wait "$red" 2>/dev/null; }
+      rm -f "$registro" "$registro_red"' EXIT
+# arrancar_red: starts the simulator; true once it is up, false when it ended.
+arrancar_red() {
+    "$bin/mirasol-red" --maquina "$maquina" --config "$fuentes/network/demo.conf" \
+        >"$registro_red" 2>&1 &
+    red=$!
+    for _ in $(seq 100); do
+        [ -S "$maquina/run/red.sock" ] && return 0
+        kill -0 "$red" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$red" 2>/dev/null
+    red=
+    return 1
+}
+arrancada=false
+probadas=" "
+for direccion in ${servidor:+"$servidor"} 127.77.0.{1..254}; do
+    [ "${probadas/ $direccion /}" = "$probadas" ] || continue
+    probadas+="$direccion "
+    usar "$direccion"
+    if arrancar_red; then
+        arrancada=true
+        break
+    fi
+    grep -q "no se puede escuchar en $direccion:$puerto: Address already in use" "$registro_red" ||
+        break
+    echo
+    echo "$direccion:$puerto está ocupado por otro programa; se prueba con la siguiente dirección"
+done
+if ! $arrancada; then
     echo "La red simulada no ha arrancado:" >&2
     cat "$registro_red" >&2
     exit 1
 fi
+echo
+echo "Red de acceso simulada (build/bin/mirasol-red, network/demo.conf, servidor $direccion:$puerto)"
 
 # ---- on a display: Mirasol as the user starts it. The launcher ends when the
 # main window closes its splash; the demo (and the simulator) last until the

@@ -6,6 +6,7 @@
 
 #include "acceso_remoto.h"
 #include "marco.h"
+#include "modem.h"
 #include "platform/clock.h"
 #include "traduccion.h"
 
@@ -64,6 +65,9 @@ using namespace mirasol;
 extern "C" {
 
 MIRASOL_API void vbMarcarDigitos(const char* codigo) {
+    // The modem's settings end as they were before the call, also when the
+    // call comes inside another change (an international call's settings).
+    IniciacionPrevia previa = anotarIniciacionModem();
     LineaTapi linea;
     if (tipoDispositivoEntrada() == DISPOSITIVO_MODEM && abrirLineaTapi(&linea)) {
         // The modem gives up one second after dialling instead of waiting
@@ -77,7 +81,7 @@ MIRASOL_API void vbMarcarDigitos(const char* codigo) {
         }
         cerrarLineaTapi(linea);
     }
-    vbRestaurarIniciacionModem();
+    devolverIniciacionModem(previa);
 }
 
 MIRASOL_API int32_t vbObtenerTipoProveedorTapi(void) {

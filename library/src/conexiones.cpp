@@ -297,8 +297,8 @@ MIRASOL_API int16_t obtenerConexionVieja(const char* ruta, char* telefono, char*
     namespace files = platform::files;
     if (!ruta)
         return 0;
-    files::File fichero =
-        files::open(ruta, files::READ, files::SHARE_READ_WRITE, files::Disposition::OpenExisting);
+    uint8_t registro[348];
+    files::File fichero = files::openToRead(ruta, {.maxBytes = sizeof registro});
     if (!fichero.isOpen())
         return 0;
     std::optional<uint64_t> tamano = fichero.size();
@@ -310,7 +310,6 @@ MIRASOL_API int16_t obtenerConexionVieja(const char* ruta, char* telefono, char*
             formato = &f;
     if (!formato)
         return 0;
-    uint8_t registro[348];
     if (fichero.readAt(registro, formato->tamano, 0) != static_cast<int64_t>(formato->tamano))
         return 0;
     copiarSinTerminador(telefono,

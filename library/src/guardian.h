@@ -26,6 +26,9 @@ inline constexpr const char* PROGRAMA_CAJAS = "mslcaja.exe";
 // them (caption, text, style and owner, each followed by a NUL); the tests'
 // way to see them.
 inline constexpr const char* VARIABLE_GUION = "MIRASOL_GUARDIAN_CAJAS";
+// Names a file: while it exists, a box recorded that way stays open (at most
+// as long as a box may), as one the user has not closed yet.
+inline constexpr const char* VARIABLE_CAJA_ABIERTA = "MIRASOL_GUARDIAN_CAJA_ABIERTA";
 
 // The guardian's work on descriptor `fd`: returns when the watched process
 // has ended or unloaded the library. The guardian program's whole body.

@@ -79,6 +79,26 @@ MirasolTarea registrarTarea(std::unique_ptr<proc::Process> p) {
     return tarea;
 }
 
+namespace {
+
+// The command line without the blanks around it, started with `opciones`.
+MirasolTarea arrancar(const char* orden, const proc::StartOptions& opciones) {
+    if (!orden)
+        return 0;
+    std::string texto = recortar(orden);
+    if (texto.empty())
+        return 0;
+    return registrarTarea(proc::start(texto, opciones));
+}
+
+} // namespace
+
+MirasolTarea crearTareaDeLaMaquina(const char* orden) {
+    proc::StartOptions opciones;
+    opciones.machineProgram = true;
+    return arrancar(orden, opciones);
+}
+
 void liberarTablaTareas() {
     delete tablaTareas;
     tablaTareas = nullptr;
@@ -111,12 +131,7 @@ using namespace mirasol;
 extern "C" {
 
 MIRASOL_API MirasolTarea CrearTarea(const char* orden) {
-    if (!orden)
-        return 0;
-    std::string texto = recortar(orden);
-    if (texto.empty())
-        return 0;
-    return registrarTarea(proc::start(texto));
+    return arrancar(orden, {});
 }
 
 MIRASOL_API void LiberarDescriptorTarea(MirasolTarea tarea) {

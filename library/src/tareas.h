@@ -15,6 +15,10 @@ namespace mirasol {
 uint32_t procesoTarea(MirasolTarea tarea);
 // A descriptor for a program already started (the start documents' tasks).
 MirasolTarea registrarTarea(std::unique_ptr<platform::process::Process> proceso);
+// CrearTarea for a command line that outside data names (a provider's start
+// document): only a program installed in the machine runs, never a host
+// program (platform::process::StartOptions::machineProgram); 0 otherwise.
+MirasolTarea crearTareaDeLaMaquina(const char* orden);
 // Forgets every task (the programs run on); at the library's unload.
 void liberarTablaTareas();
 

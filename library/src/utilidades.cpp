@@ -29,6 +29,8 @@ constexpr uint32_t VOS_WINDOWS32 = 4;
 // Files are scanned in blocks this large (a multiple of the 32768-byte read
 // buffer the scan was defined with; the answer does not depend on it).
 constexpr size_t BLOQUE_LECTURA = 1 << 20;
+// A 32-bit Windows program addresses its file with 32-bit offsets.
+constexpr uint64_t MAXIMO_PROGRAMA = UINT32_MAX;
 const char PATRON[] = "KERNEL32";
 constexpr size_t LARGO_PATRON = sizeof PATRON - 1;
 
@@ -123,8 +125,7 @@ MIRASOL_API int16_t vbObtenerVersionFichero(const char* ruta, uint32_t* alta, ui
 MIRASOL_API int16_t vbFichero32Bits(const char* ruta) {
     if (!ruta)
         return 0;
-    files::File f =
-        files::open(ruta, files::READ, files::SHARE_READ_WRITE, files::Disposition::OpenExisting);
+    files::File f = files::openToRead(ruta, {.maxBytes = MAXIMO_PROGRAMA});
     if (!f.isOpen())
         return 0;
     ::posix_fadvise(f.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);

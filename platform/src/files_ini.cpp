@@ -2,6 +2,7 @@
 // Texts are Windows-1252 bytes; section and key names compare without case.
 // A write changes one line (or adds one, or a section) and keeps every other
 // byte of the file as it was.
+#include "files_internal.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -13,6 +14,11 @@
 
 namespace platform::files {
 namespace {
+
+// An initialisation file holds a few kilobytes (Windows 95 itself read only
+// the first 64 KiB of one); a larger file is not read at all, so that one
+// placed by an installation or a program cannot take the reader's memory.
+constexpr uint64_t MAX_INI_BYTES = 1024 * 1024;
 
 // A write takes the file for itself for the length of the call, so that a
 // reader never sees half a file; a busy file is tried again for this long.
@@ -81,18 +87,6 @@ File openBusy(std::string_view iniPath, uint32_t access, uint32_t share, Disposi
     }
 }
 
-std::optional<std::string> readAll(const File& file) {
-    auto size = file.size();
-    if (!size)
-        return std::nullopt;
-    std::string content(*size, '\0');
-    int64_t read = file.readAt(content.data(), content.size(), 0);
-    if (read < 0)
-        return std::nullopt;
-    content.resize(static_cast<size_t>(read));
-    return content;
-}
-
 bool hasLineBreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -110,7 +104,7 @@ std::string readProfileString(std::string_view iniPath, std::string_view section
     File file = openBusy(iniPath, READ, SHARE_READ_WRITE, Disposition::OpenExisting);
     if (!file.isOpen())
         return std::string(fallback);
-    auto content = readAll(file);
+    auto content = detail::readAll(file, MAX_INI_BYTES);
     if (!content)
         return std::string(fallback);
     // The names without their surrounding blanks, as a write takes them.
@@ -145,7 +139,7 @@ bool writeProfileString(std::string_view iniPath, std::string_view section, std:
     File file = openBusy(iniPath, READ_WRITE, SHARE_NONE, Disposition::OpenAlways);
     if (!file.isOpen())
         return false;
-    auto content = readAll(file);
+    auto content = detail::readAll(file, MAX_INI_BYTES);
     if (!content)
         return false;
     std::vector<Line> lines = splitLines(*content);

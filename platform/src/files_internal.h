@@ -1,13 +1,16 @@
 // What the parts of the files module share: path mapping with the reason of
-// a failure, the Windows error of a host error, the check that a file is
-// open by somebody (the sharing marks of files_sharing.cpp), and the PE
-// parser over any reader.
+// a failure, the Windows error of a host error, the open that never waits on
+// what it finds, the check that a file is open by somebody (the sharing
+// marks of files_sharing.cpp), and the PE parser over any reader.
 #pragma once
+
+#include "platform/files.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +23,28 @@ std::optional<std::filesystem::path> mapPath(std::string_view windowsPath, uint3
 
 // The Windows error for `err` (an errno) met while opening `host`.
 uint32_t errorOf(int err, const std::filesystem::path& host);
+
+// open(2) of a regular file only, which never waits on what it finds: the
+// name is looked at first, so that a device is never opened (an open may act
+// on it), and the descriptor again, which is what counts when the name was
+// replaced in between. A FIFO, a device, a socket or a folder is refused,
+// with errno EISDIR for a folder and ENXIO for the others. O_NONBLOCK is on
+// for the open (a FIFO's open waits for its other end) and off again on the
+// descriptor returned; O_CLOEXEC and O_NOCTTY are always added. -1 with
+// errno on failure (ELOOP for a link that O_NOFOLLOW refuses).
+int openRegular(const std::filesystem::path& host, int flags, unsigned mode = 0666);
+
+// files::open, with O_NOFOLLOW on the last component when `followLinks` is
+// false (openToRead's rule).
+struct Opener {
+    static File open(std::string_view windowsPath, uint32_t access, uint32_t share,
+                     Disposition disposition, uint32_t* error, bool followLinks);
+};
+
+// The whole content of an open file of at most `maxBytes` (read on past the
+// size it had when asked, for a file that grows meanwhile); none and
+// ERR_FILE_TOO_LARGE or ERR_ACCESS_DENIED otherwise.
+std::optional<std::string> readAll(const File& file, uint64_t maxBytes, uint32_t* error = nullptr);
 
 // A read-only file: the owner may not write it. Root's freedom to write it
 // anyway is not Windows behaviour, so callers check this themselves.

@@ -59,7 +59,9 @@ mspack_file* hostOpen(mspack_system*, const char* name, int mode) {
         flags = O_RDWR;
     else if (mode == MSPACK_SYS_OPEN_APPEND)
         flags = O_WRONLY | O_APPEND;
-    int fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    // Regular files only at either end: a FIFO put in the place of one
+    // would hold the copy for ever.
+    int fd = detail::openRegular(name, flags);
     if (fd < 0)
         return nullptr;
     return reinterpret_cast<mspack_file*>(new HostFile{fd, {}});
@@ -141,7 +143,7 @@ mspack_system hostSystem = {hostOpen,    hostClose, hostRead, hostWrite, hostSee
                             hostMessage, hostAlloc, hostFree, hostCopy,  nullptr};
 
 bool isSzdd(const fs::path& host) {
-    UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(detail::openRegular(host, O_RDONLY));
     if (!fd)
         return false;
     unsigned char head[sizeof SZDD_SIGNATURE] = {};
@@ -169,10 +171,10 @@ bool expand(const fs::path& source, const fs::path& target) {
 }
 
 bool copyPlain(const fs::path& source, const fs::path& target) {
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    UniqueFd in(detail::openRegular(source, O_RDONLY));
     if (!in)
         return false;
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    int out = detail::openRegular(target, O_WRONLY | O_CREAT | O_TRUNC);
     if (out < 0)
         return false;
     char buffer[65536];

@@ -8,14 +8,12 @@
 // language) whose leaves give the data's address and size. Addresses are
 // relative to the image and mapped to file offsets through the section table.
 #include "files_internal.h"
-#include "platform/descriptor.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::files {
@@ -30,6 +28,9 @@ constexpr uint32_t MAX_BLOCK = 0xFFFF;
 // More sections or directory entries than this is a damaged file.
 constexpr uint32_t MAX_SECTIONS = 96;
 constexpr uint32_t MAX_ENTRIES = 4096;
+// A PE image addresses its file with 32-bit offsets: nothing past them is
+// part of it.
+constexpr uint64_t MAX_IMAGE = UINT32_MAX;
 
 uint16_t u16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -241,13 +242,10 @@ std::optional<std::vector<uint8_t>> versionInfoOf(ImageReader read) {
 } // namespace detail
 
 std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath) {
-    auto host = toHost(windowsPath);
-    if (!host)
+    File file = openToRead(windowsPath, {.maxBytes = MAX_IMAGE});
+    if (!file.isOpen())
         return std::nullopt;
-    UniqueFd file(::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file)
-        return std::nullopt;
-    return detail::versionInfoOf([fd = file.get()](uint64_t offset, void* data, size_t size) {
+    return detail::versionInfoOf([fd = file.fd()](uint64_t offset, void* data, size_t size) {
         return offset <= INT64_MAX - size &&
                ::pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
     });

@@ -85,30 +85,29 @@ bool markOpener(int fd, uint32_t access, uint32_t share) {
            ((share & SHARE_WRITE) || setMark(fd, DENIES_WRITE));
 }
 
-// Opens `host` with O_CLOEXEC, creating it when `create` allows; `existed`
-// tells which happened.
+// Opens `host` (a regular file only, without waiting on what is there),
+// creating it when `disposition` allows; `existed` tells which happened.
 int openHost(const fs::path& host, int flags, Disposition disposition, bool* existed) {
-    flags |= O_CLOEXEC | O_NOCTTY;
     *existed = true;
     switch (disposition) {
     case Disposition::OpenExisting:
     case Disposition::TruncateExisting:
-        return ::open(host.c_str(), flags);
+        return detail::openRegular(host, flags);
     case Disposition::CreateNew:
         *existed = false;
-        return ::open(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        return detail::openRegular(host, flags | O_CREAT | O_EXCL);
     case Disposition::OpenAlways:
     case Disposition::CreateAlways:
         break;
     }
     // Open, else create; another process may do either in between.
     for (int tries = 0; tries < 100; ++tries) {
-        int fd = ::open(host.c_str(), flags);
+        int fd = detail::openRegular(host, flags);
         if (fd >= 0 || errno != ENOENT) {
             *existed = true;
             return fd;
         }
-        fd = ::open(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        fd = detail::openRegular(host, flags | O_CREAT | O_EXCL);
         if (fd >= 0 || errno != EEXIST) {
             *existed = false;
             return fd;
@@ -226,6 +225,11 @@ bool File::close() {
 
 File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposition disposition,
           uint32_t* error) {
+    return detail::Opener::open(windowsPath, access, share, disposition, error, true);
+}
+
+File detail::Opener::open(std::string_view windowsPath, uint32_t access, uint32_t share,
+                          Disposition disposition, uint32_t* error, bool followLinks) {
     uint32_t reason = 0;
     auto fail = [&](uint32_t code) {
         if (error)
@@ -238,7 +242,10 @@ File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposi
     // Write access opens for reading too: the shared marker locks need a
     // readable descriptor.
     bool existed = false;
-    int fd = openHost(*host, (access & WRITE) ? O_RDWR : O_RDONLY, disposition, &existed);
+    int flags = (access & WRITE) ? O_RDWR : O_RDONLY;
+    if (!followLinks)
+        flags |= O_NOFOLLOW;
+    int fd = openHost(*host, flags, disposition, &existed);
     if (fd < 0)
         return fail(detail::errorOf(errno, *host));
     File file;
@@ -246,9 +253,9 @@ File open(std::string_view windowsPath, uint32_t access, uint32_t share, Disposi
     file.existed_ = existed;
 
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    if (::fstat(fd, &info) != 0)
         return fail(ERR_ACCESS_DENIED);
-    if ((access & WRITE) && existed && S_ISREG(info.st_mode) && detail::isReadOnly(info.st_mode))
+    if ((access & WRITE) && existed && detail::isReadOnly(info.st_mode))
         return fail(ERR_ACCESS_DENIED);
     bool truncate = existed && (disposition == Disposition::CreateAlways ||
                                 disposition == Disposition::TruncateExisting);

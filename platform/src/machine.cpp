@@ -3,6 +3,7 @@
 
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -54,6 +55,19 @@ std::filesystem::path runDir() {
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
     return dir;
+}
+
+bool contains(const std::filesystem::path& hostPath) {
+    std::error_code error;
+    auto folder = std::filesystem::canonical(root(), error);
+    if (error)
+        return false;
+    auto path = std::filesystem::weakly_canonical(hostPath, error);
+    if (error || !path.is_absolute())
+        return false;
+    // Component by component, so that /m/maquina2 is not inside /m/maquina.
+    auto [end, inside] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end() && inside != path.end();
 }
 
 } // namespace platform::machine

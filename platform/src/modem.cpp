@@ -1,6 +1,7 @@
 // Modems of the machine and the Hayes dialogue with them (see modem.h).
 #include "platform/modem.h"
 
+#include "files_internal.h"
 #include "platform/clock.h"
 #include "platform/descriptor.h"
 #include "platform/encoding.h"
@@ -109,7 +110,8 @@ std::unique_ptr<Log> Log::open(std::string_view modemName) {
     auto path = files::toHost(files::windowsDirectory() + "\\modemlog.txt");
     if (!path)
         return nullptr;
-    int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // A regular file only: a FIFO in its place would hold the dial.
+    int fd = files::detail::openRegular(*path, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0)
         return nullptr;
     std::unique_ptr<Log> log(new Log(fd));
@@ -483,7 +485,11 @@ Reply command(Line& line, std::string_view command, const Deadline& deadline) {
     std::string text = "AT";
     text += command;
     if (!line.send(text, deadline)) {
-        reply.wait = deadline.passed() ? Line::Wait::Timeout : Line::Wait::Closed;
+        // Abandoned between two commands, the command is never sent: that
+        // is the hang-up's doing, not the port's.
+        reply.wait = line.abandoned()    ? Line::Wait::Cancelled
+                     : deadline.passed() ? Line::Wait::Timeout
+                                         : Line::Wait::Closed;
         return reply;
     }
     Deadline until = deadline;

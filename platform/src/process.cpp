@@ -15,6 +15,7 @@ extern "C" { // this glibc's header declares its functions without C linkage
 #include "search.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -237,6 +238,17 @@ void openGate(int& gate) {
     closeIfOpen(gate);
 }
 
+// Programs of the machine carry their Windows names ("winhlp32.exe").
+bool hasExeExtension(std::string_view path) {
+    constexpr std::string_view exe = ".exe";
+    if (path.size() <= exe.size())
+        return false;
+    auto tail = path.substr(path.size() - exe.size());
+    return std::equal(tail.begin(), tail.end(), exe.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
 bool validPid(uint32_t pid) {
     return pid != 0 && pid <= static_cast<uint32_t>(INT_MAX);
 }
@@ -307,10 +319,11 @@ CommandLine split(std::string_view line) {
     }
 }
 
-std::optional<std::string> findProgram(std::string_view name) {
+std::optional<std::string> findProgram(std::string_view name, bool machineOnly) {
     return search::find(name, ".exe",
                         {search::applicationDirectory(), files::currentDirectory(),
-                         files::systemDirectory(), files::windowsDirectory()});
+                         files::systemDirectory(), files::windowsDirectory()},
+                        machineOnly);
 }
 
 // The executable of a running process stays where it was started from (a
@@ -349,12 +362,27 @@ std::unique_ptr<Process> start(std::string_view commandLine, const StartOptions&
     };
 
     CommandLine parts = split(commandLine);
-    auto program = findProgram(parts.program);
-    if (!program)
-        return fail(files::ERR_FILE_NOT_FOUND);
+    auto program = findProgram(parts.program, options.machineProgram);
+    if (!program) {
+        // A program that is there, but not the machine's, is told apart from
+        // a missing one.
+        bool refused = options.machineProgram && findProgram(parts.program);
+        return fail(refused ? files::ERR_ACCESS_DENIED : files::ERR_FILE_NOT_FOUND);
+    }
+    if (options.machineProgram && !hasExeExtension(*program))
+        return fail(files::ERR_ACCESS_DENIED);
     auto host = files::toHost(*program);
     if (!host)
         return fail(files::ERR_FILE_NOT_FOUND);
+    if (options.machineProgram) {
+        // The file checked is the file run: its real path, no link left on
+        // the way for anybody to point elsewhere in between.
+        std::error_code failure;
+        auto real = std::filesystem::canonical(*host, failure);
+        if (failure || !machine::contains(real))
+            return fail(files::ERR_ACCESS_DENIED);
+        host = real;
+    }
     // Checked here because a held child cannot tell its failure until it is
     // released.
     if (::access(host->c_str(), X_OK) != 0)

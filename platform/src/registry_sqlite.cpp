@@ -29,7 +29,19 @@
 // Damage: opening reads the header and the schema only, so that it costs the
 // same for any size of store; a store that is not ours (empty, foreign, with
 // a broken header) is refused there. Damage further in shows as BADDB from
-// the calls that reach it; checkStore reads everything.
+// the calls that reach it; checkStore reads everything. Only what SQLite
+// finds damaged is BADDB: a file that cannot be read or grown (a full disk,
+// the file-size limit, an I/O error) is DISK_FULL or IO_FAILED, and says
+// nothing of the store.
+//
+// Failed writes: SQLite undoes a statement that fails, and on some errors
+// (SQLITE_FULL, SQLITE_IOERR) the whole transaction. Frames that a failed
+// commit left at the end of the WAL are not part of it (they follow the last
+// commit frame), and a checkpoint that fails halfway leaves the WAL, which
+// the next open reads again. What the store must guard itself is the
+// transaction of `atomically`: once SQLite has ended it, every call after
+// that inside it would run on its own and be committed, so each of them
+// answers the error that ended it instead (Store::lost).
 //
 // Reads: outside a transaction every statement is a read transaction of its
 // own, which takes and drops the WAL read lock (fcntl on the -shm file) and
@@ -82,6 +94,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <signal.h>
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
@@ -103,6 +116,7 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr int READ_AHEAD_MS = 50;
 constexpr int64_t READ_AHEAD_ROWS = 1024;
 constexpr size_t READ_AHEAD_BYTES = 256 * 1024;
+constexpr size_t KEPT_BUFFER = 4096;
 
 // Answered by getReady when the store's file does not exist and the call only
 // reads: the caller answers as for an empty registry.
@@ -238,7 +252,9 @@ struct Row {
 
 // Where a listing of a handle stands: the last index answered and its row,
 // which is ahead[next - 1]; the rows after it, up to `count`, were read
-// ahead. Rows past `count` are kept only for their buffers.
+// ahead. Rows past `count` are kept only for their buffers, and only for
+// buffers of ordinary size (KEPT_BUFFER), so that what a listing holds stays
+// bounded whatever the sizes of the rows it has met.
 struct Cursor {
     bool valid = false;
     uint32_t index = 0;
@@ -267,9 +283,12 @@ struct Store {
     std::unordered_map<Key, int64_t> handles; // open handle -> key id
     std::unordered_map<Key, std::array<Cursor, LISTING_COUNT>> cursors;
     Key lastHandle = 0;
-    // Inside `atomically`: the handles it opened, closed if it rolls back.
+    // Inside `atomically`: the handles it opened, closed if it rolls back,
+    // and the error with which SQLite ended its transaction (OK while it
+    // lasts).
     bool atomic = false;
     std::unordered_set<Key> atomicHandles;
+    Status lost = OK;
     // ReadSnapshot: how many are alive, and whether their shared read
     // transaction is open.
     int snapshots = 0;
@@ -290,19 +309,47 @@ bool isRootId(int64_t id) {
     return id >= 1 && id <= 4;
 }
 
-Status failure(int rc, bool writing) {
-    switch (rc & 0xFF) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_FORMAT:
+bool isLackOfRoom(int error) {
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
+// Whether the last system call that failed on the store's files (the main
+// file or the WAL) found no room. SQLite answers a write refused for space
+// (ENOSPC) as SQLITE_FULL, but one past the file-size limit (EFBIG) or the
+// quota (EDQUOT) as SQLITE_IOERR_WRITE, and sqlite3_system_errno does not
+// give a failed write's errno: each file keeps its own.
+bool lackedRoom(sqlite3* db) {
+    if (!db)
+        return false;
+    if (isLackOfRoom(sqlite3_system_errno(db)))
+        return true;
+    int error = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK &&
+        isLackOfRoom(error))
+        return true;
+    sqlite3_file* wal = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal ||
+        !wal->pMethods)
+        return false;
+    error = 0;
+    return wal->pMethods->xFileControl(wal, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK &&
+           isLackOfRoom(error);
+}
+
+// The answer for SQLite's result `rc` on connection `db`, in a call that
+// writes or only reads.
+Status failure(int rc, bool writing, sqlite3* db = theStore().db) {
+    int primary = rc & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT)
         return BADDB;
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
+    if (primary == SQLITE_FULL)
+        return DISK_FULL;
+    // Growing the WAL index (-shm) fails on a full disk even for a read.
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && lackedRoom(db))
+        return DISK_FULL;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
         return CANTOPEN;
-    default:
-        return writing ? CANTWRITE : BADDB;
-    }
+    return writing ? CANTWRITE : IO_FAILED;
 }
 
 // One use of a cached statement. Reset at the end of the use, so that a
@@ -458,11 +505,14 @@ Status configure(Store& s) {
                            nullptr, &indexes);
         rc != SQLITE_OK)
         return failure(rc, false);
+    // A store that cannot take them now (a full disk) is used without them,
+    // only slower, and gets them at a later open.
     if (indexes != 2) {
         if (int rc = sqlite3_exec(db, LISTING_INDEXES, nullptr, nullptr, nullptr);
             rc != SQLITE_OK) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return failure(rc, true);
+            if (Status st = failure(rc, true); st != DISK_FULL && st != CANTWRITE)
+                return st;
         }
     }
     for (int i = 0; i < STATEMENT_COUNT; ++i) {
@@ -494,17 +544,40 @@ Status createStore(const std::filesystem::path& file) {
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr);
-    if (int closed = sqlite3_close(db); rc == SQLITE_OK)
-        rc = closed;
-    bool linked =
-        rc == SQLITE_OK && (::link(building.c_str(), file.c_str()) == 0 || errno == EEXIST);
+    Status st = rc == SQLITE_OK ? OK : failure(rc, true, db);
+    if (sqlite3_close(db) != SQLITE_OK && st == OK)
+        st = CANTWRITE;
+    bool linked = st == OK && (::link(building.c_str(), file.c_str()) == 0 || errno == EEXIST);
     ::unlink(building.c_str());
     if (!linked)
-        return rc == SQLITE_OK ? CANTOPEN : failure(rc, true);
+        return st == OK ? CANTOPEN : st;
     return OK;
 }
 
+void ignoreSignal(int) {}
+
+// Past the file-size limit (RLIMIT_FSIZE) a write raises SIGXFSZ, which by
+// default ends the process with nothing said. With a handler the write fails
+// with EFBIG instead, and the call answers DISK_FULL. A handler rather than
+// SIG_IGN, since exec gives a handled signal its default again: the programs
+// the process starts are not changed. A program's own choice is kept.
+void catchFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+            current.sa_handler != SIG_DFL)
+            return;
+        struct sigaction caught {};
+        caught.sa_handler = ignoreSignal;
+        sigemptyset(&caught.sa_mask);
+        caught.sa_flags = SA_RESTART;
+        ::sigaction(SIGXFSZ, &caught, nullptr);
+    });
+}
+
 Status openConnection(Store& s, bool create) {
+    catchFileSizeSignal();
     auto file = machine::registryFile();
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
@@ -589,11 +662,17 @@ enum Access { READS, WRITES };
 template <typename Body> Status withStore(Body&& body, Access access = READS) {
     Store& s = theStore();
     std::lock_guard guard(s.lock);
+    // Inside `atomically` after SQLite ended its transaction, nothing may
+    // run on its own (see "Failed writes" at the top of the file).
+    if (s.atomic && s.lost != OK)
+        return s.lost;
     if (access == WRITES)
         endSharedRead(s);
     else
         beginSharedRead(s);
     Status st = body(s);
+    if (s.atomic && s.db && sqlite3_get_autocommit(s.db))
+        s.lost = st != OK ? st : CANTWRITE;
     // A failed statement may have ended the shared read.
     if (s.sharedRead && (!s.db || sqlite3_get_autocommit(s.db)))
         s.sharedRead = false;
@@ -979,7 +1058,7 @@ Status queryValue(Key key, std::string_view name, uint32_t* type, void* data, ui
 }
 
 Status setValue(Key key, std::string_view name, uint32_t type, const void* data, uint32_t size) {
-    if ((!data && size) || name.size() > MAX_VALUE_NAME)
+    if ((!data && size) || name.size() > MAX_VALUE_NAME || size > MAX_VALUE_DATA)
         return INVALID_PARAMETER;
     return withStore(
         [&](Store& s) {
@@ -1038,6 +1117,14 @@ Status deleteKey(Key parent, std::string_view path) {
 
 namespace {
 
+// Copies `bytes` into a buffer of a cursor's row, which keeps its room for
+// the next rows only when that is of ordinary size.
+void keep(std::string& buffer, std::string_view bytes) {
+    if (buffer.capacity() > KEPT_BUFFER && bytes.size() <= KEPT_BUFFER)
+        std::string().swap(buffer);
+    buffer.assign(bytes);
+}
+
 // Reads rows of a listing into `cursor`: from index `from`, or when `resume`
 // after the row whose id is `from`.
 Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from, Cursor* cursor) {
@@ -1058,12 +1145,19 @@ Status readAhead(Store& s, Listing which, int64_t id, bool resume, int64_t from,
             cursor->ahead.emplace_back();
         Row& row = cursor->ahead[cursor->count++];
         row.id = use.integer(0);
-        row.name.assign(use.bytes(1));
+        keep(row.name, use.bytes(1));
         if (which == VALUES) {
             row.type = static_cast<uint32_t>(use.integer(2));
-            row.data.assign(use.bytes(3));
+            keep(row.data, use.bytes(3));
         }
         bytes += row.name.size() + row.data.size();
+    }
+    for (size_t i = cursor->count; i < cursor->ahead.size(); ++i) {
+        Row& unused = cursor->ahead[i];
+        if (unused.name.capacity() > KEPT_BUFFER)
+            std::string().swap(unused.name);
+        if (unused.data.capacity() > KEPT_BUFFER)
+            std::string().swap(unused.data);
     }
     // Fewer rows than asked for: no more after them.
     cursor->end = rc == SQLITE_DONE && static_cast<int64_t>(cursor->count) < cursor->wanted;
@@ -1167,14 +1261,20 @@ bool readDword(Key root, std::string_view path, std::string_view name, uint32_t*
 
 namespace {
 
+// The key and its value as one write, so that a value that cannot be
+// written leaves no new key behind.
 Status writeAt(Key root, std::string_view path, std::string_view name, uint32_t type,
                const void* data, uint32_t size) {
-    Key key = 0;
-    if (Status st = createKey(root, path, &key); st != OK)
+    if (size > MAX_VALUE_DATA || name.size() > MAX_VALUE_NAME)
+        return INVALID_PARAMETER;
+    return atomically([&] {
+        Key key = 0;
+        if (Status st = createKey(root, path, &key); st != OK)
+            return st;
+        Status st = setValue(key, name, type, data, size);
+        closeKey(key);
         return st;
-    Status st = setValue(key, name, type, data, size);
-    closeKey(key);
-    return st;
+    });
 }
 
 } // namespace
@@ -1211,8 +1311,12 @@ Status atomically(const std::function<Status()>& body) {
     }
     s.atomic = true;
     s.atomicHandles.clear();
+    s.lost = OK;
     st = body();
     s.atomic = false;
+    if (s.lost != OK)
+        st = s.lost; // whatever the body made of it: nothing of it is kept
+    s.lost = OK;
     if (st == OK) {
         Use commit(s, COMMIT);
         if (int rc = commit.step(); rc != SQLITE_DONE)

@@ -2,6 +2,7 @@
 #include "search.h"
 
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/process.h"
 
 #include <sys/stat.h>
@@ -9,10 +10,11 @@
 namespace platform::search {
 namespace {
 
-bool isRegularFile(const std::string& windowsPath) {
+bool isRegularFile(const std::string& windowsPath, bool machineOnly) {
     auto host = files::toHost(windowsPath);
     struct stat info {};
-    return host && ::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return host && ::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (!machineOnly || machine::contains(*host));
 }
 
 } // namespace
@@ -49,12 +51,12 @@ std::string applicationDirectory() {
 }
 
 std::optional<std::string> find(std::string_view name, std::string_view extension,
-                                const std::vector<std::string>& directories) {
+                                const std::vector<std::string>& directories, bool machineOnly) {
     if (name.empty())
         return std::nullopt;
     std::string file = withDefaultExtension(name, extension);
     if (hasDirectoryPart(file)) {
-        if (isRegularFile(file))
+        if (isRegularFile(file, machineOnly))
             return file;
         return std::nullopt;
     }
@@ -62,7 +64,7 @@ std::optional<std::string> find(std::string_view name, std::string_view extensio
         if (directory.empty())
             continue;
         std::string candidate = join(directory, file);
-        if (isRegularFile(candidate))
+        if (isRegularFile(candidate, machineOnly))
             return candidate;
     }
     return std::nullopt;

@@ -23,8 +23,12 @@ std::string join(std::string_view directory, std::string_view name);
 std::string applicationDirectory();
 
 // The first regular file `name` in `directories`; a name with a directory
-// part is taken as it stands. Gives the Windows path, or none.
+// part is taken as it stands. With `machineOnly` a file that is not the
+// machine's own (machine::contains: one on the host-root drive, or behind a
+// link that leads out of the machine) is passed over as if it were not
+// there. Gives the Windows path, or none.
 std::optional<std::string> find(std::string_view name, std::string_view extension,
-                                const std::vector<std::string>& directories);
+                                const std::vector<std::string>& directories,
+                                bool machineOnly = false);
 
 } // namespace platform::search

@@ -2,12 +2,14 @@
 // mirasol.dll on an installed demo machine, against the access network
 // simulator: the states the window shows, its time display, the session-log
 // lines and the boxes, for a whole session (with the redial of a provider's
-// first use), a refused login and a lost line; and leaving the program.
+// first use), a refused login, a lost line and the host's own browser
+// through navsis.exe; and leaving the program.
 #include "aceptador.h"
 #include "main_window/form_arranque.h"
 #include "maquina.h"
 #include "platform/encoding.h"
 #include "platform/interaction.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "qtadapter/adapter.h"
@@ -21,6 +23,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -204,6 +208,50 @@ TEST_F(Conexion, UnLoginRechazadoYUnaLineaPerdida) {
     red->orden("fallo ninguno");
     reg::writeDword(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\preferencias\\navegador",
                     "OpcionCierre", 1);
+}
+
+// The host's own browser through navsis.exe, with a desktop opener that
+// hands the page over and returns at once (a stand-in here): the browser
+// counts as open, so the line stays until the user disconnects, and the
+// disconnection ends navsis.
+TEST_F(Conexion, ElNavegadorDelSistemaMantieneLaLinea) {
+    const char* const NAVEGADORES = "Software\\Castamar\\Mirasol\\navegadores";
+    auto raiz = mundo.maquina->raiz();
+    auto registro = raiz / "abridor.txt";
+    auto abridor = raiz / "abridor";
+    // It records the address and the process that started it (navsis).
+    std::ofstream(abridor) << "#!/bin/sh\necho \"$PPID $1\" > '" << registro.string()
+                           << ".tmp'\nmv '" << registro.string() << ".tmp' '" << registro.string()
+                           << "'\n";
+    std::filesystem::permissions(abridor, std::filesystem::perms::owner_all);
+    ::setenv("BROWSER", abridor.c_str(), 1);
+    std::string anterior;
+    reg::readString(reg::CURRENT_USER, NAVEGADORES, "activo", &anterior);
+    reg::writeString(reg::CURRENT_USER, NAVEGADORES, "activo", "Navegador del sistema");
+    definir();
+
+    emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
+    ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 3; }));
+    ASSERT_TRUE(seguir([&] { return std::filesystem::exists(registro); }));
+    std::ifstream grabado(registro);
+    uint32_t navsis = 0;
+    std::string direccion;
+    grabado >> navsis >> direccion;
+    EXPECT_EQ(direccion, "file://" + (raiz / "c/castamar/mirasol.htm").string());
+    // Still up 15 s (machine time) after "Conectado", and navsis with it.
+    EXPECT_TRUE(seguir(
+        [&] { return ventana->estadoMostrado() != 3 || flujo->conexion().segundos() >= 15; }));
+    EXPECT_EQ(ventana->estadoMostrado(), 3);
+    EXPECT_TRUE(platform::process::isRunning(navsis));
+
+    emit ventana->desconectarPedido();
+    ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 1; }));
+    EXPECT_EQ(flujo->conexion().motivo(), sesion::Motivo::PEDIDA);
+    EXPECT_EQ(acciones().back(), "Desconexión");
+    EXPECT_TRUE(seguir([&] { return !platform::process::isRunning(navsis); }));
+
+    reg::writeString(reg::CURRENT_USER, NAVEGADORES, "activo", anterior);
+    ::unsetenv("BROWSER");
 }
 
 TEST_F(Conexion, SalirDuranteUnaConexionDesconectaPrimero) {

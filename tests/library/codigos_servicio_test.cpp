@@ -46,6 +46,25 @@ TEST_F(CodigosServicio, UnCodigoSeMarcaConEsperaCortaYElModemQuedaComoEstaba) {
     EXPECT_FALSE(valorMaquina(CLAVE_GENERAL, "inicModemGuardado"));
 }
 
+// An international connection's settings hold from before its dial until
+// the restore after it; a code dialled meanwhile (call waiting switched on
+// again after the call, before the restore) undoes only its own addition,
+// and the restore leaves the user's own settings.
+TEST_F(CodigosServicio, DentroDeUnaLlamadaInternacionalQuedaLaIniciacionDelUsuario) {
+    vbMarcarDigitos("*470#"); // switched off before the call
+    ASSERT_EQ(vbModificarIniciacionModem("S8=2S11=255S7=20"), 1);
+    vbMarcarDigitos("#470#");
+    EXPECT_EQ(llamadas(), (std::vector<std::string>{"T*470#;", "T#470#;"}));
+    EXPECT_NE(dialogoModem().find("ATE0V1S8=2S11=255S7=20S7=1"), std::string::npos)
+        << dialogoModem();
+    EXPECT_EQ(valorMaquina(CLAVE_MODEM, "UserInit"), "E0V1S8=2S11=255S7=20");
+    // What a crash now would restore is the user's own.
+    EXPECT_EQ(valorMaquina(CLAVE_GENERAL, "inicModemGuardado"), "E0V1");
+    vbRestaurarIniciacionModem();
+    EXPECT_EQ(valorMaquina(CLAVE_MODEM, "UserInit"), "E0V1");
+    EXPECT_FALSE(valorMaquina(CLAVE_GENERAL, "nombreModemGuardado"));
+}
+
 TEST_F(CodigosServicio, UnaLlamadaQueLaRedNoLiberaSeCuelgaAlLimite) {
     ASSERT_EQ(red->orden("fallo servicio-mudo 1").front(), "OK");
     uint32_t inicio = platform::clock::tickCount();

@@ -29,7 +29,7 @@ protected:
         std::string conf = configuracionDemo();
         conf.replace(conf.find("[usuarios]\n"), 11, "[usuarios]\nprueba@grabador = prueba\n");
         conf += "\n[proveedor grabador]\ndns = " + servidor +
-                "\narranque <<FIN\nContent-type: application/x-msl\n\n" + rutaGrabador() +
+                "\narranque <<FIN\nContent-type: application/x-msl\n\n" + instalarGrabador() +
                 " --aplicacion\nFIN\n";
         red = std::make_unique<RedSimulada>(maquina.raiz(), conf);
         prepararEntrada();

@@ -68,7 +68,7 @@ TEST_F(Ejecucion, ElServidorDeNombresYaEsElBueno) {
     // stored for "no connection".
     ServidorProveedor servidor(direccion, bloqueRed(" \t0.0.0.0 \r\n") +
                                               bloqueRed("Content-type: application/x-msl\n\n" +
-                                                        rutaGrabador() + " cpi\n"));
+                                                        instalarGrabador() + " cpi\n"));
     usarGrabador();
     EXPECT_EQ(EjecutarDns("cpi"), 1);
     EXPECT_EQ(ObtenerErrorEjecucion(), 0);
@@ -84,6 +84,16 @@ TEST_F(Ejecucion, ElServidorDeNombresYaEsElBueno) {
                                                                               "cpi",
                                                                               7))));
     EXPECT_TRUE(cajas.cajas().empty());
+
+    // A host program is refused like a document that starts nothing: no
+    // task with the code 0, so the main program shows its error and hangs up.
+    fs::remove(grabacion());
+    servidor.responder(bloqueRed("0.0.0.0") + bloqueRed("Content-type: application/x-msl\n\n" +
+                                                        rutaGrabador() + " cpi\n"));
+    EXPECT_EQ(EjecutarAplicacion("cpi"), 0u);
+    EXPECT_EQ(ObtenerErrorEjecucion(), 0);
+    sinTrabajo();
+    EXPECT_FALSE(fs::exists(grabacion()));
 }
 
 TEST_F(Ejecucion, NavegadorDelLlamador) {

@@ -6,14 +6,13 @@
 #include "maquina.h"
 #include "platform/registry.h"
 
-#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
@@ -32,23 +31,33 @@ struct Fin {
     int codigo; // exit code, or signal number
 };
 
-Fin ejecutar(const std::vector<std::string>& argumentos) {
+// Starts a program with its standard error going to `errores`.
+pid_t lanzar(const std::vector<std::string>& argumentos, const std::string& errores) {
     std::vector<char*> argv;
     for (const std::string& a : argumentos)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 2, errores.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    int rc = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    return rc == 0 ? pid : -1;
+}
+
+// Waits for its end (at most a minute, then it is killed).
+Fin esperarFin(pid_t pid) {
+    if (pid < 0)
         return {false, -1};
     int estado = 0;
-    auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (::waitpid(pid, &estado, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > limite) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &estado, 0);
-            return {false, -1};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pid_t fin = 0;
+    esperarCondicion([&] { return (fin = ::waitpid(pid, &estado, WNOHANG)) != 0; }, 60000);
+    if (fin == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &estado, 0);
+        return {false, -1};
     }
     if (WIFSIGNALED(estado))
         return {true, WTERMSIG(estado)};
@@ -87,14 +96,39 @@ protected:
                       "dem");
         escribirTexto(reg::LOCAL_MACHINE, MODEM, "UserInit", "E0V1");
         transcripcion = (maquina.raiz() / "cajas").string();
+        errores = (maquina.raiz() / "errores").string();
         ::setenv("MIRASOL_GUARDIAN_CAJAS", transcripcion.c_str(), 1);
     }
+    void TearDown() override { ::unsetenv("MIRASOL_GUARDIAN_CAJA_ABIERTA"); }
+    pid_t lanzarAyudante(const char* modo, const char* titulo) {
+        return lanzar({std::getenv("AYUDANTE_FALLO"), std::getenv("MIRASOL_DLL"), modo, titulo},
+                      errores);
+    }
     Fin ayudante(const char* modo, const char* titulo) {
-        return ejecutar({std::getenv("AYUDANTE_FALLO"), std::getenv("MIRASOL_DLL"), modo, titulo});
+        return esperarFin(lanzarAyudante(modo, titulo));
+    }
+    // What the guardian said on standard error.
+    std::string dicho() const {
+        std::ifstream f(errores, std::ios::binary);
+        std::stringstream todo;
+        todo << f.rdbuf();
+        return todo.str();
     }
     MaquinaTemporal maquina;
-    std::string transcripcion;
+    std::string transcripcion, errores;
 };
+
+// A session's changes as the helper leaves them, with the list and the
+// modem's text of a session of its own.
+void cambiarComoUnaSesion(const std::string& dns, const std::string& inicio) {
+    escribirTexto(reg::LOCAL_MACHINE, TCP, "NameServer", dns + ",192.0.2.1,192.0.2.2");
+    escribirTexto(reg::LOCAL_MACHINE, IP, "dnsGuardado", "192.0.2.1,192.0.2.2");
+    escribirTexto(reg::LOCAL_MACHINE, MODEM, "UserInit", inicio);
+    escribirTexto(reg::LOCAL_MACHINE, GENERAL, "inicModemGuardado", "E0V1");
+    escribirTexto(reg::LOCAL_MACHINE, GENERAL, "nombreModemGuardado",
+                  "M\xF3"
+                  "dem");
+}
 
 TEST_F(Fallo, UnFalloMuestraLaCajaRestauraYTerminaConCodigo0) {
     for (const char* modo : {"segv", "abort"}) {
@@ -111,6 +145,34 @@ TEST_F(Fallo, UnFalloMuestraLaCajaRestauraYTerminaConCodigo0) {
         EXPECT_EQ(vistas[0][3], "0");
         EXPECT_TRUE(restaurada()) << modo;
     }
+}
+
+// The restore comes before the box, which the user may leave open for long:
+// a session started meanwhile keeps what it set, and the log says what was
+// restored.
+TEST_F(Fallo, SeRestauraAntesDeLaCajaYNoSeDeshaceUnaSesionNueva) {
+    std::string abierta = (maquina.raiz() / "caja-abierta").string();
+    std::ofstream(abierta).put('x');
+    ::setenv("MIRASOL_GUARDIAN_CAJA_ABIERTA", abierta.c_str(), 1);
+    pid_t pid = lanzarAyudante("segv", "Prueba");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(esperarCondicion([&] { return cajas(transcripcion).size() == 1; }));
+    EXPECT_TRUE(restaurada());
+    EXPECT_EQ(dicho(), "mslguard.exe: restaurada la lista de servidores de nombres "
+                       "\"192.0.2.1,192.0.2.2\"\n"
+                       "mslguard.exe: restaurada la iniciación del módem \"Módem\": \"E0V1\"\n");
+    // The faulting process waits while the box is open.
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);
+
+    cambiarComoUnaSesion("127.77.0.9", "E0V1X4S6=45S11=255");
+    std::remove(abierta.c_str());
+    Fin fin = esperarFin(pid);
+    EXPECT_FALSE(fin.senal);
+    EXPECT_EQ(fin.codigo, 0);
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, TCP, "NameServer"), "127.77.0.9,192.0.2.1,192.0.2.2");
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, IP, "dnsGuardado"), "192.0.2.1,192.0.2.2");
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, MODEM, "UserInit"), "E0V1X4S6=45S11=255");
+    EXPECT_TRUE(leerTexto(reg::LOCAL_MACHINE, GENERAL, "nombreModemGuardado"));
 }
 
 TEST_F(Fallo, SinTituloNoHayCaja) {

@@ -1,5 +1,6 @@
-// The fault box on a display: the guardian shows it with the box program,
-// the faulting process waits for it to be closed and then ends with code 0.
+// The fault box on a display: the guardian restores, then shows it with the
+// box program; the faulting process waits for it to be closed and then ends
+// with code 0, and a session started meanwhile keeps what it set.
 #include "apoyo_biblioteca.h"
 #include "espera.h"
 #include "maquina.h"
@@ -23,6 +24,7 @@ namespace win = platform::window;
 namespace {
 
 const char* const TCP = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
+const char* const IP = "Software\\Castamar\\Mirasol\\ip";
 
 std::optional<win::Hwnd> ventanaTitulada(const std::string& titulo) {
     for (win::Hwnd v : win::topLevelWindows())
@@ -49,10 +51,14 @@ TEST(FalloEnPantalla, LaCajaEsperaAlUsuarioYLuegoTerminaConCodigo0) {
     std::optional<win::Hwnd> caja;
     prueba::esperarCondicion([&] { return bool(caja = ventanaTitulada("Prueba: error")); }, 30000);
     ASSERT_TRUE(caja) << "no box on the display";
-    // The faulting process waits while the box is open.
+    // Restored before the box; the faulting process waits while it is open.
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, TCP, "NameServer"), "192.0.2.1,192.0.2.2");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int estado = 0;
     EXPECT_EQ(::waitpid(pid, &estado, WNOHANG), 0);
+    // A session that sets the name servers while the box is open.
+    escribirTexto(reg::LOCAL_MACHINE, TCP, "NameServer", "127.77.0.9,192.0.2.1,192.0.2.2");
+    escribirTexto(reg::LOCAL_MACHINE, IP, "dnsGuardado", "192.0.2.1,192.0.2.2");
 
     win::post(*caja, win::WM_CLOSE, 0, 0);
     pid_t fin = 0;
@@ -64,7 +70,8 @@ TEST(FalloEnPantalla, LaCajaEsperaAlUsuarioYLuegoTerminaConCodigo0) {
     ASSERT_EQ(fin, pid);
     ASSERT_TRUE(WIFEXITED(estado));
     EXPECT_EQ(WEXITSTATUS(estado), 0);
-    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, TCP, "NameServer"), "192.0.2.1,192.0.2.2");
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, TCP, "NameServer"), "127.77.0.9,192.0.2.1,192.0.2.2");
+    EXPECT_EQ(leerTexto(reg::LOCAL_MACHINE, IP, "dnsGuardado"), "192.0.2.1,192.0.2.2");
 }
 
 } // namespace

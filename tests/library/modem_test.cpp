@@ -34,8 +34,8 @@ TEST_F(Modem, CambiarYRestaurar) {
         {std::nullopt, 1, "S7=1", "", ""},
         {"", 1, "S7=1", "", ""},
         {"X3", 1, "X3S7=1", "X3", "X3"},
-        // Each change saves what the modem has at that moment.
-        {"X3", 2, "X3S7=1S7=1", "X3S7=1", "X3S7=1"},
+        // A second change keeps the user's own text saved.
+        {"X3", 2, "X3S7=1S7=1", "X3", "X3"},
     };
     for (const Caso& c : casos) {
         if (c.antes)
@@ -66,6 +66,21 @@ TEST_F(Modem, ElModemQuitadoSoloPierdeLoGuardado) {
     EXPECT_FALSE(guardado("inicModemGuardado"));
     EXPECT_FALSE(guardado("nombreModemGuardado"));
     EXPECT_EQ(leerTexto(HKEY_LOCAL_MACHINE, otro, "UserInit"), "Q0");
+}
+
+TEST_F(Modem, LoGuardadoDeOtroModemSeRestauraAntesDeCambiar) {
+    const std::string otro = std::string(CLAVE_MODEMS) + "\\0001";
+    escribirTexto(HKEY_LOCAL_MACHINE, otro, "DriverDesc", "Otro");
+    escribirTexto(HKEY_LOCAL_MACHINE, otro, "UserInit", "Q0S7=1");
+    escribirTexto(HKEY_LOCAL_MACHINE, CLAVE_GENERAL, "inicModemGuardado", "Q0");
+    escribirTexto(HKEY_LOCAL_MACHINE, CLAVE_GENERAL, "nombreModemGuardado", "Otro");
+    escribirTexto(HKEY_LOCAL_MACHINE, TELVOX, "UserInit", "X3");
+    ASSERT_EQ(vbModificarIniciacionModem("S7=1"), 1);
+    EXPECT_EQ(leerTexto(HKEY_LOCAL_MACHINE, otro, "UserInit"), "Q0");
+    EXPECT_EQ(guardado("inicModemGuardado"), "X3");
+    EXPECT_EQ(guardado("nombreModemGuardado"), MODEM);
+    vbRestaurarIniciacionModem();
+    EXPECT_EQ(inicio(), "X3");
 }
 
 TEST_F(Modem, SoloParaUnModemDeLaEntrada) {

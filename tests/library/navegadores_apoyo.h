@@ -71,6 +71,20 @@ inline std::string rutaGrabador() {
     return ruta ? platform::files::toWindows(ruta) : std::string();
 }
 
+// The recording browser installed in the machine (a copy at
+// C:\cpi\grabador.exe): the only kind of program that a provider's start
+// document may start.
+inline std::string instalarGrabador() {
+    namespace fs = std::filesystem;
+    auto carpeta = platform::files::toHost("C:\\cpi");
+    const char* grabador = std::getenv("GRABADOR");
+    if (!carpeta || !grabador)
+        return {};
+    fs::create_directories(*carpeta);
+    fs::copy_file(grabador, *carpeta / "grabador.exe", fs::copy_options::overwrite_existing);
+    return "C:\\cpi\\grabador.exe";
+}
+
 // The recording browser as the active browser, keeping its start page in
 // its INI file (tipo 0) or in the registry place of the known browser 0.
 inline void usarGrabador(bool enRegistro = false) {

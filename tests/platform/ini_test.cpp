@@ -125,6 +125,24 @@ TEST_F(Ini, EscriturasRechazadas) {
     EXPECT_FALSE(writeProfileString("C:\\NO\\HAY\\x.ini", "Main", "A", "1"));
 }
 
+// A file past the limit of 1 MiB is neither read nor rewritten.
+TEST_F(Ini, UnFicheroDemasiadoGrande) {
+    const std::string cabeza = "[Main]\r\nA=1\r\n;";
+    for (size_t relleno : {size_t(0), size_t(1)}) {
+        std::string contenido =
+            cabeza + std::string(1024 * 1024 - cabeza.size() - 2 + relleno, 'x');
+        contenido += "\r\n";
+        escribir(contenido);
+        bool cabe = relleno == 0;
+        SCOPED_TRACE(contenido.size());
+        EXPECT_EQ(readProfileString(INI, "Main", "A", "(nada)"), cabe ? "1" : "(nada)");
+        EXPECT_EQ(writeProfileString(INI, "Main", "B", "2"), cabe);
+        if (!cabe) {
+            EXPECT_EQ(leer(), contenido);
+        }
+    }
+}
+
 TEST_F(Ini, EscritoresEnVariosProcesos) {
     // Each process writes its own keys; none of them may be lost.
     std::vector<pid_t> hijos;

@@ -10,6 +10,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <poll.h>
 #include <random>
 #include <set>
@@ -24,6 +26,7 @@
 #include <spawn.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -259,8 +262,40 @@ TEST_F(Registro, ElFinDeUnListadoNoTapaLoQueSeAnade) {
     reg::closeKey(clave);
 }
 
+// What a listing holds while it runs stays bounded whatever rows it meets:
+// of the rows it has answered, it keeps the room of ordinary ones only.
+// Here each read ahead ends at a large value after more small ones than the
+// last, so that, were every row's room kept, the large ones would all stay.
+TEST_F(Registro, UnListadoNoRetieneLasFilasGrandes) {
+    reg::Key clave = crear(reg::LOCAL_MACHINE, "Lista");
+    const std::string grande(300 * 1024, 'g');
+    ASSERT_EQ(reg::atomically([&] {
+                  int n = 0;
+                  for (int pequenos = 1; pequenos < 80; ++pequenos) {
+                      for (int i = 0; i <= pequenos; ++i) {
+                          std::string_view datos =
+                              i < pequenos ? std::string_view("pequeno") : grande;
+                          poner(clave, "v" + std::to_string(n++), datos);
+                      }
+                  }
+                  return reg::OK;
+              }),
+              reg::OK);
+    std::string nombre;
+    std::vector<uint8_t> datos;
+    const size_t antes = ::mallinfo2().uordblks;
+    size_t pico = antes;
+    uint32_t i = 0;
+    for (; reg::enumValue(clave, i, &nombre, nullptr, &datos) == reg::OK; ++i)
+        pico = std::max(pico, ::mallinfo2().uordblks);
+    EXPECT_EQ(i, 79u * 80 / 2 + 79);
+    EXPECT_LT(pico - antes, 4u << 20); // 79 values of 300 kB: 23 MB
+    reg::closeKey(clave);
+}
+
 // Names at most 255 (keys) and 16383 (values) characters, keys at most 512
-// levels below their root; whatever passes them is a bad argument.
+// levels below their root, value data at most 1 MiB; whatever passes them is
+// a bad argument.
 TEST_F(Registro, LimitesDeNombresYProfundidad) {
     auto profunda = [](int niveles) {
         std::string ruta;
@@ -312,6 +347,19 @@ TEST_F(Registro, LimitesDeNombresYProfundidad) {
     EXPECT_EQ(reg::writeString(reg::USERS, std::string(256, 'k'), "v", "x"),
               reg::INVALID_PARAMETER);
     EXPECT_EQ(valores(abajo).size(), 1u);
+
+    std::string datos(reg::MAX_VALUE_DATA, 'd');
+    poner(abajo, "mayor", datos);
+    EXPECT_EQ(leer(abajo, "mayor"), datos);
+    datos += 'd';
+    EXPECT_EQ(reg::setValue(abajo, "mayor", reg::REG_BINARY, datos.data(),
+                            static_cast<uint32_t>(datos.size())),
+              reg::INVALID_PARAMETER);
+    EXPECT_EQ(leer(abajo, "mayor").size(), reg::MAX_VALUE_DATA);
+    auto antes = subclaves(reg::USERS);
+    datos.pop_back(); // with the text's NUL, one byte too many again
+    EXPECT_EQ(reg::writeString(reg::USERS, "Nueva", "v", datos), reg::INVALID_PARAMETER);
+    EXPECT_EQ(subclaves(reg::USERS), antes); // no "Nueva" left behind
 }
 
 TEST_F(Registro, EscrituraAtomica) {
@@ -743,6 +791,138 @@ TEST_F(Registro, AlmacenDanadoDaUnErrorClaro) {
     reg::Key clave = 0;
     EXPECT_EQ(reg::createKey(reg::LOCAL_MACHINE, "Software", &clave), reg::CANTOPEN);
     EXPECT_EQ(reg::openKey(reg::LOCAL_MACHINE, "Software", &clave), reg::NOT_FOUND);
+}
+
+// The file-size limit of this process (RLIMIT_FSIZE) while it lives: a write
+// past it fails with EFBIG, as one on a full disk fails with ENOSPC, and
+// raises SIGXFSZ, which ends the process unless the store has caught it.
+class LimiteDeFicheros {
+public:
+    explicit LimiteDeFicheros(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &antes_);
+        rlimit limite = antes_;
+        limite.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    }
+    ~LimiteDeFicheros() { ::setrlimit(RLIMIT_FSIZE, &antes_); }
+    LimiteDeFicheros(const LimiteDeFicheros&) = delete;
+    LimiteDeFicheros& operator=(const LimiteDeFicheros&) = delete;
+
+private:
+    rlimit antes_{};
+};
+
+// Every row of the store, read with SQLite itself.
+std::string volcado() {
+    reg::closeStore();
+    sqlite3* db = nullptr;
+    std::string filas;
+    EXPECT_EQ(sqlite3_open(platform::machine::registryFile().c_str(), &db), SQLITE_OK);
+    for (const char* consulta :
+         {"SELECT id, parent, hex(name) FROM keys ORDER BY id",
+          "SELECT rowid, key, hex(name), type, hex(data) FROM key_values ORDER BY rowid"}) {
+        sqlite3_exec(
+            db, consulta,
+            [](void* destino, int columnas, char** valores, char**) {
+                auto* texto = static_cast<std::string*>(destino);
+                for (int i = 0; i < columnas; ++i)
+                    *texto += std::string(valores[i] ? valores[i] : "NULL") + "|";
+                *texto += "\n";
+                return 0;
+            },
+            &filas, nullptr);
+    }
+    sqlite3_close(db);
+    return filas;
+}
+
+// A write that finds no room (a full disk, the file-size limit) fails with
+// DISK_FULL and leaves the store exactly as it was; what was committed stays
+// even when writing it into the main file fails; a read is never told that
+// the store is damaged, and once there is room again the store is whole.
+TEST_F(Registro, SinEspacioNadaCambiaYNoSeDiceDanado) {
+    auto fichero = platform::machine::registryFile();
+    const std::string kilo(1000, 'k');
+    const std::string grande(200 * 1000, 'g');
+    auto llenar = [&] {
+        reg::closeStore();
+        for (const char* sufijo : {"", "-wal", "-shm"})
+            fs::remove(fichero.string() + sufijo);
+        reg::Key clave = crear(reg::LOCAL_MACHINE, "Lleno");
+        for (int i = 0; i < 200; ++i)
+            poner(clave, "v" + std::to_string(i), kilo);
+        reg::closeKey(clave);
+        reg::closeStore(); // everything in the main file, no -wal or -shm
+    };
+    llenar();
+    const auto tamano = static_cast<rlim_t>(fs::file_size(fichero));
+
+    // What is answered: a read, the large write of `atomically`, a value of
+    // 200 kB, a small value in a new key.
+    constexpr reg::Status BIEN = reg::OK;
+    constexpr reg::Status LLENO = reg::DISK_FULL;
+    struct Caso {
+        const char* nombre;
+        rlim_t limite;
+        std::array<reg::Status, 4> esperado;
+    };
+    const Caso casos[] = {
+        {"nada", 0, {LLENO, LLENO, LLENO, LLENO}}, // not even the WAL index
+        {"el indice", 40 * 1024, {BIEN, LLENO, LLENO, BIEN}},
+        {"medio almacen", tamano / 2, {BIEN, LLENO, LLENO, BIEN}},
+        // Committed in the WAL, but the checkpoint at the close fails.
+        {"el valor grande", tamano + 20 * 1024, {BIEN, LLENO, BIEN, BIEN}},
+        {"de sobra", tamano + 8 * 1024 * 1024, {BIEN, BIEN, BIEN, BIEN}},
+    };
+    for (const Caso& c : casos) {
+        llenar();
+        const std::string antes = volcado();
+        reg::Status lectura, atomica, suelta, nueva;
+        {
+            LimiteDeFicheros limite(c.limite);
+            std::string leido;
+            uint32_t tipo = 0;
+            lectura = reg::readValue(reg::LOCAL_MACHINE, "Lleno", "v7", &tipo, &leido);
+            // More than SQLite's cache holds, so that it goes to the WAL
+            // before the commit; and a body that goes on after its first
+            // failure: nothing after it may be written on its own.
+            atomica = reg::atomically([&] {
+                reg::Key clave = 0;
+                reg::createKey(reg::LOCAL_MACHINE, "Junta", &clave);
+                for (int i = 0; i < 3000; ++i)
+                    reg::setValue(clave, "v" + std::to_string(i), reg::REG_BINARY, kilo.data(),
+                                  static_cast<uint32_t>(kilo.size()));
+                reg::closeKey(clave);
+                reg::writeDword(reg::LOCAL_MACHINE, "Junta\\Despues", "v", 1);
+                return reg::OK;
+            });
+            suelta = reg::writeString(reg::LOCAL_MACHINE, "Lleno", "grande", grande);
+            nueva = reg::writeDword(reg::LOCAL_MACHINE, "Nueva", "v", 1);
+            reg::closeStore(); // the checkpoint, also past the limit
+        }
+        EXPECT_EQ((std::array<reg::Status, 4>{lectura, atomica, suelta, nueva}), c.esperado)
+            << c.nombre;
+        std::string informe;
+        EXPECT_EQ(reg::checkStore(&informe), reg::OK) << c.nombre << ": " << informe;
+        std::string texto;
+        uint32_t numero = 0;
+        EXPECT_EQ(reg::readString(reg::LOCAL_MACHINE, "Lleno", "grande", &texto), suelta == reg::OK)
+            << c.nombre;
+        EXPECT_EQ(texto.size(), suelta == reg::OK ? grande.size() : 0u) << c.nombre;
+        EXPECT_EQ(reg::valueNames(reg::LOCAL_MACHINE, "Junta").size(),
+                  atomica == reg::OK ? 3000u : 0u)
+            << c.nombre;
+        EXPECT_EQ(reg::readDword(reg::LOCAL_MACHINE, "Junta\\Despues", "v", &numero),
+                  atomica == reg::OK)
+            << c.nombre;
+        EXPECT_EQ(reg::valueNames(reg::LOCAL_MACHINE, "Lleno").size(), 200u + (suelta == reg::OK))
+            << c.nombre;
+        EXPECT_EQ(reg::readDword(reg::LOCAL_MACHINE, "Nueva", "v", &numero), nueva == reg::OK)
+            << c.nombre;
+        if (atomica != reg::OK && suelta != reg::OK && nueva != reg::OK) {
+            EXPECT_TRUE(volcado() == antes) << c.nombre; // (too long to print)
+        }
+    }
 }
 
 TEST_F(Registro, HilosALaVez) {

@@ -3,6 +3,7 @@
 #include "espera.h"
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -42,6 +43,18 @@ void MaquinaTemporal::instalar(const std::vector<std::string>& opciones) const {
 std::filesystem::path programa(const std::string& nombre) {
     const char* bin = std::getenv("MIRASOL_BIN");
     return std::filesystem::path(bin ? bin : "build/bin") / nombre;
+}
+
+std::vector<std::filesystem::path> programasDe(const std::filesystem::path& raiz) {
+    std::vector<std::filesystem::path> r;
+    for (const char* carpeta : {"c/WINDOWS", "c/WINDOWS/SYSTEM", "c/castamar"})
+        for (const auto& f : std::filesystem::directory_iterator(raiz / carpeta)) {
+            auto ext = f.path().extension();
+            if (f.is_regular_file() && (ext == ".exe" || ext == ".dll" || ext == ".so"))
+                r.push_back(f.path());
+        }
+    std::sort(r.begin(), r.end());
+    return r;
 }
 
 int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida) {

@@ -31,6 +31,10 @@ private:
 // A program of the build (build/bin), from $MIRASOL_BIN.
 std::filesystem::path programa(const std::string& nombre);
 
+// The program files of a machine: the .exe, .dll and .so of C:\WINDOWS,
+// C:\WINDOWS\SYSTEM and C:\castamar, in name order.
+std::vector<std::filesystem::path> programasDe(const std::filesystem::path& raiz);
+
 // Runs a program (argv[0] is its path) and waits for it, at most two
 // minutes. Gives its exit code, or -1 when it could not be started, was
 // killed or took too long; its standard output and error go to `salida`

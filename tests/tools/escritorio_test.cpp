@@ -1,12 +1,16 @@
 // The host's desktop: the entry and icons that mirasol-instalar --escritorio
-// writes (validated by desktop-file-validate), the quoting of its Exec line,
-// and the command mirasol that the entry runs: it installs a machine that has
-// none, and starts the machine's launcher (here with the stand-in main
-// program, on the test's own X server).
+// writes (the installed entry with the build's command, validated by
+// desktop-file-validate), the quoting of its Exec line, the main window's
+// WM_CLASS that the entry names, and the command mirasol that the entry
+// runs: it installs a machine that has none, and starts the machine's
+// launcher (here with the stand-in main program, on the test's own X server).
+#include "acceso_remoto.h"
 #include "escritorio.h"
 #include "espera.h"
 #include "maquina.h"
 #include "maquina_lanzador.h"
+#include "platform/encoding.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <csignal>
@@ -14,12 +18,17 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace pw = platform::window;
 
 std::string leer(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -36,42 +45,79 @@ std::string validar(const fs::path& entrada) {
     return codigo == 0 ? salida : "exit " + std::to_string(codigo) + ": " + salida;
 }
 
+// The installed entry, the model of the user's.
+fs::path modelo() {
+    return fs::path(std::getenv("MIRASOL_FUENTES")) / "installation" / "escritorio" /
+           instalar::NOMBRE_ENTRADA;
+}
+
+// The value of a key of the main group, or "<falta>".
+std::string clave(const std::string& entrada, const std::string& nombre) {
+    std::istringstream lineas(entrada);
+    for (std::string l; std::getline(lineas, l);)
+        if (l.starts_with(nombre + "="))
+            return l.substr(nombre.size() + 1);
+    return "<falta>";
+}
+
+// Width and height of a PNG file (its IHDR, big-endian at 16 and 20).
+std::pair<int, int> ladosPng(const std::string& png) {
+    if (png.size() < 24 || png.substr(1, 3) != "PNG")
+        return {0, 0};
+    auto entero = [&](size_t i) {
+        return (uint8_t(png[i]) << 24) | (uint8_t(png[i + 1]) << 16) | (uint8_t(png[i + 2]) << 8) |
+               uint8_t(png[i + 3]);
+    };
+    return {entero(16), entero(20)};
+}
+
 TEST(Escritorio, EntryValidatedAndIconsInTheTheme) {
     prueba::MaquinaTemporal maquina;
+    fs::path datos = instalar::carpetaDatosUsuario();
+    fs::path anteriores = datos / "applications";
+    fs::create_directories(anteriores);
+    // What an earlier installer wrote under the old desktop id goes; a file
+    // of that name that is not its own stays.
+    std::ofstream(anteriores / "mirasol.desktop")
+        << "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Mirasol\n"
+           "GenericName=Acceso a la red Mirasol\nExec=/viejo/mirasol\n";
     std::string salida;
     ASSERT_EQ(
         prueba::ejecutarPrograma({prueba::programa("mirasol-instalar"), "--escritorio"}, &salida),
         0)
         << salida;
-    fs::path datos = instalar::carpetaDatosUsuario();
-    fs::path entrada = datos / "applications" / "mirasol.desktop";
+    fs::path entrada = datos / "applications" / "es.castamar.Mirasol.desktop";
     EXPECT_EQ(salida, entrada.string() + "\n");
     EXPECT_EQ(validar(entrada), "");
+    EXPECT_FALSE(fs::exists(anteriores / "mirasol.desktop"));
 
-    std::string texto = leer(entrada);
+    // The installed entry, with the build's command and the test's machine
+    // (not the default one, so the entry names it).
+    std::string texto = leer(entrada), instalada = leer(modelo());
     fs::path orden = fs::absolute(prueba::programa("mirasol"));
-    // The test's machine is not the default one, so the entry names it.
-    EXPECT_NE(texto.find("\nExec=env MIRASOL_MAQUINA=" + maquina.raiz().string() + " " +
-                         orden.string() + "\n"),
-              std::string::npos)
-        << texto;
-    EXPECT_NE(texto.find("\nIcon=mirasol\n"), std::string::npos);
+    EXPECT_EQ(clave(texto, "Exec"),
+              "env MIRASOL_MAQUINA=" + maquina.raiz().string() + " " + orden.string());
+    EXPECT_EQ(clave(texto, "TryExec"), orden.string());
     EXPECT_TRUE(fs::exists(orden));
+    for (const char* k : {"Name", "GenericName", "Comment", "Icon", "Categories", "StartupWMClass"})
+        EXPECT_EQ(clave(texto, k), clave(instalada, k)) << k;
+    EXPECT_EQ(clave(texto, "StartupWMClass"), "mirasol");
+    EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'),
+              std::count(instalada.begin(), instalada.end(), '\n'));
 
+    fs::path tema = datos / "icons" / "hicolor";
     for (int n : instalar::TAMANOS_ICONO) {
         std::string t = std::to_string(n);
-        std::string png =
-            leer(datos / "icons" / "hicolor" / (t + "x" + t) / "apps" / "mirasol.png");
-        ASSERT_GE(png.size(), 24u) << t;
-        EXPECT_EQ(png.substr(1, 3), "PNG");
-        // IHDR: width and height, big-endian, at 16 and 20.
-        auto entero = [&](size_t i) {
-            return (uint8_t(png[i]) << 24) | (uint8_t(png[i + 1]) << 16) |
-                   (uint8_t(png[i + 2]) << 8) | uint8_t(png[i + 3]);
-        };
-        EXPECT_EQ(entero(16), n);
-        EXPECT_EQ(entero(20), n);
+        EXPECT_EQ(ladosPng(leer(tema / (t + "x" + t) / "apps" / "mirasol.png")), std::pair(n, n))
+            << t;
     }
+    EXPECT_NE(leer(tema / "scalable" / "apps" / "mirasol.svg").find("<svg"), std::string::npos);
+
+    // Written again, the same; and an earlier entry of someone else's stays.
+    std::ofstream(anteriores / "mirasol.desktop") << "[Desktop Entry]\nName=Otro\n";
+    ASSERT_EQ(prueba::ejecutarPrograma({prueba::programa("mirasol-instalar"), "--escritorio"}), 0);
+    EXPECT_EQ(leer(entrada), texto);
+    EXPECT_TRUE(fs::exists(anteriores / "mirasol.desktop"));
 }
 
 TEST(Escritorio, ExecArgumentsQuotedAndEscaped) {
@@ -93,9 +139,49 @@ TEST(Escritorio, ExecArgumentsQuotedAndEscaped) {
     fs::path carpeta = fs::temp_directory_path() / "escritorio-prueba";
     fs::create_directories(carpeta);
     fs::path entrada = carpeta / "mirasol.desktop";
-    std::ofstream(entrada) << instalar::entradaEscritorio("/tmp/Mis programas/a$b\"c`d\\e%",
-                                                          fs::path("/tmp/m\xC3\xA1quina 1"));
+    std::ofstream(entrada) << instalar::entradaEscritorio(
+        leer(modelo()), "/tmp/Mis programas/a$b\"c`d\\e%", fs::path("/tmp/m\xC3\xA1quina 1"));
     EXPECT_EQ(validar(entrada), "");
+}
+
+// The main window of the real mirasol.exe, on the test's X server: its
+// WM_CLASS (as xprop reads it) is the entry's StartupWMClass, so that a dock
+// groups and pins it with the entry.
+TEST(Escritorio, MainWindowClassIsTheEntrysStartupWMClass) {
+    prueba::MaquinaTemporal maquina;
+    maquina.instalar();
+    ::setenv("MIRASOL_MAQUINA", maquina.raiz().c_str(), 1);
+    // With the library's phonebook entry in place the first start asks nothing.
+    prueba::escribirEntrada("---mirasol---", "modem",
+                            platform::encoding::fromUtf8("Telvox 336 Fax Módem"));
+    fs::path instalacion = maquina.raiz() / "c" / "castamar";
+    std::string programa = (instalacion / "mirasol.exe").string();
+    char* argv[] = {const_cast<char*>("C:\\castamar\\mirasol.exe"), nullptr};
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addchdir_np(&acciones, instalacion.c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&acciones);
+
+    std::optional<pw::Hwnd> principal;
+    bool vista = prueba::esperarCondicion(
+        [&] {
+            for (pw::Hwnd w : pw::windowsOfProcess(static_cast<uint32_t>(pid)))
+                if (pw::isVisible(w) && pw::title(w) == "Mirasol")
+                    principal = w;
+            return principal.has_value();
+        },
+        30000);
+    std::string clase;
+    if (vista)
+        prueba::ejecutarPrograma({"/usr/bin/xprop", "-id", std::to_string(*principal), "WM_CLASS"},
+                                 &clase);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(vista);
+    std::string esperada = clave(leer(modelo()), "StartupWMClass");
+    EXPECT_EQ(clase, "WM_CLASS(STRING) = \"" + esperada + "\", \"" + esperada + "\"\n");
 }
 
 TEST(OrdenMirasol, InstallsAMachineThatHasNone) {

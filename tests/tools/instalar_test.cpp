@@ -1,5 +1,6 @@
 // The installer: the layout and registry of a new machine, the country trees
 // against the files they name, and what a second run keeps and refreshes.
+#include "entorno_prueba.h"
 #include "espera.h"
 #include "maquina.h"
 #include "platform/encoding.h"
@@ -10,10 +11,12 @@
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -129,6 +132,35 @@ TEST_F(InstalacionNueva, CarpetasEnlacesYProgramas) {
               fs::status(prueba::programa("libmirasol-plataforma.so")).permissions());
     EXPECT_TRUE(esIcono(raiz() / "c/castamar/iconos/mirasol.ico"));
     EXPECT_TRUE(fs::is_regular_file(raiz() / "c/castamar/html/dir.htm"));
+}
+
+// Whether readelf lists debugging sections in a file.
+bool conDepuracion(const fs::path& fichero) {
+    std::string secciones;
+    prueba::ejecutarPrograma({"/usr/bin/readelf", "-S", "-W", fichero.string()}, &secciones);
+    return secciones.find(" .debug_") != std::string::npos;
+}
+
+// A machine does not copy the build's debugging sections: a shared object is
+// the build's file (a hard link), a program a stripped copy of its own (it
+// must be able to run while the build's is replaced, and to know its own
+// Windows path).
+TEST_F(InstalacionNueva, ModulosEnlazadosYProgramasDespojados) {
+    auto programas = prueba::programasDe(raiz());
+    ASSERT_GE(programas.size(), 18u);
+    for (const auto& programa : programas) {
+        auto nombre = programa.filename();
+        bool modulo = programa.extension() != ".exe";
+        EXPECT_EQ(fs::equivalent(programa, prueba::programa(nombre)), modulo) << nombre;
+        if (modulo || MIRASOL_PRUEBA_SANEADA)
+            continue;
+        EXPECT_FALSE(conDepuracion(programa)) << nombre;
+        if (conDepuracion(prueba::programa(nombre))) {
+            EXPECT_LT(fs::file_size(programa), fs::file_size(prueba::programa(nombre))) << nombre;
+        }
+        EXPECT_EQ(fs::status(programa).permissions(),
+                  fs::status(prueba::programa(nombre)).permissions());
+    }
 }
 
 TEST_F(InstalacionNueva, ClavesDelSistema) {
@@ -380,6 +412,73 @@ TEST(Reinstalacion, SustituyeUnProgramaEnMarcha) {
     EXPECT_NE(fs::status(instalado).permissions() & fs::perms::owner_exec, fs::perms::none);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+// A machine of the earlier installers held whole copies of the build's
+// files, with the build's modification times: the next run links and strips
+// them, and the machine still runs (its own program answers).
+TEST(Reinstalacion, LasCopiasEnterasDeAntesSeEnlazanYSeDespojan) {
+    prueba::MaquinaTemporal maquina;
+    maquina.instalar();
+    auto instalacion = maquina.raiz() / "c/castamar";
+    for (const char* nombre : {"mirasol.exe", "mslvent.dll", "mirasol.dll"}) {
+        fs::remove(instalacion / nombre);
+        fs::copy_file(prueba::programa(nombre), instalacion / nombre);
+        fs::last_write_time(instalacion / nombre, fs::last_write_time(prueba::programa(nombre)));
+    }
+    maquina.instalar();
+    EXPECT_TRUE(fs::equivalent(instalacion / "mslvent.dll", prueba::programa("mslvent.dll")));
+    EXPECT_TRUE(fs::equivalent(instalacion / "mirasol.dll", prueba::programa("mirasol.dll")));
+    if (!MIRASOL_PRUEBA_SANEADA) {
+        EXPECT_FALSE(conDepuracion(instalacion / "mirasol.exe"));
+    }
+    std::string salida;
+    EXPECT_EQ(
+        prueba::ejecutarPrograma({"/usr/bin/env", "MIRASOL_MAQUINA=" + maquina.raiz().string(),
+                                  "QT_QPA_PLATFORM=offscreen",
+                                  (instalacion / "mirasol.exe").string(), "CPI", "C:\\"},
+                                 &salida),
+        1)
+        << salida;
+}
+
+// Where no hard link can be made (a machine on another file system than the
+// build's: /dev/shm is in memory), a shared object is a stripped copy too.
+TEST(Reinstalacion, SinEnlacePosibleLosModulosSonCopiasDespojadas) {
+    std::error_code e;
+    struct stat memoria {
+    }, construccion{};
+    if (::stat("/dev/shm", &memoria) != 0 ||
+        ::stat(prueba::programa("mslvent.dll").c_str(), &construccion) != 0 ||
+        memoria.st_dev == construccion.st_dev)
+        GTEST_SKIP() << "no other file system to install into";
+    std::string plantilla = "/dev/shm/mirasol-prueba-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(plantilla.data()));
+    std::unique_ptr<void, std::function<void(void*)>> borrar(
+        plantilla.data(), [&](void*) { fs::remove_all(plantilla, e); });
+    fs::path raiz = plantilla;
+    std::string salida;
+    ASSERT_EQ(prueba::ejecutarPrograma(
+                  {prueba::programa("mirasol-instalar"), "--maquina", raiz.string()}, &salida),
+              0)
+        << salida;
+    fs::path copia = raiz / "c/castamar/mslvent.dll";
+    EXPECT_FALSE(fs::equivalent(copia, prueba::programa("mslvent.dll")));
+    if (!MIRASOL_PRUEBA_SANEADA) {
+        EXPECT_FALSE(conDepuracion(copia));
+        EXPECT_LT(fs::file_size(copia), fs::file_size(prueba::programa("mslvent.dll")));
+    }
+    // The next run finds it up to date and leaves it.
+    auto antes = fs::last_write_time(copia);
+    struct stat a {};
+    ::stat(copia.c_str(), &a);
+    ASSERT_EQ(prueba::ejecutarPrograma(
+                  {prueba::programa("mirasol-instalar"), "--maquina", raiz.string()}),
+              0);
+    struct stat b {};
+    ::stat(copia.c_str(), &b);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(fs::last_write_time(copia), antes);
 }
 
 TEST(Demo, AjustesDelUsuarioSoloDondeFaltan) {

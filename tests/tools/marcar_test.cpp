@@ -225,4 +225,64 @@ TEST_F(Marcar, TelefonoMasLargo) {
     EXPECT_NE(salida.find("teléfono " + std::string(128, '7')), std::string::npos) << salida;
 }
 
+// Three calls against the simulator add up in "resumen --csv" to the line
+// time that the log's own lines give, a tariff to the cost its arithmetic
+// gives; once the month's time has passed the budget, the next call asks
+// first (the console answers no) and dials nothing. Before, nothing asks.
+TEST_F(Marcar, TresLlamadasEnElResumen) {
+    ASSERT_EQ(reg::writeDword(reg::CURRENT_USER,
+                              "Software\\Castamar\\Mirasol\\preferencias\\navegador",
+                              "OpcionCierre", 0),
+              reg::OK);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(marcar({"conectar", CONEXION, "--mantener", "30"}), 0) << salida;
+        EXPECT_EQ(salida.find("presupuesto"), std::string::npos) << salida;
+    }
+    const char* const MESES[] = {"ene", "feb", "mar", "abr", "may", "jun",
+                                 "jul", "ago", "sep", "oct", "nov", "dic"};
+    uint64_t segundos = 0;
+    int llamadas = 0, inicio = 0;
+    std::string periodo;
+    for (const auto& l : lineasDiario(diario())) {
+        int s = std::stoi(l[1].substr(0, 2)) * 3600 + std::stoi(l[1].substr(3, 2)) * 60 +
+                std::stoi(l[1].substr(6, 2));
+        std::string accion = platform::encoding::toUtf8(l[2]);
+        if (accion == "Inicio de conexión") {
+            inicio = s;
+            if (llamadas++ == 0) {
+                int mes = 1;
+                while (mes <= 12 && l[0].substr(3, 3) != MESES[mes - 1])
+                    ++mes;
+                char t[16];
+                std::snprintf(t, sizeof t, "%s-%02d", l[0].substr(7, 4).c_str(), mes);
+                periodo = t;
+            }
+        } else if (accion == "Desconexión") {
+            segundos += static_cast<uint64_t>((s - inicio + 86400) % 86400);
+        }
+    }
+    ASSERT_EQ(llamadas, 3);
+    EXPECT_GE(segundos, 3u) << "each call held the line for 1.5 s";
+
+    // 0.60 a minute is a cent a second.
+    ASSERT_EQ(marcar({"tarifa", CONEXION, "--minuto", "0.60"}), 0) << salida;
+    ASSERT_EQ(marcar({"resumen", "--csv"}), 0) << salida;
+    char coste[32];
+    std::snprintf(coste, sizeof coste, "%llu.%02llu",
+                  static_cast<unsigned long long>(segundos / 100),
+                  static_cast<unsigned long long>(segundos % 100));
+    EXPECT_EQ(salida, "conexion,periodo,llamadas,sin_fin,segundos,coste\r\nDemo CPI," + periodo +
+                          ",3,0," + std::to_string(segundos) + "," + coste + "\r\n");
+
+    ASSERT_EQ(marcar({"presupuesto", "--minutos", "0"}), 0) << salida;
+    size_t lineas = lineasDiario(diario()).size();
+    EXPECT_EQ(marcar({"conectar", CONEXION}), 2) << salida;
+    EXPECT_NE(salida.find("de su presupuesto mensual. ¿Desea establecer la conexión de todas "
+                          "formas? (respuesta: no)\nNo se marca."),
+              std::string::npos)
+        << salida;
+    EXPECT_EQ(salida.find("Estado: Conectando"), std::string::npos) << salida;
+    EXPECT_EQ(lineasDiario(diario()).size(), lineas);
+}
+
 } // namespace

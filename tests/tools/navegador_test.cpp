@@ -1,5 +1,6 @@
 // The demo browser shows a page of the machine as the Windows-1252 text it
-// is, and says so when the page is missing or lies on the network.
+// is, and says so when the page is missing, is no file of the machine or
+// lies on the network.
 #include "aplicacion_qt.h"
 #include "maquina.h"
 #include "unidades.h"
@@ -33,6 +34,8 @@ TEST(NavegadorDemo, PaginasQueNoSePuedenMostrar) {
     };
     for (const Caso& c : {Caso{"", "No hay ninguna página de inicio configurada."},
                           Caso{"C:\\falta.htm", "No se encuentra la página C:\\falta.htm."},
+                          // A host file is no page of the machine.
+                          Caso{"Z:\\etc\\passwd", "No se encuentra la página Z:\\etc\\passwd."},
                           Caso{"http://cpi.mirasol/", "Página de la red\nhttp://cpi.mirasol/"}}) {
         QTextBrowser ventana;
         navegador::presentar(ventana, c.direccion);

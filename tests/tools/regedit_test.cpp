@@ -6,14 +6,18 @@
 #include "platform/registry.h"
 #include "regedit.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace reg = platform::registry;
@@ -242,8 +246,8 @@ TEST(Regedit, LineasErroneasSeSenalanTodasYNoSeCargaNada) {
 }
 
 // CR LF, LF and a lone CR all end a line, so a CR never gets into a name;
-// names that hold one (written by a program) are left out of an export and
-// said. Export, import and export again give the same bytes.
+// names that hold one, or a NUL (written by a program), are left out of an
+// export and said. Export, import and export again give the same bytes.
 TEST(Regedit, FinesDeLineaYNombresConRetornoDeCarro) {
     prueba::MaquinaTemporal maquina;
     EXPECT_TRUE(
@@ -273,19 +277,111 @@ TEST(Regedit, FinesDeLineaYNombresConRetornoDeCarro) {
     poner("Con\rretorno", "v", reg::REG_SZ, std::string("1\0", 2));
     poner("Sin", "con\rretorno", reg::REG_SZ, std::string("1\0", 2));
     poner("Sin", "bien", reg::REG_SZ, std::string("a\rb\0", 4));
+    poner(std::string("Con\0nulo", 8), "v", reg::REG_SZ, std::string("1\0", 2));
+    poner("Sin", std::string("con\0nulo", 8), reg::REG_SZ, std::string("1\0", 2));
     std::string primera;
     std::vector<regedit::Problem> problemas;
     ASSERT_EQ(regedit::exportText("", &primera, &problemas), reg::OK);
-    EXPECT_EQ(problemas.size(), 2u);
+    EXPECT_EQ(problemas.size(), 4u);
     EXPECT_EQ(primera.find("retorno"), std::string::npos);
+    EXPECT_EQ(primera.find("nulo"), std::string::npos);
     prueba::MaquinaTemporal vacia;
     EXPECT_TRUE(importar(primera).empty());
     EXPECT_EQ(exportar(), primera);
 }
 
-// Keys deeper than 512 levels or with names longer than 255 characters, and
-// value names longer than 16383, are bad lines; what stays within them
-// exports and imports back (without recursion, at any depth).
+// The reader takes a file in pieces of any size, as a pipe or a disk gives
+// it: a line, a CR LF or a byte-order mark split between two pieces reads as
+// it does whole, and each change is handed on as soon as its lines are read.
+TEST(Regedit, LeeIgualAPedazosDeCualquierTamano) {
+    const std::string fichero = "\xEF\xBB\xBFREGEDIT4\r\n"
+                                "[HKEY_USERS\\A]\r"
+                                "\"a\"=\"1\"\r\n"
+                                "\"b\"=hex:01,\\\r\n"
+                                "  02\n"
+                                "\"c\"=\"é\"\r\n"
+                                "mal\r\n"
+                                "\"d\"=hex:03,\\";
+    auto leer = [&](size_t tamano) {
+        std::string leido;
+        regedit::Lector lector(
+            [&](regedit::Change&& c) {
+                leido += std::to_string(c.line) + ": " + std::to_string(c.kind) + " " + c.subkey +
+                         " " + c.name + " " + std::to_string(c.type) + " " +
+                         platform::encoding::toUtf8(c.data) + "\n";
+            },
+            [&](const regedit::Problem& p) {
+                leido += std::to_string(p.line) + ": " + p.message + "\n";
+            });
+        for (size_t i = 0; i < fichero.size(); i += tamano)
+            lector.leer(std::string_view(fichero).substr(i, tamano));
+        lector.terminar();
+        return leido;
+    };
+    const std::string entero = leer(fichero.size());
+    using namespace std::string_literals;
+    EXPECT_EQ(entero, "2: 0 A  0 \n"
+                      "3: 2  a 1 1\0\n"
+                      "4: 2  b 3 \x01\x02\n"
+                      "6: 2  c 1 é\0\n"
+                      "7: línea no reconocida\n"
+                      "8: bytes hexadecimales incorrectos\n"s);
+    for (size_t tamano : {1, 2, 3, 5, 8, 13})
+        EXPECT_EQ(leer(tamano), entero) << tamano;
+}
+
+// An export goes out in pieces as it is read, each of a bounded size; an
+// output that refuses a piece ends it at once.
+TEST(Regedit, ExportaAPedazosYParaSiLaSalidaFalla) {
+    prueba::MaquinaTemporal maquina;
+    ASSERT_EQ(reg::atomically([] {
+                  for (int i = 0; i < 20000; ++i)
+                      if (reg::Status st = reg::writeString(reg::LOCAL_MACHINE, "Lista",
+                                                            "valor" + std::to_string(i), "texto");
+                          st != reg::OK)
+                          return st;
+                  return reg::OK;
+              }),
+              reg::OK);
+    const std::string entero = exportar();
+    std::vector<size_t> pedazos;
+    std::string junto;
+    auto nada = [](const regedit::Problem&) {};
+    EXPECT_EQ(regedit::exportar(
+                  "",
+                  [&](std::string_view pedazo) {
+                      pedazos.push_back(pedazo.size());
+                      junto += pedazo;
+                      return true;
+                  },
+                  nada),
+              reg::OK);
+    EXPECT_EQ(junto, entero);
+    EXPECT_GT(pedazos.size(), 4u);
+    EXPECT_LE(*std::max_element(pedazos.begin(), pedazos.end()), 65u * 1024);
+
+    int llamadas = 0;
+    EXPECT_EQ(regedit::exportar(
+                  "", [&](std::string_view) { return ++llamadas < 2; }, nada),
+              reg::CANTWRITE);
+    EXPECT_EQ(llamadas, 2);
+}
+
+// Hexadecimal data of `bytes` bytes over continued lines, as an export
+// writes them ("hex:00,00,...,\" and "  00,...").
+std::string hexContinuado(size_t bytes) {
+    std::string texto = "hex:";
+    for (size_t i = 0; i < bytes; ++i)
+        texto += (i + 1 < bytes ? "00," : "00") + std::string(i % 25 == 24 ? "\\\r\n  " : "");
+    return texto;
+}
+
+// Keys deeper than 512 levels or with names longer than 255 characters,
+// value names longer than 16383, names with a NUL and value data of more
+// than 1 MiB are bad lines, and so is a line (or a continued value) of more
+// than 4 MiB, which is not kept whole; the lines after them are read as
+// usual. What stays within them exports and imports back (without
+// recursion, at any depth).
 TEST(Regedit, LimitesAlImportar) {
     prueba::MaquinaTemporal maquina;
     auto profunda = [](int niveles, size_t largo) {
@@ -300,6 +396,12 @@ TEST(Regedit, LimitesAlImportar) {
         int mala; // the line reported, 0 for none
     };
     const std::string valor = "[HKEY_USERS\\V]\r\n\"";
+    const std::string mega(reg::MAX_VALUE_DATA - 1, 't'); // and its NUL: 1 MiB
+    // The lines after a bad one are read: the last of them is bad too.
+    const std::string sigue = "\r\n\"sigue\"=\"1\"\r\n\"mal\"";
+    std::string unaLinea;
+    for (size_t i = 0; i < reg::MAX_VALUE_DATA; ++i)
+        unaLinea += "00,";
     const Caso casos[] = {
         {"512 niveles", "[" + profunda(512, 100) + "]", 0},
         {"513 niveles", "[" + profunda(513, 1) + "]", 3},
@@ -309,13 +411,38 @@ TEST(Regedit, LimitesAlImportar) {
         {"borrar 20000 niveles", "[-" + profunda(20000, 1) + "]", 3},
         {"valor de 16383", valor + std::string(16383, 'v') + "\"=\"1\"", 0},
         {"valor de 16384", valor + std::string(16384, 'v') + "\"=\"1\"", 4},
+        {"NUL en la clave", "[HKEY_USERS\\V\\a" + std::string(1, '\0') + "b]", 3},
+        {"NUL en el valor", valor + "a" + std::string(1, '\0') + "b\"=\"1\"", 4},
+        {"texto de 1 MiB", valor + "t\"=\"" + mega + "\"", 0},
+        {"texto de 1 MiB y uno", valor + "t\"=\"" + mega + "t\"" + sigue, 4},
+        {"hex de 1 MiB", valor + "h\"=" + hexContinuado(reg::MAX_VALUE_DATA), 0},
+        {"hex de 1 MiB y uno", valor + "h\"=" + hexContinuado(reg::MAX_VALUE_DATA + 1) + sigue, 4},
+        {"hex de 1 MiB en una linea", valor + "h\"=hex:" + unaLinea, 0},
+        {"linea de mas de 4 MiB",
+         valor + "t\"=\"" + std::string(regedit::MAX_TEXTO, 't') + "\"" + sigue, 4},
+        {"linea de mas de 4 MiB que sigue",
+         valor + "h\"=hex:" + std::string(regedit::MAX_TEXTO, ' ') + "00,\\\r\n  00" + sigue, 4},
+        {"valor de mas de 4 MiB en lineas",
+         valor + "h\"=hex:00" + std::string(regedit::MAX_TEXTO / 2, ' ') + ",\\\r\n00" +
+             std::string(regedit::MAX_TEXTO / 2, ' ') + ",\\\r\n  00" + sigue,
+         4},
     };
     for (const Caso& c : casos) {
-        auto problemas = importar("REGEDIT4\r\n\r\n" + c.lineas + "\r\n");
+        std::string fichero = "REGEDIT4\r\n\r\n" + c.lineas + "\r\n";
+        std::vector<int> esperadas;
+        if (c.mala)
+            esperadas.push_back(c.mala);
+        if (size_t mal = fichero.rfind("\"mal\""); c.lineas.ends_with("\"mal\""))
+            esperadas.push_back(
+                1 + static_cast<int>(std::count(fichero.begin(), fichero.begin() + mal, '\n')));
+        auto problemas = importar(fichero);
         std::vector<int> lineas;
         for (const auto& p : problemas)
             lineas.push_back(p.line);
-        EXPECT_EQ(lineas, c.mala ? std::vector<int>{c.mala} : std::vector<int>{}) << c.nombre;
+        EXPECT_EQ(lineas, esperadas) << c.nombre;
+        if (!problemas.empty()) {
+            EXPECT_LT(problemas[0].message.size(), 100u) << c.nombre;
+        }
     }
     EXPECT_EQ(subclaves(reg::LOCAL_MACHINE, ""),
               (std::vector<std::string>{std::string(100, 'a'), std::string(255, 'a')}));
@@ -328,17 +455,23 @@ TEST(Regedit, LimitesAlImportar) {
     ASSERT_EQ(sqlite3_exec(db,
                            "INSERT INTO keys(parent, name, folded) SELECT max(id), "
                            "CAST('honda' AS BLOB), CAST('HONDA' AS BLOB) FROM keys "
-                           "WHERE parent IN (SELECT id FROM keys WHERE length(name) = 100)",
+                           "WHERE parent IN (SELECT id FROM keys WHERE length(name) = 100);"
+                           "INSERT INTO key_values(key, name, folded, type, data) VALUES "
+                           "(3, CAST('enorme' AS BLOB), CAST('ENORME' AS BLOB), 3, "
+                           "zeroblob(1048577))",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     std::string texto;
     std::vector<regedit::Problem> problemas;
     ASSERT_EQ(regedit::exportText("", &texto, &problemas), reg::OK);
-    ASSERT_EQ(problemas.size(), 1u);
-    EXPECT_NE(problemas[0].message.find("512 niveles"), std::string::npos);
+    ASSERT_EQ(problemas.size(), 2u);
+    EXPECT_NE(problemas[0].message.find("enorme"), std::string::npos);
+    EXPECT_NE(problemas[1].message.find("512 niveles"), std::string::npos);
     EXPECT_EQ(texto.find("honda"), std::string::npos);
+    EXPECT_EQ(texto.find("enorme"), std::string::npos);
     ASSERT_EQ(reg::deleteKey(reg::LOCAL_MACHINE, std::string(100, 'a')), reg::OK);
+    ASSERT_EQ(reg::deleteValue(reg::LOCAL_MACHINE, "enorme"), reg::OK);
     std::string primera = exportar();
     prueba::MaquinaTemporal vacia;
     EXPECT_TRUE(importar(primera).empty());
@@ -453,6 +586,18 @@ TEST(MirasolReg, ImportaEnteroOSeNiegaYComprueba) {
     EXPECT_NE(importada.texto.find("no se ha cargado nada"), std::string::npos);
     EXPECT_EQ(mirasolReg({"--maquina", dir, "leer", "HKLM\\A", "v"}).estado, 1);
 
+    // Of many bad lines, the first 100 are shown and the others counted.
+    std::string muchas = "REGEDIT4\r\n[HKLM\\A]\r\n";
+    for (int i = 0; i < 150; ++i)
+        muchas += "mal\r\n";
+    std::ofstream(fichero, std::ios::binary) << muchas;
+    importada = mirasolReg({"--maquina", dir, "importar", fichero});
+    EXPECT_EQ(importada.estado, 1);
+    EXPECT_NE(importada.texto.find(fichero + ":102: "), std::string::npos) << importada.texto;
+    EXPECT_EQ(importada.texto.find(fichero + ":103: "), std::string::npos) << importada.texto;
+    EXPECT_NE(importada.texto.find(fichero + ": y 50 líneas erróneas más\n"), std::string::npos)
+        << importada.texto;
+
     Salida bien = mirasolReg({"--maquina", dir, "comprobar"});
     EXPECT_EQ(bien.estado, 0) << bien.texto;
     reg::closeStore();
@@ -462,6 +607,117 @@ TEST(MirasolReg, ImportaEnteroOSeNiegaYComprueba) {
     Salida danado = mirasolReg({"--maquina", dir, "comprobar"});
     EXPECT_EQ(danado.estado, 1);
     EXPECT_NE(danado.texto.find("dañado"), std::string::npos) << danado.texto;
+}
+
+// Runs mirasol-reg under a file-size limit (RLIMIT_FSIZE) of `limite` bytes,
+// as on a disk with that much room: its standard output to the file
+// `salidaEstandar` when one is given, its messages (and otherwise its
+// output) through a pipe, which the limit does not reach. The status is -1
+// when a signal ended it.
+Salida mirasolRegConLimite(rlim_t limite, const std::vector<std::string>& argumentos,
+                           const fs::path& salidaEstandar = {}) {
+    std::vector<std::string> argv = {prueba::programa("mirasol-reg").string()};
+    argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    int tubo[2];
+    Salida salida{-1, {}};
+    if (::pipe(tubo) != 0)
+        return salida;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit limitado{limite, limite};
+        ::setrlimit(RLIMIT_FSIZE, &limitado);
+        int fuera = salidaEstandar.empty()
+                        ? tubo[1]
+                        : ::open(salidaEstandar.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fuera, 1);
+        ::dup2(tubo[1], 2);
+        ::close(tubo[0]);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(tubo[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(tubo[0], buffer, sizeof buffer)) > 0)
+        salida.texto.append(buffer, static_cast<size_t>(n));
+    ::close(tubo[0]);
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    salida.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return salida;
+}
+
+// With no room on the disk (here the file-size limit, which would otherwise
+// end the program with SIGXFSZ and nothing said) every command that cannot
+// do what it was asked says so and exits 1, and leaves the registry, and an
+// export's file, as they were.
+TEST(MirasolReg, SinEspacioFallaConMensajeYNoCambiaNada) {
+    prueba::MaquinaTemporal maquina;
+    const std::string dir = maquina.raiz().string();
+    const std::string kilo(1000, 'k');
+    ASSERT_EQ(reg::atomically([&] {
+                  for (int i = 0; i < 3000; ++i)
+                      if (reg::Status st = reg::writeString(reg::LOCAL_MACHINE, "Lista",
+                                                            "v" + std::to_string(i), kilo);
+                          st != reg::OK)
+                          return st;
+                  return reg::OK;
+              }),
+              reg::OK);
+    const std::string antes = exportar();
+    reg::closeStore();
+    constexpr rlim_t MEGA = 1024 * 1024; // less than the export, more than the WAL index
+
+    // An import larger than the room, with a key after the failure.
+    const fs::path grande = maquina.raiz() / "grande.reg";
+    {
+        std::ofstream f(grande, std::ios::binary);
+        f << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Nueva]\r\n";
+        for (int i = 0; i < 3000; ++i)
+            f << "\"v" << i << "\"=\"" << kilo << "\"\r\n";
+        f << "[HKEY_LOCAL_MACHINE\\Despues]\r\n\"v\"=\"1\"\r\n";
+    }
+    Salida importada = mirasolRegConLimite(MEGA, {"--maquina", dir, "importar", grande.string()});
+    EXPECT_EQ(importada.estado, 1) << importada.texto;
+    EXPECT_NE(importada.texto.find("(no queda espacio en el disco"), std::string::npos)
+        << importada.texto;
+    EXPECT_NE(importada.texto.find("no se ha cargado nada"), std::string::npos);
+
+    // An export to a file that was there, and to standard output.
+    const fs::path viejo = maquina.raiz() / "viejo.reg";
+    std::ofstream(viejo, std::ios::binary) << "contenido viejo";
+    Salida aFichero =
+        mirasolRegConLimite(MEGA, {"--maquina", dir, "exportar", "-o", viejo.string()});
+    EXPECT_EQ(aFichero.estado, 1) << aFichero.texto;
+    EXPECT_NE(aFichero.texto.find(viejo.string() + ": no se puede escribir (se ha llegado al "
+                                                   "tamaño máximo de fichero)"),
+              std::string::npos)
+        << aFichero.texto;
+    EXPECT_TRUE(contenido(viejo) == "contenido viejo");
+    Salida aSalida =
+        mirasolRegConLimite(MEGA, {"--maquina", dir, "exportar"}, maquina.raiz() / "salida.reg");
+    EXPECT_EQ(aSalida.estado, 1) << aSalida.texto;
+    EXPECT_NE(aSalida.texto.find("la salida: no se puede escribir"), std::string::npos)
+        << aSalida.texto;
+
+    // No room at all: not even the store's index can be made.
+    Salida escrito = mirasolRegConLimite(0, {"--maquina", dir, "escribir", "HKLM\\Otra", "v", "1"});
+    EXPECT_EQ(escrito.estado, 1) << escrito.texto;
+    EXPECT_NE(escrito.texto.find("HKLM\\Otra: no queda espacio"), std::string::npos)
+        << escrito.texto;
+    Salida leido = mirasolRegConLimite(0, {"--maquina", dir, "leer", "HKLM\\Lista", "v1"});
+    EXPECT_EQ(leido.estado, 1) << leido.texto;
+    EXPECT_EQ(leido.texto.find("dañado"), std::string::npos) << leido.texto;
+
+    for (const auto& entrada : fs::directory_iterator(maquina.raiz())) // no half export left
+        EXPECT_EQ(entrada.path().filename().string().rfind("viejo.reg.", 0), std::string::npos);
+    Salida comprobado = mirasolReg({"--maquina", dir, "comprobar"});
+    EXPECT_EQ(comprobado.estado, 0) << comprobado.texto;
+    EXPECT_EQ(exportar(), antes);
 }
 
 TEST(MirasolReg, AyudaYUsoIncorrecto) {

@@ -1,12 +1,15 @@
-// Rendering the SVG sources and writing BMP, ICO and PNG files byte by byte.
+// Rendering the SVG sources and writing BMP, ICO and PNG files byte by byte
+// (and the scalable sources themselves, for the desktop).
 #include "dibujar.h"
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -36,6 +39,8 @@ std::optional<Formato> formatoDe(const std::string& nombre) {
         return Formato::Ico8;
     if (nombre == "png")
         return Formato::Png;
+    if (nombre == "svg")
+        return Formato::Svg;
     return std::nullopt;
 }
 
@@ -393,6 +398,7 @@ bool dibujar(const Dibujo& d, const fs::path& fuentes, const fs::path& destino,
     // palette then snaps to its nearest colours: in 16 colours the greys of
     // the VGA palette hint the text's edges as a display of the time does.
     bool nitido = d.formato == Formato::Ico || d.formato == Formato::Ico8;
+    QByteArray datos;
     for (size_t i = 0; i < nombres.size(); ++i) {
         auto svg = leerFuente(fuentes / nombres[i], d, error);
         if (!svg)
@@ -402,9 +408,16 @@ bool dibujar(const Dibujo& d, const fs::path& fuentes, const fs::path& destino,
             *error = (fuentes / nombres[i]).string() + ": " + *error;
             return false;
         }
+        // A scalable picture is its source, drawn on the grid it names.
+        if (d.formato == Formato::Svg && QSvgRenderer(*svg).defaultSize() != d.tamanos[i]) {
+            *error = (fuentes / nombres[i]).string() + ": no está dibujado a " +
+                     std::to_string(d.tamanos[i].width()) + "x" +
+                     std::to_string(d.tamanos[i].height());
+            return false;
+        }
+        datos = *svg;
         imagenes.push_back(imagen);
     }
-    QByteArray datos;
     switch (d.formato) {
     case Formato::Bmp4:
         datos = escribirBmp(cuantificar(imagenes[0], paletaVga()), 4);
@@ -420,6 +433,8 @@ bool dibujar(const Dibujo& d, const fs::path& fuentes, const fs::path& destino,
         break;
     case Formato::Ico8:
         datos = escribirIco(imagenes, 8);
+        break;
+    case Formato::Svg:
         break;
     case Formato::Png: {
         QBuffer b(&datos);
@@ -450,6 +465,11 @@ QImage hojaDeContactos(const std::vector<Dibujo>& dibujos, const fs::path& desti
         piezas.push_back(std::move(p));
     }
     const int ANCHO = 1800, MARGEN = 8, LETRA = 14;
+    // The names' font, measured before painting so that no name runs into
+    // the next picture's.
+    QFont letra;
+    letra.setPixelSize(LETRA - 3);
+    const QFontMetrics medidas(letra);
     // Lay out twice: once to measure, once to paint.
     auto colocar = [&](QPainter* pintor) {
         int x = MARGEN, y = MARGEN, altoFila = 0;
@@ -459,7 +479,7 @@ QImage hojaDeContactos(const std::vector<Dibujo>& dibujos, const fs::path& desti
                 ancho += i.width() * 5 + 3 * MARGEN;
                 alto = std::max(alto, i.height() * 4);
             }
-            ancho = std::max(ancho, 150);
+            ancho = std::max({ancho, 150, medidas.horizontalAdvance(p.nombre) + MARGEN});
             if (x + ancho > ANCHO && x > MARGEN) {
                 x = MARGEN;
                 y += altoFila + MARGEN;
@@ -487,8 +507,6 @@ QImage hojaDeContactos(const std::vector<Dibujo>& dibujos, const fs::path& desti
     hoja.fill(qRgb(0, 128, 128));
     QPainter pintor(&hoja);
     pintor.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    QFont letra = pintor.font();
-    letra.setPixelSize(LETRA - 3);
     pintor.setFont(letra);
     colocar(&pintor);
     return hoja;

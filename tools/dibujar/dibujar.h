@@ -1,7 +1,8 @@
 // The artwork renderer: SVG sources drawn on the pixel grid, rendered into
 // the formats the machine's programs read (BMP of 4, 8 and 24 bits with
-// fixed palettes, ICO of 16-colour images with their masks, PNG), after the
-// list in installation/dibujos/dibujos.txt.
+// fixed palettes, ICO of 16-colour images with their masks, PNG) and the
+// desktop's (PNG and scalable SVG), after the list in
+// installation/dibujos/dibujos.txt.
 #pragma once
 
 #include <QByteArray>
@@ -16,10 +17,12 @@
 
 namespace dibujar {
 
-enum class Formato { Bmp4, Bmp8, Bmp24, Ico, Ico8, Png };
+enum class Formato { Bmp4, Bmp8, Bmp24, Ico, Ico8, Png, Svg };
 
 // One line of the list: "salida formato tamaño fuente [CLAVE=valor ...]".
 //   bmp4, bmp8, bmp24, png: tamaño "ANCHOxALTO", fuente one .svg file;
+//   svg: the source itself (a scalable picture), which must be drawn on a
+//        grid of tamaño "ANCHOxALTO";
 //   ico, ico8: tamaño the image sides "16,32", fuente a prefix: fuente-16.svg, ...
 // Every "{{CLAVE}}" of the source is replaced by its value before rendering.
 struct Dibujo {

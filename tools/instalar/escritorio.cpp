@@ -1,8 +1,11 @@
+// The desktop entry and its icons for the user (escritorio.h).
 #include "escritorio.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace instalar {
 namespace fs = std::filesystem;
@@ -39,28 +42,31 @@ std::string argumentoExec(std::string_view argumento) {
     return escrito;
 }
 
-std::string entradaEscritorio(const fs::path& orden, const std::optional<fs::path>& maquina) {
+std::string entradaEscritorio(std::string_view modelo, const fs::path& orden,
+                              const std::optional<fs::path>& maquina) {
     std::string exec;
     if (maquina)
         exec = "env " + argumentoExec("MIRASOL_MAQUINA=" + maquina->string()) + " ";
     exec += argumentoExec(orden.string());
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Version=1.4\n"
-           "Name=Mirasol\n"
-           "GenericName=Acceso a la red Mirasol\n"
-           "Comment=Conecta con los CPI de la red Mirasol por el módem\n"
-           "Exec=" +
-           exec +
-           "\n"
-           "TryExec=" +
-           argumentoExec(orden.string()) +
-           "\n"
-           "Icon=" +
-           NOMBRE_ICONO +
-           "\n"
-           "Terminal=false\n"
-           "Categories=Network;Dialup;\n";
+    // Line by line: the two keys of the main group take the command; every
+    // other line (translations, comments, other groups) stays as it is.
+    std::string texto;
+    bool principal = false;
+    while (!modelo.empty()) {
+        auto corte = modelo.find('\n');
+        std::string_view linea = modelo.substr(0, corte);
+        modelo = corte == std::string_view::npos ? std::string_view{} : modelo.substr(corte + 1);
+        if (linea.starts_with("["))
+            principal = linea == "[Desktop Entry]";
+        if (principal && linea.starts_with("Exec="))
+            texto += "Exec=" + exec;
+        else if (principal && linea.starts_with("TryExec="))
+            texto += "TryExec=" + argumentoExec(orden.string());
+        else
+            texto += linea;
+        texto += '\n';
+    }
+    return texto;
 }
 
 fs::path carpetaDatosUsuario() {
@@ -72,6 +78,12 @@ fs::path carpetaDatosUsuario() {
 }
 
 namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::string leer(const fs::path& fichero) {
+    std::ifstream f(fichero, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 // Whole or not at all: a desktop that reads the folder meanwhile never sees
 // half a file.
@@ -100,22 +112,40 @@ bool escribir(const fs::path& destino, const std::string& texto, std::ostream& e
 } // namespace
 
 bool instalarEscritorio(const OpcionesEscritorio& o, std::ostream& errores) {
-    for (int n : TAMANOS_ICONO) {
-        std::string tamano = std::to_string(n);
-        fs::path origen = o.dibujos / "escritorio" / ("mirasol-" + tamano + ".png");
-        std::ifstream f(origen, std::ios::binary);
-        std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (!f || png.empty()) {
+    std::string modelo = leer(o.modelo);
+    if (modelo.empty()) {
+        errores << "falta la entrada de escritorio " << o.modelo.string() << "\n";
+        return false;
+    }
+    std::vector<std::string> iconos;
+    for (int n : TAMANOS_ICONO)
+        iconos.push_back(std::to_string(n) + "x" + std::to_string(n) + "/apps/" + NOMBRE_ICONO +
+                         ".png");
+    iconos.push_back(std::string("scalable/apps/") + NOMBRE_ICONO + ".svg");
+    for (const auto& icono : iconos) {
+        fs::path origen = o.iconos / "hicolor" / icono;
+        std::string contenido = leer(origen);
+        if (contenido.empty()) {
             errores << "falta el icono " << origen.string() << "\n";
             return false;
         }
-        fs::path destino = o.destino / "icons" / "hicolor" / (tamano + "x" + tamano) / "apps" /
-                           (std::string(NOMBRE_ICONO) + ".png");
-        if (!escribir(destino, png, errores))
+        if (!escribir(o.destino / "icons" / "hicolor" / icono, contenido, errores))
             return false;
     }
-    return escribir(o.destino / "applications" / NOMBRE_ENTRADA,
-                    entradaEscritorio(o.orden, o.maquina), errores);
+    fs::path aplicaciones = o.destino / "applications";
+    if (!escribir(aplicaciones / NOMBRE_ENTRADA, entradaEscritorio(modelo, o.orden, o.maquina),
+                  errores))
+        return false;
+    // The earlier installers' entry (the same program under another desktop
+    // id): known by the lines they began it with, so that nothing else of
+    // that name goes.
+    fs::path anterior = aplicaciones / NOMBRE_ENTRADA_ANTERIOR;
+    if (leer(anterior).starts_with("[Desktop Entry]\nType=Application\nVersion=1.4\nName=Mirasol\n"
+                                   "GenericName=Acceso a la red Mirasol\n")) {
+        std::error_code e;
+        fs::remove(anterior, e);
+    }
+    return true;
 }
 
 } // namespace instalar

@@ -1,19 +1,23 @@
 // The installer's steps: folders, links, registry, program files, data files.
 #include "instalar.h"
 
+#include "escritorio.h"
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <elf.h>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,7 +62,10 @@ const Enlace UNIDADES[] = {{"c:", "../c"}, {"d:", "../d"}, {"z:", "/"}};
 const Enlace PUERTO_SERIE = {"com1", "/dev/ttyS0"};
 
 // Program files: the build's file name and the folder (under the machine)
-// that is its Windows directory. Files not built yet are left out.
+// that is its Windows directory. Files not built yet are left out. A shared
+// object (.dll, .so) is a hard link to the built or installed one where the
+// file system allows it; a program (.exe) is a file of the machine's own
+// (see instalarPrograma).
 struct Programa {
     const char* fichero;
     const char* carpeta;
@@ -275,13 +282,19 @@ bool ejecutar(const std::vector<std::string>& argumentos, std::ostream& errores)
     return false;
 }
 
+// The mode and modification time that every copy is given of its source:
+// how a run sees that a copy is of this source.
+bool mismoSello(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           (a.st_mode & 07777) == (b.st_mode & 07777);
+}
+
 bool mismoFichero(const fs::path& origen, const fs::path& destino) {
     struct stat a {
     }, b{};
     if (::stat(origen.c_str(), &a) != 0 || ::stat(destino.c_str(), &b) != 0)
         return false;
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && (a.st_mode & 07777) == (b.st_mode & 07777);
+    return a.st_size == b.st_size && mismoSello(a, b);
 }
 
 // Copies a file under a temporary name beside the destination and renames it
@@ -512,13 +525,164 @@ bool cargarRegistro(const Opciones& o, std::ostream& errores) {
     return true;
 }
 
+// ---- program files
+
+// Whether an ELF file carries debugging sections (.debug_*, .zdebug_*), which
+// a stripped copy leaves out. False for anything but a 64-bit ELF file of
+// this machine's byte order: such a file is copied as it is.
+bool tieneDepuracion(const fs::path& fichero) {
+    int fd = ::open(fichero.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    auto leer = [fd](void* destino, size_t n, uint64_t desde) {
+        return ::pread(fd, destino, n, static_cast<off_t>(desde)) == static_cast<ssize_t>(n);
+    };
+    const unsigned char orden =
+        std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    Elf64_Ehdr cabecera{};
+    bool hay = false;
+    if (leer(&cabecera, sizeof cabecera, 0) &&
+        std::memcmp(cabecera.e_ident, ELFMAG, SELFMAG) == 0 &&
+        cabecera.e_ident[EI_CLASS] == ELFCLASS64 && cabecera.e_ident[EI_DATA] == orden &&
+        cabecera.e_shentsize == sizeof(Elf64_Shdr) && cabecera.e_shstrndx < cabecera.e_shnum) {
+        std::vector<Elf64_Shdr> secciones(cabecera.e_shnum);
+        const Elf64_Shdr& nombres = secciones[cabecera.e_shstrndx];
+        std::string texto;
+        if (leer(secciones.data(), secciones.size() * sizeof(Elf64_Shdr), cabecera.e_shoff) &&
+            nombres.sh_size < (1u << 24)) {
+            texto.resize(nombres.sh_size);
+            if (!leer(texto.data(), texto.size(), nombres.sh_offset))
+                texto.clear();
+        }
+        for (const auto& s : secciones) {
+            if (s.sh_name >= texto.size())
+                continue;
+            std::string_view nombre(texto.c_str() + s.sh_name);
+            hay = hay || nombre.starts_with(".debug") || nombre.starts_with(".zdebug");
+        }
+    }
+    ::close(fd);
+    return hay;
+}
+
+// The program that makes a stripped copy: binutils' objcopy on the PATH, or
+// none (then programs are copied whole). A build for the sanitizers keeps
+// the debugging sections, so that its reports name source lines.
+const std::string& despojador() {
+    static const std::string ruta = [] {
+        if (!MIRASOL_DESPOJAR)
+            return std::string();
+        const char* camino = std::getenv("PATH");
+        std::string_view resto = camino ? camino : "/usr/bin:/bin";
+        while (!resto.empty()) {
+            auto corte = resto.find(':');
+            fs::path candidata = fs::path(resto.substr(0, corte)) / "objcopy";
+            if (::access(candidata.c_str(), X_OK) == 0)
+                return candidata.string();
+            resto = corte == std::string_view::npos ? std::string_view{} : resto.substr(corte + 1);
+        }
+        return std::string();
+    }();
+    return ruta;
+}
+
+// Whether the machine's copy of a program is up to date: it has the source's
+// stamp (mismoSello), and is either the whole file, where no stripped copy
+// can be made or none is needed, or a stripped one (smaller, without
+// debugging sections).
+bool copiaAlDia(const fs::path& origen, const fs::path& destino) {
+    struct stat a {
+    }, b{};
+    if (::stat(origen.c_str(), &a) != 0 || ::stat(destino.c_str(), &b) != 0 || !mismoSello(a, b))
+        return false;
+    if (a.st_size == b.st_size)
+        return despojador().empty() || !tieneDepuracion(destino);
+    return a.st_size > b.st_size && !tieneDepuracion(destino);
+}
+
+// A stripped copy under a temporary name beside the destination, renamed
+// over it, with the source's mode and modification time. False when objcopy
+// could not make it (nothing is left behind).
+bool copiarDespojado(const fs::path& origen, const fs::path& destino) {
+    struct stat st {};
+    if (::stat(origen.c_str(), &st) != 0)
+        return false;
+    std::string temporal =
+        (destino.parent_path() / ("." + destino.filename().string() + ".XXXXXX"));
+    int fd = ::mkostemp(temporal.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    std::ostringstream ignorados; // on failure the whole file is copied instead
+    const struct timespec tiempos[2] = {st.st_atim, st.st_mtim};
+    bool bien = ejecutar({despojador(), "--strip-debug", origen.string(), temporal}, ignorados) &&
+                ::chmod(temporal.c_str(), st.st_mode & 07777) == 0 &&
+                ::utimensat(AT_FDCWD, temporal.c_str(), tiempos, 0) == 0 &&
+                ::rename(temporal.c_str(), destino.c_str()) == 0;
+    if (!bien)
+        ::unlink(temporal.c_str());
+    return bien;
+}
+
+// A hard link to the source, made under a temporary name and renamed over
+// the destination. False where the file systems or their rules do not allow
+// it (another file system; a file of another user, which the kernel's
+// protected_hardlinks keeps from being linked).
+bool enlazarFichero(const fs::path& origen, const fs::path& destino) {
+    std::string temporal = (destino.parent_path() / ("." + destino.filename().string() + "." +
+                                                     std::to_string(::getpid()) + ".enlace"));
+    ::unlink(temporal.c_str());
+    if (::link(origen.c_str(), temporal.c_str()) != 0)
+        return false;
+    if (::rename(temporal.c_str(), destino.c_str()) == 0)
+        return true;
+    ::unlink(temporal.c_str());
+    return false;
+}
+
+bool mismoInodo(const fs::path& a, const fs::path& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+bool esModulo(std::string_view fichero) {
+    return fichero.ends_with(".dll") || fichero.ends_with(".so");
+}
+
+// One program file into the machine, without the built program's debugging
+// sections (mslvent.dll is 18 MB with them, 0.7 MB without):
+// - a shared object is a hard link to its source: a loaded shared object can
+//   still be replaced and refuses nobody, and every machine then shares one
+//   file with the build or the installation (the link keeps the file the
+//   machine was installed with: the build and the package tools replace a
+//   file, they do not write into it);
+// - a program is a file of its own: the platform finds a program's Windows
+//   path from its running executable (/proc/self/exe, which a symbolic link
+//   would lead out of the machine), and a running executable refuses to be
+//   opened for writing (ETXTBSY), which the platform takes as a sharing
+//   violation and which a link would extend to the build and to every other
+//   machine. It is a stripped copy where the source has debugging sections.
+// Where no link can be made, a shared object is a stripped copy too.
+bool instalarPrograma(const fs::path& origen, const fs::path& destino, std::ostream& errores) {
+    if (esModulo(destino.filename().string()) &&
+        (mismoInodo(origen, destino) || enlazarFichero(origen, destino)))
+        return true;
+    if (copiaAlDia(origen, destino))
+        return true;
+    if (!despojador().empty() && tieneDepuracion(origen) && copiarDespojado(origen, destino))
+        return true;
+    return copiarFichero(origen, destino, errores);
+}
+
 bool copiarProgramas(const Opciones& o, std::ostream& errores) {
     for (const auto& p : PROGRAMAS) {
         auto origen = o.bin / p.fichero;
         std::error_code e;
         if (!fs::is_regular_file(origen, e))
             continue;
-        if (!copiarFichero(origen, o.maquina / p.carpeta / p.fichero, errores))
+        if (!instalarPrograma(origen, o.maquina / p.carpeta / p.fichero, errores))
             return false;
     }
     return true;
@@ -564,13 +728,43 @@ bool copiarDatos(const Opciones& o, std::ostream& errores) {
 
 } // namespace
 
-bool instalarMaquina(const Opciones& opciones, std::ostream& errores) {
+Origenes origenesPorDefecto(const fs::path& carpetaPropia) {
+    Origenes r;
+    r.editor = carpetaPropia / "mirasol-reg";
+    r.orden = carpetaPropia / "mirasol";
+    fs::path datos = (carpetaPropia / MIRASOL_INSTALADO_DATOS).lexically_normal();
+    std::error_code e;
+    if (fs::is_directory(datos / "instalacion", e)) {
+        fs::path compartido = (carpetaPropia / MIRASOL_INSTALADO_COMPARTIDO).lexically_normal();
+        r.bin = (carpetaPropia / MIRASOL_INSTALADO_PROGRAMAS).lexically_normal();
+        r.datos = datos / "instalacion";
+        r.dibujos = datos / "dibujos";
+        r.ayuda = datos / "ayuda";
+        r.entrada = compartido / "applications" / NOMBRE_ENTRADA;
+        r.iconos = compartido / "icons";
+        return r;
+    }
+    r.bin = carpetaPropia;
+    r.datos = MIRASOL_DATOS_INSTALACION;
+    r.dibujos = MIRASOL_DIBUJOS;
+    r.ayuda = MIRASOL_AYUDA_COMPRIMIDA;
+    r.entrada = fs::path(MIRASOL_DATOS_INSTALACION) / "escritorio" / NOMBRE_ENTRADA;
+    r.iconos = fs::path(MIRASOL_DIBUJOS) / "escritorio";
+    return r;
+}
+
+bool instalarMaquina(const Opciones& opciones, std::ostream& salida, std::ostream& errores) {
     Opciones o = opciones;
     std::error_code e;
     o.maquina = fs::absolute(o.maquina, e);
+    bool nueva = !fs::exists(o.maquina / "registro.db", e);
     platform::machine::setRoot(o.maquina);
-    return crearCarpetas(o, errores) && crearEnlaces(o, errores) && cargarRegistro(o, errores) &&
-           copiarProgramas(o, errores) && copiarDatos(o, errores);
+    if (!(crearCarpetas(o, errores) && crearEnlaces(o, errores) && cargarRegistro(o, errores) &&
+          copiarProgramas(o, errores) && copiarDatos(o, errores)))
+        return false;
+    salida << (o.demo ? "Máquina de demostración " : "Máquina ")
+           << (nueva ? "instalada en " : "puesta al día en ") << o.maquina.string() << '\n';
+    return true;
 }
 
 } // namespace instalar

@@ -32,8 +32,23 @@ struct Opciones {
 // start with Spain as regional country.
 inline constexpr const char* PAIS_DEMO = "34";
 
-// Installs or updates the machine. Returns true on success; otherwise what
-// failed has been written to `errores`.
-bool instalarMaquina(const Opciones& opciones, std::ostream& errores);
+// Where the installer takes what it installs from unless its options name
+// other folders. Beside a mirasol-instalar installed in <prefix>/bin: the
+// programs in <prefix>/lib/mirasol, the data, pictures and help sets in
+// <prefix>/share/mirasol, the desktop entry and icons in <prefix>/share.
+// Beside the build's (build/bin): the build's programs, pictures and help
+// sets, and the sources' installation/ folder.
+struct Origenes {
+    std::filesystem::path bin, datos, dibujos, ayuda, editor; // as in Opciones
+    std::filesystem::path entrada; // the desktop entry, the model of the user's
+    std::filesystem::path iconos;  // the folder of the icon theme hicolor/
+    std::filesystem::path orden;   // the host command mirasol
+};
+Origenes origenesPorDefecto(const std::filesystem::path& carpetaPropia);
+
+// Installs or updates the machine. Returns true on success, having said on
+// `salida` which machine it made or updated and where; otherwise what failed
+// has been written to `errores`.
+bool instalarMaquina(const Opciones& opciones, std::ostream& salida, std::ostream& errores);
 
 } // namespace instalar

@@ -25,15 +25,17 @@ const char* const AYUDA =
     "  --maquina DIR  la carpeta de la máquina (si no, $MIRASOL_MAQUINA o\n"
     "                 $XDG_DATA_HOME/mirasol/maquina)\n"
     "  --demo         añade los ajustes del usuario de demostración\n"
-    "  --bin DIR      de dónde se copian los programas (si no, la carpeta de\n"
-    "                 este programa)\n"
-    "  --datos DIR    los datos de la instalación (si no, " MIRASOL_DATOS_INSTALACION ")\n"
-    "  --dibujos DIR  los iconos y bitmaps dibujados (si no, " MIRASOL_DIBUJOS ")\n"
-    "  --ayuda DIR    los ficheros de ayuda comprimidos, por idioma (si no,\n"
-    "                 " MIRASOL_AYUDA_COMPRIMIDA ")\n"
-    "  --escritorio   sólo escribe la entrada de escritorio (aplicaciones e icono en\n"
-    "                 $XDG_DATA_HOME) que abre Mirasol con la orden mirasol de BIN;\n"
-    "                 la máquina se instala al abrirla la primera vez\n";
+    "  --bin DIR      de dónde se toman los programas\n"
+    "  --datos DIR    los datos de la instalación\n"
+    "  --dibujos DIR  los iconos y bitmaps dibujados\n"
+    "  --ayuda DIR    los ficheros de ayuda comprimidos, por idioma\n"
+    "  --escritorio   sólo escribe la entrada de escritorio (aplicaciones e iconos en\n"
+    "                 $XDG_DATA_HOME) que abre Mirasol con la orden mirasol junto a\n"
+    "                 este programa; la máquina se instala al abrirla la primera vez\n"
+    "\n"
+    "Sin --bin, --datos, --dibujos ni --ayuda se toma lo instalado junto a este\n"
+    "programa (<prefijo>/lib/mirasol, <prefijo>/share/mirasol) o, en la carpeta\n"
+    "de la compilación, lo compilado y la carpeta installation/ de las fuentes.\n";
 
 std::filesystem::path carpetaPropia() {
     std::error_code e;
@@ -47,11 +49,12 @@ int main(int argc, char** argv) {
     instalar::Opciones o;
     bool escritorio = false;
     bool maquinaDada = false;
-    o.bin = carpetaPropia();
-    o.editor = carpetaPropia() / "mirasol-reg";
-    o.datos = MIRASOL_DATOS_INSTALACION;
-    o.dibujos = MIRASOL_DIBUJOS;
-    o.ayuda = MIRASOL_AYUDA_COMPRIMIDA;
+    const instalar::Origenes origenes = instalar::origenesPorDefecto(carpetaPropia());
+    o.bin = origenes.bin;
+    o.editor = origenes.editor;
+    o.datos = origenes.datos;
+    o.dibujos = origenes.dibujos;
+    o.ayuda = origenes.ayuda;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         bool conValor = i + 1 < argc;
@@ -82,8 +85,11 @@ int main(int argc, char** argv) {
         o.maquina = platform::machine::root();
     if (escritorio) {
         instalar::OpcionesEscritorio e;
-        e.orden = std::filesystem::absolute(o.bin / "mirasol");
-        e.dibujos = o.dibujos;
+        // --bin and --dibujos name another build's command and icons.
+        e.orden =
+            std::filesystem::absolute(o.bin == origenes.bin ? origenes.orden : o.bin / "mirasol");
+        e.iconos = o.dibujos == origenes.dibujos ? origenes.iconos : o.dibujos / "escritorio";
+        e.modelo = origenes.entrada;
         // The entry names the machine when it is not the default one.
         const char* variable = std::getenv("MIRASOL_MAQUINA");
         if (maquinaDada || (variable && *variable))
@@ -96,7 +102,7 @@ int main(int argc, char** argv) {
         std::cout << (e.destino / "applications" / instalar::NOMBRE_ENTRADA).string() << "\n";
         return 0;
     }
-    if (!instalar::instalarMaquina(o, std::cerr)) {
+    if (!instalar::instalarMaquina(o, std::cout, std::cerr)) {
         std::cerr << "mirasol-instalar: la máquina " << o.maquina.string()
                   << " no ha quedado instalada\n";
         return 1;

@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "resumen.h"
 #include "sesion.h"
 
 #include <atomic>
@@ -137,7 +138,8 @@ struct Orden {
 };
 
 bool tieneValor(const std::string& opcion) {
-    return opcion != "--si" && opcion != "--no" && opcion != "--help" && opcion != "--sin-diario";
+    return opcion != "--si" && opcion != "--no" && opcion != "--help" && opcion != "--sin-diario" &&
+           opcion != "--csv" && opcion != "--quitar";
 }
 
 std::optional<Orden> analizar(int argc, char** argv, std::string* error) {
@@ -189,6 +191,23 @@ Marca conexiones de la red Mirasol con la librería mirasol.dll de la máquina
                                (SIGINT, SIGTERM) o con "desconectar"
   desconectar                  termina la conexión en curso de mirasol-marcar
   diario                       las líneas del diario de sesiones
+  resumen [--csv] [--desde AAAA-MM-DD] [--hasta AAAA-MM-DD] [--por dia|mes|año]
+                               las llamadas del diario sumadas por conexión y
+                               periodo (meses si no se dice otro): llamadas,
+                               sin fin, tiempo de línea, la más larga y coste;
+                               --csv las da como CSV (UTF-8)
+  tarifa NOMBRE [--establecimiento I] [--minuto I] [--reducido I]
+         [--franja HH:MM-HH:MM|no] [--fin-de-semana sí|no] [--moneda M]
+                               muestra la tarifa de una conexión o cambia los
+                               valores dados: coste por llamada, por minuto y
+                               por minuto reducido (en la franja del día y, si
+                               se pide, en fin de semana); importes con hasta
+                               cuatro decimales
+  tarifa NOMBRE --quitar       quita la tarifa de una conexión
+  presupuesto [--minutos N | --coste I | --quitar]
+                               muestra, fija o quita el presupuesto mensual;
+                               al conectar pasado el presupuesto se pregunta
+                               si se marca de todas formas
 
 Opciones:
   --esperar-segundos N  tiempo para establecer la llamada (por omisión el de
@@ -206,7 +225,8 @@ Códigos de salida:
   2  no se pudo establecer la       6  no se pudo liberar la línea, o no
      conexión                          hay conexión que terminar
   3  no se pudo arrancar la página  7  no se pudo definir, leer o borrar
-     o aplicación del proveedor        la conexión
+     o aplicación del proveedor        la conexión, su tarifa o el
+                                       presupuesto, o leer el diario
 )";
 
 // ---- connection records
@@ -323,54 +343,6 @@ void abrirDiario(const Biblioteca& b, uint32_t limite, std::ostream& salida) {
                << "); la conexión no se anotará.\n";
 }
 
-int diario(const Biblioteca& b, std::ostream& salida) {
-    uint32_t lineas = 0;
-    if (b.vbLineasDiarioSesiones(&lineas) != 0) {
-        salida << "No se puede leer el diario de sesiones.\n";
-        return FALLO_REGISTRO;
-    }
-    if (lineas == 0) {
-        salida << "El diario de sesiones está vacío.\n";
-        return HECHO;
-    }
-    int32_t r = b.vbAbrirDiarioSesiones(Preferencias::leer().limiteDiario);
-    if (r != 0) {
-        salida << "No se puede abrir el diario de sesiones (" << r << ").\n";
-        return FALLO_REGISTRO;
-    }
-    b.vbLineasDiarioSesiones(&lineas);
-    // The lines are gathered and written in large pieces: the console's
-    // stream flushes every insertion.
-    std::string texto;
-    texto.reserve(1 << 16);
-    char registro[MIRASOL_LINEA_DIARIO];
-    for (uint32_t i = 1; i <= lineas; ++i) {
-        if (b.vbLeerDiarioSesiones(i, registro) != 0)
-            continue;
-        // Date, time, action and information, separated by zero bytes.
-        size_t campo = 0;
-        for (size_t j = 0; j < sizeof registro && campo < 4; ++j) {
-            char c = registro[j];
-            if (c == '\0') {
-                if (++campo < 4)
-                    texto += "  ";
-            } else if (static_cast<unsigned char>(c) < 0x80) {
-                texto += c;
-            } else {
-                texto += toUtf8(std::string_view(&c, 1));
-            }
-        }
-        texto += '\n';
-        if (texto.size() >= (1 << 16) - 512) {
-            salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-            texto.clear();
-        }
-    }
-    salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-    b.vbCerrarDiarioSesiones();
-    return HECHO;
-}
-
 // ---- a connection, followed as the user interface follows it
 
 // How often the console asks the library while a connection lasts (real
@@ -472,8 +444,11 @@ int Sesion::ejecutar() {
     if (d)
         salida_ << "Marcando " << toUtf8(nombre_) << " (" << toUtf8(numeroVisible(d->telefono))
                 << ", usuario " << toUtf8(d->identidad) << ")" << std::endl;
-    if (!conexion_.conectar(nombre_))
+    if (!conexion_.conectar(nombre_)) {
+        if (conexion_.motivo() == sesion::Motivo::RENUNCIA)
+            salida_ << "No se marca." << std::endl;
         return SIN_CONEXION;
+    }
 
     bool conectadoAlPedir = false;
     while (!conexion_.desconectando() && conexion_.estado() != sesion::Estado::NO_CONECTADO) {
@@ -575,6 +550,27 @@ int desconectarOtro(std::ostream& salida) {
     return SIN_DESCONEXION;
 }
 
+// resumen, tarifa and presupuesto (resumen.h).
+int cuentas(const Biblioteca& b, const Orden& o, std::ostream& salida) {
+    auto opcion = [&](const char* n) -> std::optional<std::string> {
+        auto it = o.opciones.find(n);
+        return it == o.opciones.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    if (o.nombre == "resumen")
+        return resumen(
+            b,
+            {o.opciones.count("--csv") != 0, opcion("--desde"), opcion("--hasta"), opcion("--por")},
+            salida, std::cerr);
+    if (o.nombre == "tarifa")
+        return tarifa(b,
+                      {o.posicionales[0], o.opciones.count("--quitar") != 0,
+                       opcion("--establecimiento"), opcion("--minuto"), opcion("--reducido"),
+                       opcion("--franja"), opcion("--fin-de-semana"), opcion("--moneda")},
+                      salida);
+    return presupuesto(
+        b, {o.opciones.count("--quitar") != 0, opcion("--minutos"), opcion("--coste")}, salida);
+}
+
 void instalarSenales() {
     struct sigaction accion {};
     accion.sa_handler = alRecibirSenal;
@@ -598,8 +594,8 @@ int ejecutar(int argc, char** argv, std::ostream& salida) {
         return HECHO;
     }
     static const std::map<std::string, size_t> OPERANDOS = {
-        {"listar", 0},   {"mostrar", 1},     {"definir", 1}, {"borrar", 1},
-        {"conectar", 1}, {"desconectar", 0}, {"diario", 0}};
+        {"listar", 0},      {"mostrar", 1}, {"definir", 1}, {"borrar", 1}, {"conectar", 1},
+        {"desconectar", 0}, {"diario", 0},  {"resumen", 0}, {"tarifa", 1}, {"presupuesto", 0}};
     auto orden = OPERANDOS.find(o->nombre);
     if (orden == OPERANDOS.end() || o->posicionales.size() != orden->second) {
         salida << "mirasol-marcar: "
@@ -640,6 +636,8 @@ int ejecutar(int argc, char** argv, std::ostream& salida) {
         resultado = borrar(b, nombre, salida);
     else if (o->nombre == "diario")
         resultado = diario(b, salida);
+    else if (o->nombre == "resumen" || o->nombre == "tarifa" || o->nombre == "presupuesto")
+        resultado = cuentas(b, *o, salida);
     else {
         instalarSenales();
         resultado = conectar(b, *o, o->posicionales[0], salida);

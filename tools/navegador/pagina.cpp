@@ -2,7 +2,9 @@
 
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +19,8 @@ std::string rutaIni(const std::string& ejecutable) {
 }
 
 Pagina resolver(const std::string& direccion) {
-    Pagina p{direccion, std::nullopt};
+    Pagina p;
+    p.direccion = direccion;
     std::string ruta;
     const std::string local = "file:///";
     if (direccion.size() > local.size() &&
@@ -34,7 +37,15 @@ Pagina resolver(const std::string& direccion) {
     } else {
         return p;
     }
-    p.host = platform::files::toHost(ruta);
+    // Only a whole path of a drive ("C:\..."): a page never depends on the
+    // working folder.
+    bool completa = ruta.size() >= 3 && std::isalpha(static_cast<unsigned char>(ruta[0])) &&
+                    ruta[1] == ':' && ruta[2] == '\\';
+    auto host = completa ? platform::files::toHost(ruta) : std::nullopt;
+    if (host && platform::machine::contains(*host))
+        p.host = host;
+    else
+        p.ajena = true;
     return p;
 }
 

@@ -12,6 +12,11 @@ namespace navegador {
 struct Pagina {
     std::string direccion;                     // as written (Windows-1252)
     std::optional<std::filesystem::path> host; // a local page: its host file
+    // A local page that is no file of the machine: one without a drive
+    // (nothing is looked up in the working folder), on the host-root drive
+    // z:, or behind a link that leads out of the machine. It has no host
+    // file and is not shown.
+    bool ajena = false;
 };
 
 // The INI file of a browser at `ejecutable` (a Windows path): the same name
@@ -19,7 +24,8 @@ struct Pagina {
 std::string rutaIni(const std::string& ejecutable);
 
 // A local page ("file:///c|/castamar/html/dir.htm", "C:\castamar\mirasol.htm")
-// gets its host file; any other address (http://...) none.
+// gets its host file when it is a file of the machine; any other address
+// (http://...) none.
 Pagina resolver(const std::string& direccion);
 
 // The page's text (Windows-1252) as UTF-8; none when the file cannot be read.

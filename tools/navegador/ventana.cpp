@@ -19,9 +19,10 @@ QString contenido(const std::string& direccion) {
     if (direccion.empty())
         return "<p>No hay ninguna página de inicio configurada.</p>";
     Pagina pagina = resolver(direccion);
-    if (!pagina.host)
+    if (!pagina.host && !pagina.ajena)
         return "<h1>Página de la red</h1><p>" + desde1252(direccion).toHtmlEscaped() + "</p>";
-    std::optional<std::string> html = leerPagina(*pagina.host);
+    std::optional<std::string> html =
+        pagina.host ? leerPagina(*pagina.host) : std::optional<std::string>();
     if (!html)
         return "<p>No se encuentra la página " + desde1252(direccion).toHtmlEscaped() + ".</p>";
     return QString::fromStdString(*html);

@@ -1,22 +1,20 @@
 // navsis.exe: opens its start page in the host's own web browser. The page
 // is where the library writes it for a browser that keeps its start page in
 // an INI file (navsis.ini beside the program, [Main] "Home Page"), or the
-// command line's first argument. The browser is started without a shell,
-// and navsis ends when it ends, with its exit code (1 when there was no
-// page or no browser could be started).
+// command line's first argument; only web addresses and files of the
+// machine are opened. The browser is started without a shell, and navsis
+// stands for it as the task the connection follows (navsis.h): it ends
+// with a browser whose end it can see, and stays until it is asked to end
+// when the page went to a browser that was running already. Exit code 1
+// when there was no page or no browser could open it.
 #include "navsis.h"
 #include "pagina.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 int main(int argc, char** argv) {
     std::string pagina;
@@ -31,20 +29,23 @@ int main(int argc, char** argv) {
                      platform::encoding::toUtf8(pagina).c_str());
         return 1;
     }
+    if (!navsis::prepararSeguimiento()) {
+        std::fprintf(stderr, "navsis: no se puede seguir al navegador\n");
+        return 1;
+    }
     for (const auto& orden : navsis::ordenesNavegador(std::getenv("BROWSER"), *direccion)) {
-        std::vector<char*> args;
-        for (const std::string& a : orden)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        pid_t hijo = 0;
-        if (posix_spawnp(&hijo, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        navsis::Resultado r = navsis::abrir(orden);
+        switch (r.fin) {
+        case navsis::Fin::NO_ARRANCA:
             continue;
-        int estado = 0;
-        pid_t fin;
-        do
-            fin = waitpid(hijo, &estado, 0);
-        while (fin < 0 && errno == EINTR);
-        return fin == hijo && WIFEXITED(estado) ? WEXITSTATUS(estado) : 1;
+        case navsis::Fin::ENTREGADA:
+            navsis::esperarFinPedido();
+            return 0;
+        case navsis::Fin::TERMINADO:
+            return r.codigo;
+        case navsis::Fin::PEDIDO:
+            return 0;
+        }
     }
     std::fprintf(stderr, "navsis: no se ha podido arrancar el navegador\n");
     return 1;

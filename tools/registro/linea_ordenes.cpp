@@ -7,11 +7,14 @@
 #include "platform/machine.h"
 #include "regedit.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace regedit {
 
@@ -45,36 +48,23 @@ Opciones:
   --tipo T        sz (texto, por omisión), expand (texto con %variables%),
                   dword (número decimal o 0x hexadecimal), binary (bytes en
                   hexadecimal: "01,ff,2a"), multi (un texto por argumento)
-  -o FICHERO      el fichero de exportar
+  -o FICHERO      el fichero de exportar; uno que ya existe se sustituye solo
+                  cuando la exportación termina bien
   --help          esta ayuda
   --              lo que sigue no son opciones (datos que empiezan por "-")
 
 CLAVE: HKEY_LOCAL_MACHINE\Software\... (también HKLM, HKCU, HKCR, HKU).
 VALOR: su nombre; "" o "@" es el valor por defecto de la clave.
-Límites: nombres de clave de 255 caracteres, de valor de 16383, y 512
-niveles de claves bajo la raíz.
+Límites: nombres de clave de 255 caracteres, de valor de 16383, 512
+niveles de claves bajo la raíz, y 1048576 bytes (1 MiB) de datos por valor;
+importar no acepta una línea (o un valor con sus líneas de continuación) de
+más de 4194304 bytes ni un nombre con un carácter nulo, y de un fichero con
+errores muestra las 100 primeras líneas erróneas.
 leer muestra los textos tal cual, dword en decimal, multi un texto por línea
 y los demás tipos en bytes hexadecimales separados por comas.
 
 Estado de salida: 0 hecho, 1 error, 2 uso incorrecto.
 )";
-
-std::string describe(reg::Status st) {
-    switch (st) {
-    case reg::NOT_FOUND:
-        return "no existe";
-    case reg::BADDB:
-        return "el registro está dañado";
-    case reg::CANTOPEN:
-        return "no se puede abrir el registro";
-    case reg::CANTWRITE:
-        return "no se ha podido escribir en el registro";
-    case reg::INVALID_PARAMETER:
-        return "nombre demasiado largo o clave demasiado profunda";
-    default:
-        return "error " + std::to_string(static_cast<int>(st)) + " del registro";
-    }
-}
 
 struct Run {
     std::string* out;
@@ -176,26 +166,118 @@ std::optional<std::string> dataFor(const std::string& type, const std::vector<st
     return std::nullopt;
 }
 
+// How many bad lines of a file are shown; the others are counted.
+constexpr int PROBLEMS_SHOWN = 100;
+
 int importFiles(Run& run, const std::vector<std::string>& files) {
     if (files.empty())
         return run.misuse("importar necesita al menos un fichero");
     int status = 0;
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
             status = run.fail(file + ": no se puede leer");
             continue;
         }
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::vector<Problem> problems;
-        std::vector<Change> changes = parse(text, &problems);
-        if (!applyChanges(changes, &problems)) {
-            run.report(file, problems);
+        int shown = 0;
+        int more = 0;
+        bool loaded = importar(fd, [&](const Problem& p) {
+            if (shown++ < PROBLEMS_SHOWN)
+                run.report(file, {p});
+            else
+                ++more;
+        });
+        ::close(fd);
+        if (more > 0)
+            *run.err += file + ": y " + std::to_string(more) + " líneas erróneas más\n";
+        if (!loaded)
             status = run.fail(file + ": no se ha cargado nada del fichero");
-        }
     }
     return status;
 }
+
+// Why a write failed, from its errno.
+std::string writeError(int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        return "no queda espacio en el disco";
+    if (error == EFBIG)
+        return "se ha llegado al tamaño máximo de fichero";
+    return "error " + std::to_string(error) + " al escribir";
+}
+
+// Writes all of `bytes` to `fd`; false with errno set when it cannot.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The file of "exportar -o". A regular file (or a new one) is written under a
+// temporary name beside it, which takes its name once the export is
+// complete, so that an export that fails (a full disk) leaves the file as it
+// was; anything else (a device, a pipe, a link) is written in place.
+class Destination {
+public:
+    explicit Destination(const std::string& file) : file_(file) {
+        struct stat st {};
+        bool exists = ::lstat(file.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode)) {
+            fd_ = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            error_ = fd_ < 0 ? errno : 0;
+            return;
+        }
+        temporary_ = file + ".XXXXXX";
+        fd_ = ::mkstemp(temporary_.data());
+        if (fd_ < 0) {
+            error_ = errno;
+            temporary_.clear();
+            return;
+        }
+        mode_t umask = ::umask(0);
+        ::umask(umask);
+        ::fchmod(fd_, exists ? st.st_mode & 07777 : 0666 & ~umask);
+    }
+    ~Destination() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!temporary_.empty())
+            ::unlink(temporary_.c_str());
+    }
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+
+    bool opened() const { return fd_ >= 0; }
+    int error() const { return error_; }
+    bool write(std::string_view piece) {
+        if (error_ == 0 && !writeAll(fd_, piece))
+            error_ = errno;
+        return error_ == 0;
+    }
+    // Ends the export: the file takes its new text.
+    bool finish() {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && error_ == 0)
+            error_ = errno;
+        if (error_ == 0 && !temporary_.empty() && ::rename(temporary_.c_str(), file_.c_str()) != 0)
+            error_ = errno;
+        if (error_ == 0)
+            temporary_.clear();
+        return error_ == 0;
+    }
+
+private:
+    std::string file_;
+    std::string temporary_; // empty: written in place
+    int fd_ = -1;
+    int error_ = 0;
+};
 
 int exportKey(Run& run, const std::vector<std::string>& operands, const std::string& output) {
     if (operands.size() > 1)
@@ -203,20 +285,35 @@ int exportKey(Run& run, const std::vector<std::string>& operands, const std::str
     std::string key = operands.empty() ? std::string() : fromUtf8(operands[0]);
     if (!key.empty() && !parseKeyPath(key))
         return run.misuse("clave no reconocida: " + operands[0]);
-    std::string text;
+    std::optional<Destination> file;
+    if (!output.empty() && !file.emplace(output).opened())
+        return run.fail(output + ": no se puede escribir (" + writeError(file->error()) + ")");
+    // Standard output takes the text as it is read.
+    int outputError = 0;
+    Salida salida = [&](std::string_view piece) {
+        if (file)
+            return file->write(piece);
+        if (!writeAll(STDOUT_FILENO, piece))
+            outputError = errno;
+        return outputError == 0;
+    };
     std::vector<Problem> problems;
-    reg::Status st = exportText(key, &text, &problems);
+    int more = 0;
+    reg::Status st = exportar(key, salida, [&](const Problem& p) {
+        if (problems.size() < PROBLEMS_SHOWN)
+            problems.push_back(p);
+        else
+            ++more;
+    });
+    if (st == reg::CANTWRITE || (st == reg::OK && file && !file->finish()))
+        return run.fail((file ? output : std::string("la salida")) + ": no se puede escribir (" +
+                        writeError(file ? file->error() : outputError) + ")");
     if (st != reg::OK)
         return run.fail((key.empty() ? std::string("el registro") : operands[0]) + ": " +
                         describe(st));
     run.report("exportar", problems);
-    if (output.empty()) {
-        *run.out += text;
-    } else {
-        std::ofstream file(output, std::ios::binary | std::ios::trunc);
-        if (!file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush())
-            return run.fail(output + ": no se puede escribir");
-    }
+    if (more > 0)
+        *run.err += "exportar: y " + std::to_string(more) + " nombres más que no se escriben\n";
     return problems.empty() ? 0 : 1;
 }
 
@@ -258,12 +355,17 @@ int writeValue(Run& run, const std::vector<std::string>& operands, const std::st
         dataFor(type, std::vector<std::string>(operands.begin() + 2, operands.end()), &code);
     if (!data)
         return run.misuse("datos que no son de tipo " + type);
-    Key key = 0;
-    reg::Status st = reg::createKey(path->root, path->subkey, &key);
-    if (st == reg::OK)
-        st = reg::setValue(key, valueName(operands[1]), code, data->data(),
-                           static_cast<uint32_t>(data->size()));
-    reg::closeKey(key);
+    // The key and the value as one write: a value that cannot be written
+    // leaves no new key behind.
+    reg::Status st = reg::atomically([&] {
+        Key key = 0;
+        reg::Status st = reg::createKey(path->root, path->subkey, &key);
+        if (st == reg::OK)
+            st = reg::setValue(key, valueName(operands[1]), code, data->data(),
+                               static_cast<uint32_t>(data->size()));
+        reg::closeKey(key);
+        return st;
+    });
     return st == reg::OK ? 0 : run.fail(operands[0] + ": " + describe(st));
 }
 

@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
     std::string err;
     int status =
         regedit::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), &out, &err);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    bool written =
+        std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+    if (!written)
+        err += "mirasol-reg: no se puede escribir la salida\n";
     std::fwrite(err.data(), 1, err.size(), stderr);
-    return std::fflush(stdout) == 0 ? status : 1;
+    return written ? status : 1;
 }

@@ -26,6 +26,7 @@ inline constexpr uint32_t ERR_ACCESS_DENIED = 5;
 inline constexpr uint32_t ERR_SHARING_VIOLATION = 32;
 inline constexpr uint32_t ERR_FILE_EXISTS = 80;
 inline constexpr uint32_t ERR_INVALID_NAME = 123;
+inline constexpr uint32_t ERR_FILE_TOO_LARGE = 223;
 
 // ---- paths
 
@@ -100,6 +101,10 @@ enum Access : uint32_t { READ = 1, WRITE = 2, READ_WRITE = 3 };
 enum Share : uint32_t { SHARE_NONE = 0, SHARE_READ = 1, SHARE_WRITE = 2, SHARE_READ_WRITE = 3 };
 enum class Disposition { CreateNew, CreateAlways, OpenExisting, OpenAlways, TruncateExisting };
 
+namespace detail {
+struct Opener;
+}
+
 // An open file. The sharing rules hold between every opener of the machine,
 // in this process and in others: an open whose access another opener does
 // not share, or that does not share the access another opener has, fails
@@ -127,7 +132,7 @@ public:
     bool close(); // false when the system reports a failure; closed in any case
 
 private:
-    friend File open(std::string_view, uint32_t, uint32_t, Disposition, uint32_t*);
+    friend struct detail::Opener;
     int fd_ = -1;
     bool existed_ = false;
 };
@@ -135,12 +140,45 @@ private:
 // Opens `windowsPath`. On failure the File is not open and `error` (may be
 // null) holds the Windows error number: ERR_FILE_NOT_FOUND, ERR_PATH_NOT_FOUND
 // (also a missing drive), ERR_FILE_EXISTS (CreateNew), ERR_SHARING_VIOLATION,
-// ERR_INVALID_NAME, ERR_ACCESS_DENIED (a folder; write access to a read-only
-// file, for every user, root included). An open with neither READ nor WRITE
-// meets and sets no sharing rules. CreateAlways and TruncateExisting empty
-// the file only once the sharing rules have let the open in.
+// ERR_INVALID_NAME, ERR_ACCESS_DENIED (a folder, or anything else that is no
+// regular file: a FIFO, a device, a socket; write access to a read-only
+// file, for every user, root included). The open never waits on what it
+// finds: a FIFO without a writer is refused at once, and a device is not
+// even opened. An open with neither READ nor WRITE meets and sets no sharing
+// rules. CreateAlways and TruncateExisting empty the file only once the
+// sharing rules have let the open in.
 PLATFORM_API File open(std::string_view windowsPath, uint32_t access, uint32_t share,
                        Disposition disposition, uint32_t* error = nullptr);
+
+// ---- reading a file that outside data names
+//
+// A file that the product reads because somebody else named it or put it
+// there (an installation's initialisation file, a program's version
+// resource, a CPI file, an icon) may be anything: a FIFO or a device would
+// hold the reader for ever, a huge file would take its memory. These read
+// such a file only when it is a regular file of at most the size that fits
+// its kind, and never wait on it.
+
+struct ReadLimits {
+    uint64_t maxBytes;       // a larger file is refused with ERR_FILE_TOO_LARGE
+    bool followLinks = true; // false: a symbolic link as the last component is
+                             // refused (ERR_ACCESS_DENIED), for a file that is
+                             // to stay inside the machine's folders
+};
+
+// Opens `windowsPath` for reading (open with READ and `share`, OpenExisting)
+// when it is a regular file within `limits`; the errors are open's and
+// ERR_FILE_TOO_LARGE.
+PLATFORM_API File openToRead(std::string_view windowsPath, const ReadLimits& limits,
+                             uint32_t share = SHARE_READ_WRITE, uint32_t* error = nullptr);
+
+// The whole content of such a file, read through openToRead; none (and the
+// error) when it is refused or cannot be read. A file that grows past the
+// limit while it is read is refused too.
+PLATFORM_API std::optional<std::string> readWhole(std::string_view windowsPath,
+                                                  const ReadLimits& limits,
+                                                  uint32_t share = SHARE_READ_WRITE,
+                                                  uint32_t* error = nullptr);
 
 // Files only, not folders. Both fail, as on Windows, when the file (or the
 // destination it would replace) is read-only or somebody holds it open.

@@ -26,4 +26,12 @@ PLATFORM_API std::filesystem::path registryFile(); // <root>/registro.db
 PLATFORM_API std::filesystem::path drivesDir();    // <root>/unidades
 PLATFORM_API std::filesystem::path runDir();       // <root>/run (created on demand)
 
+// Whether a host path lies inside the machine's folder once every link on
+// its way is followed: a file of the machine's own drives, not one reached
+// through the host-root drive z: or through a link that leads out of the
+// machine. A path that does not exist (yet) is judged by the part of it
+// that does. What outside data names (a provider's start document, a page)
+// must pass it before it is run or opened.
+PLATFORM_API bool contains(const std::filesystem::path& hostPath);
+
 } // namespace platform::machine

@@ -135,6 +135,9 @@ public:
     // Drops what has been received and not yet read.
     void discard() { pending_.clear(); }
 
+    // Whether the dialogue has been abandoned (the signal raised).
+    bool abandoned() const { return cancel_ && cancel_->raised(); }
+
     // A remark of the dialogue's own in the modem log, when there is one.
     void note(std::string_view text) {
         if (log_)

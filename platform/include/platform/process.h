@@ -37,8 +37,11 @@ PLATFORM_API CommandLine split(std::string_view commandLine);
 // Finds a program as the system does: a name with a directory part as it
 // stands; otherwise in the application's directory, the current directory,
 // C:\WINDOWS\SYSTEM and C:\WINDOWS, in this order. ".exe" is added when the
-// name has no extension. Gives the Windows path, or none.
-PLATFORM_API std::optional<std::string> findProgram(std::string_view name);
+// name has no extension. With `machineOnly` only a program installed in the
+// machine counts (see StartOptions::machineProgram). Gives the Windows path,
+// or none.
+PLATFORM_API std::optional<std::string> findProgram(std::string_view name,
+                                                    bool machineOnly = false);
 
 // The running program's own path, as a Windows path. Worked out once for the
 // machine in use (machine::root()): a drive link changed later does not
@@ -49,6 +52,12 @@ struct StartOptions {
     std::string currentDirectory;         // Windows path; empty = the caller's
     std::vector<std::string> environment; // "NAME=value"; empty = the caller's
     bool held = false;                    // the child does not run until release()
+    // The command line comes from outside data (a provider's start document):
+    // only a program installed in the machine may run, an ".exe" file of the
+    // machine's own drives (machine::contains), never a host program through
+    // the host-root drive z: or a link that leads out of the machine. Another
+    // program is refused with files::ERR_ACCESS_DENIED.
+    bool machineProgram = false;
 };
 
 // A started program. Destroying the object (or release of the handle) lets

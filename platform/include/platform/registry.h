@@ -11,6 +11,14 @@
 // committed before it began, but for the items a listing has read ahead (see
 // enumKey). All calls are thread-safe.
 //
+// A write that fails (no room on the host's disk, the process's file-size
+// limit, an I/O error) changes nothing: the store stays as it was before the
+// call, and the call answers the error. Under a file-size limit (RLIMIT_FSIZE)
+// the first use of the store gives SIGXFSZ a handler that does nothing, unless
+// the program has set one or ignores it, so that a write past the limit
+// fails (EFBIG) instead of ending the process; a program started through exec
+// gets the signal's default again.
+//
 // Results are Windows error numbers, so that callers can pass them on.
 #pragma once
 
@@ -38,23 +46,27 @@ enum Status : int32_t {
     NOT_FOUND = 2,       // key or value missing
     ACCESS_DENIED = 5,   // a root cannot be deleted
     INVALID_HANDLE = 6,  // not an open key
+    DISK_FULL = 112,     // no room for the store's files (or past the file-size limit)
     MORE_DATA = 234,     // the value does not fit: size holds the stored size
     NO_MORE_ITEMS = 259, // enumeration past the end
     BADDB = 1009,        // the store is damaged
     CANTOPEN = 1011,     // the store cannot be opened
     CANTWRITE = 1013,    // a write could not be committed
+    IO_FAILED = 1016,    // the store's files could not be read (an I/O error, not damage)
     KEY_DELETED = 1018,  // the key was deleted while it was open
     // A required pointer is null (data without its size, no place for a
-    // name), or a name or path passes the limits below.
+    // name), or a name, path or value passes the limits below.
     INVALID_PARAMETER = 87,
 };
 
 // Limits, in bytes (one character each in Windows-1252). A key name that is
-// longer, a value name that is longer, or a key that would lie deeper below
-// its root is refused with INVALID_PARAMETER by every call that takes it.
+// longer, a value name that is longer, a key that would lie deeper below its
+// root, or value data that are larger is refused with INVALID_PARAMETER by
+// every call that takes it.
 inline constexpr size_t MAX_KEY_NAME = 255;
 inline constexpr size_t MAX_VALUE_NAME = 16383;
 inline constexpr int MAX_KEY_DEPTH = 512; // HKEY_LOCAL_MACHINE\A is at depth 1
+inline constexpr size_t MAX_VALUE_DATA = 1024 * 1024;
 
 // Value types.
 inline constexpr uint32_t REG_NONE = 0;
@@ -83,8 +95,8 @@ PLATFORM_API Status closeKey(Key key);
 PLATFORM_API Status queryValue(Key key, std::string_view name, uint32_t* type, void* data,
                                uint32_t* size);
 
-// Creates or replaces value `name` with exactly these bytes. A replaced value
-// keeps its place in the enumeration order.
+// Creates or replaces value `name` with exactly these bytes (at most
+// MAX_VALUE_DATA). A replaced value keeps its place in the enumeration order.
 PLATFORM_API Status setValue(Key key, std::string_view name, uint32_t type, const void* data,
                              uint32_t size);
 
@@ -150,7 +162,8 @@ private:
 // Conveniences over queryValue/setValue for code of our own (tools, the
 // stand-ins, the programs' helpers), each one call that opens no handle.
 // readValue gives a value's type and stored bytes as they are; readString
-// returns a text without its final NUL.
+// returns a text without its final NUL. writeString and writeDword create
+// the key and set the value as one write: when it fails, neither is made.
 PLATFORM_API Status readValue(Key root, std::string_view path, std::string_view name,
                               uint32_t* type, std::string* data);
 PLATFORM_API bool readString(Key root, std::string_view path, std::string_view name,
@@ -186,7 +199,8 @@ public:
 
 // Reads the whole store and checks it: OK, BADDB when it is damaged (with
 // SQLite's findings in `report`, which may be null), NOT_FOUND when there is
-// no store, or the error of opening it. Its cost grows with the store;
+// no store, or the error of opening or reading it (IO_FAILED, DISK_FULL: the
+// store could not be read, which says nothing of its state). Its cost grows with the store;
 // opening the store for other calls does not make this check.
 PLATFORM_API Status checkStore(std::string* report);
 
