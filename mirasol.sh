@@ -24,7 +24,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-base-dev qt6-svg-dev
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
-          desktop-file-utils appstream lintian xdg-utils fonts-dejavu-core chromium)
+          desktop-file-utils appstream lintian xdg-utils fonts-dejavu-core chromium libcli11-dev
+          groff-base man-db qt6-translations-l10n dbus at-spi2-core python3-pyatspi)
 if [ -n "$saneada" ]; then
     packages+=(clang libclang-rt-14-dev)
 fi

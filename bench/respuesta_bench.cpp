@@ -10,15 +10,15 @@
 //   build/bin/respuesta_bench    (MIRASOL_REPETICIONES=3 by default)
 #include "aceptador.h"
 #include "bombeo_qt.h"
-#include "main_window/form_arranque.h"
 #include "maquina.h"
+#include "nucleo/libreria.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "principal/flujo_conexion.h"
+#include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
 #include "red.h"
-#include "support/libreria.h"
-#include "workflows/conexion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

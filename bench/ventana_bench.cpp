@@ -11,11 +11,11 @@
 //   MIRASOL_CONSERVAR=DIR              only makes the measured machine, in DIR,
 //                                      for profiling mirasol.exe by hand
 #include "acceso_remoto.h"
-#include "main_window/form_arranque.h"
+#include "nucleo/registro.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
+#include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
-#include "support/registro.h"
 
 #include <QApplication>
 #include <algorithm>

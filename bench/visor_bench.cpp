@@ -6,12 +6,12 @@
 // the three must take the same time. Compare the medians. The three logs
 // are files of one installed machine, put in place of diario.msl in turn
 // (outside the timing).
-#include "dialogs/frm_diario1.h"
+#include "comun/twips.h"
+#include "dialogos/frm_diario1.h"
 #include "maquina.h"
 #include "maquina_bench.h"
+#include "nucleo/libreria.h"
 #include "platform/files.h"
-#include "support/libreria.h"
-#include "support/twips.h"
 
 #include <QApplication>
 #include <QScrollBar>

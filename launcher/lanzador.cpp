@@ -1,5 +1,6 @@
 #include "lanzador.h"
 
+#include "platform/cp1252.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "qtadapter/adapter.h"
@@ -14,6 +15,7 @@ namespace {
 namespace pw = platform::window;
 namespace pi = platform::interaction;
 namespace reg = platform::registry;
+using namespace platform::encoding::literals;
 
 // The window procedure is a plain function: it reaches the launcher of
 // this process through here (there is one).
@@ -41,7 +43,8 @@ std::string lineaOrden(std::string_view ruta) {
 }
 
 std::string textoFallo(int codigo) {
-    return "Error iniciando Mirasol.\nRevise su instalaci\xF3n. (" + std::to_string(codigo) + ")";
+    return "Error iniciando Mirasol.\nRevise su instalación. ("_cp1252 + std::to_string(codigo) +
+           ")";
 }
 
 Lanzador::Lanzador(Opciones opciones) : opciones_(std::move(opciones)) {

@@ -1,5 +1,6 @@
 #include "cuentas.h"
 
+#include "platform/cp1252.h"
 #include "platform/encoding.h"
 #include "platform/locale.h"
 #include "platform/registry.h"
@@ -12,6 +13,7 @@
 namespace sesion {
 
 namespace reg = platform::registry;
+using namespace platform::encoding::literals;
 
 namespace {
 
@@ -568,9 +570,8 @@ bool sumarDiario(const std::string& ruta, Cuentas& cuentas, std::string* error) 
         return false;
     case LectorDiario::Apertura::CABECERA:
         if (error)
-            *error = "El diario de sesiones " + ruta +
-                     " est\xE1 da\xF1"
-                     "ado (su cabecera no es v\xE1lida).";
+            *error =
+                "El diario de sesiones " + ruta + " está dañado (su cabecera no es válida)."_cp1252;
         return false;
     }
     while (const char* registro = lector.siguiente())
@@ -601,7 +602,7 @@ std::optional<Mensaje> avisoPresupuesto(const std::string& ruta) {
         auto enMinutos = [](uint64_t n) {
             return std::to_string(n) + (n == 1 ? " minuto" : " minutos");
         };
-        return mensaje(Clave::PRESUPUESTO_SUPERADO, enMinutos(minutos) + " de conexi\xF3n",
+        return mensaje(Clave::PRESUPUESTO_SUPERADO, enMinutos(minutos) + " de conexión"_cp1252,
                        enMinutos(*p.minutos));
     }
     if (mes.coste.value_or(0) <= *p.coste)

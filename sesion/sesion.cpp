@@ -2,6 +2,7 @@
 
 #include "cuentas.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/locale.h"
@@ -18,6 +19,7 @@ namespace sesion {
 namespace {
 
 namespace reg = platform::registry;
+using namespace platform::encoding::literals;
 
 const char* const CLAVE_MIRASOL = "Software\\Castamar\\Mirasol";
 
@@ -94,8 +96,8 @@ Preferencias Preferencias::leer() {
         p.segundos = 90;
     std::string diario = std::string(CLAVE_MIRASOL) + "\\preferencias\\diario";
     p.diarioActivo = leerEntero("preferencias\\diario", "OpcionActivar", 0) != 0;
-    uint32_t limitar = leerEntero("preferencias\\diario", "OpcionTama\xF1o", 1);
-    std::string tamano = leerTexto(reg::CURRENT_USER, diario, "Tama\xF1o", "32");
+    uint32_t limitar = leerEntero("preferencias\\diario", "OpcionTamaño"_cp1252, 1);
+    std::string tamano = leerTexto(reg::CURRENT_USER, diario, "Tamaño"_cp1252, "32");
     p.limiteDiario = limitar ? static_cast<uint32_t>(std::lround(std::atof(tamano.c_str()))) : 0;
     return p;
 }
@@ -125,9 +127,9 @@ std::string proveedorDe(const std::string& identidad) {
 
 // ---- the session log
 
-const char* const ACCION_INICIO = "Inicio de conexi\xF3n";
-const char* const ACCION_DESCONEXION = "Desconexi\xF3n";
-const char* const ACCION_RECONEXION = "Reconexi\xF3n / Cambio de DNS";
+const char* const ACCION_INICIO = "Inicio de conexión"_cp1252;
+const char* const ACCION_DESCONEXION = "Desconexión"_cp1252;
+const char* const ACCION_RECONEXION = "Reconexión / Cambio de DNS"_cp1252;
 
 std::string lineaDiario(const std::string& accion, const std::string& informacion) {
     std::time_t ahora = std::time(nullptr);
@@ -152,42 +154,40 @@ std::string lineaDiario(const std::string& accion, const std::string& informacio
 Mensaje mensaje(Clave clave, const std::string& dato, const std::string& dato2) {
     switch (clave) {
     case Clave::ERROR_CONEXION:
-        return {clave, {"Error estableciendo la conexi\xF3n " + dato + "."}};
+        return {clave, {"Error estableciendo la conexión "_cp1252 + dato + "."}};
     case Clave::TIEMPO_AGOTADO:
         return {clave,
                 {"Ha transcurrido el tiempo establecido",
-                 "sin conseguir la conexi\xF3n. La llamada", "a Mirasol se desconectar\xE1."}};
+                 "sin conseguir la conexión. La llamada"_cp1252,
+                 "a Mirasol se desconectará."_cp1252}};
     case Clave::PREGUNTA_TCPIP:
         return {clave,
                 {"Se ha producido un error mientras se intentaba",
                  "conectar con Mirasol. Puede deberse a que el",
-                 "protocolo TCP/IP no est\xE9 correctamente instalado",
+                 "protocolo TCP/IP no esté correctamente instalado"_cp1252,
                  "o configurado para el funcionamiento de Mirasol.",
-                 "\xBF"
-                 "Desea recibir instrucciones ahora acerca de c\xF3mo",
+                 "¿Desea recibir instrucciones ahora acerca de cómo"_cp1252,
                  "ha de instalarse y configurarse este protocolo?"}};
     case Clave::PREGUNTA_ATR:
         return {clave,
-                {"El acceso telef\xF3nico a redes no est\xE1 instalado",
+                {"El acceso telefónico a redes no está instalado"_cp1252,
                  "e Mirasol lo requiere para su funcionamiento.",
-                 "\xBF"
-                 "Desea instalarlo ahora?"}};
+                 "¿Desea instalarlo ahora?"_cp1252}};
     case Clave::CONEXION_PERDIDA:
-        return {clave, {"Se ha perdido la conexi\xF3n."}};
+        return {clave, {"Se ha perdido la conexión."_cp1252}};
     case Clave::ERROR_TELECARGA:
         return {clave, {"Error accediendo a la telecarga de Mirasol."}};
     case Clave::ERROR_APLICACION:
-        return {clave, {"Error ejecutando la aplicaci\xF3n " + dato + "."}};
+        return {clave, {"Error ejecutando la aplicación "_cp1252 + dato + "."}};
     case Clave::ERROR_DIRECTORIO:
         return {clave, {"Error accediendo al directorio de Mirasol."}};
     case Clave::ERROR_PROVEEDOR:
-        return {clave, {"Error ejecutando la aplicaci\xF3n del proveedor " + dato + "."}};
+        return {clave, {"Error ejecutando la aplicación del proveedor "_cp1252 + dato + "."}};
     case Clave::PRESUPUESTO_SUPERADO:
         return {clave,
-                {"Este mes lleva " + dato + ", m\xE1s de",
+                {"Este mes lleva " + dato + ", más de"_cp1252,
                  "los " + dato2 + " de su presupuesto mensual.",
-                 "\xBF"
-                 "Desea establecer la conexi\xF3n de todas formas?"}};
+                 "¿Desea establecer la conexión de todas formas?"_cp1252}};
     }
     return {clave, {}};
 }
@@ -358,7 +358,7 @@ void Conexion::sondear() {
         if (tarea_ && !b_.EsTareaExistente(tarea_)) {
             tarea_ = 0;
             if (prefs_.cierre == 1 || esUsuarioTelecarga(identidad_)) {
-                o_.informe("La aplicaci\xF3n arrancada ha terminado.");
+                o_.informe("La aplicación arrancada ha terminado."_cp1252);
                 terminarPor(Motivo::APLICACION_TERMINADA);
             }
         }
@@ -402,7 +402,7 @@ void Conexion::conexionEstablecida() {
         tarea_ = 0;
     char ip[MIRASOL_BUFFER_IP] = "";
     b_.vbObtenerMiDireccionIP(ip);
-    o_.informe(std::string("Conexi\xF3n establecida, direcci\xF3n IP ") + ip);
+    o_.informe(std::string("Conexión establecida, dirección IP "_cp1252) + ip);
 
     leerPreferencias();
     bool directorio = esUsuarioDirectorio(identidad_);

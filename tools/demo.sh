@@ -150,7 +150,7 @@ fuentes=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 marcar="$bin/mirasol-marcar"
 
 echo
-if ! "$marcar" mostrar "Demo CPI" >/dev/null; then
+if ! "$marcar" mostrar "Demo CPI" >/dev/null 2>&1; then
     "$marcar" definir "Demo CPI" --telefono 900555010 --identidad demo@cpi --clave - \
         --dns 127.77.0.1 <<<demo
 fi

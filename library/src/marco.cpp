@@ -5,6 +5,7 @@
 #include "marco.h"
 
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -17,6 +18,7 @@ namespace mirasol {
 namespace reg = platform::registry;
 namespace win = platform::window;
 namespace ui = platform::interaction;
+using namespace platform::encoding::literals;
 
 namespace {
 
@@ -44,7 +46,7 @@ Estado& estado() {
 }
 
 const char* const PALABRA_ERROR = "error";
-const char* const PALABRA_ATENCION = "atenci\xF3n";
+const char* const PALABRA_ATENCION = "atención"_cp1252;
 
 int caja(const char* texto, const char* palabra, uint32_t estilo) {
     char titulo[LONGITUD_TITULO_CAJA];

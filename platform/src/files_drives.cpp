@@ -2,6 +2,7 @@
 // attributes and folder listings.
 #include "files_internal.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -17,6 +18,7 @@
 
 namespace platform::files {
 namespace fs = std::filesystem;
+using namespace encoding::literals;
 
 namespace {
 
@@ -85,8 +87,7 @@ DriveType driveType(char letter) {
         return DriveType::Fixed;
     if (folded == "CDROM")
         return DriveType::CdRom;
-    if (folded == "EXTRAIBLE" || folded == "EXTRA\xCD"
-                                           "BLE")
+    if (folded == "EXTRAIBLE" || folded == "EXTRAÍBLE"_cp1252)
         return DriveType::Removable;
     if (folded == "RED")
         return DriveType::Remote;

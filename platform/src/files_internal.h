@@ -72,6 +72,12 @@ private:
 // Reads `size` bytes of a PE image at `offset`; false when they are not all there.
 using ImageReader = std::function<bool(uint64_t offset, void* data, size_t size)>;
 
+// The first language's data of resource `name` of `type` (the type's first
+// name when none is given) of a PE image read through `read`; none when the
+// image has no such resource, or it is larger than `maxSize` bytes.
+std::optional<std::vector<uint8_t>> resourceOf(ImageReader read, uint32_t type,
+                                               std::optional<uint32_t> name, uint32_t maxSize);
+
 // The VS_VERSIONINFO block of a PE image read through `read`.
 std::optional<std::vector<uint8_t>> versionInfoOf(ImageReader read);
 

@@ -1,5 +1,6 @@
-// Version resources of PE files: the VS_VERSIONINFO block found through the
-// resource directory, and lookups of its blocks by path.
+// Resources of PE files, the one reader of the machine's program files: any
+// resource's data found through the resource directory, the VS_VERSIONINFO
+// block among them, and lookups of its blocks by path.
 //
 // A PE file: the MZ header gives the offset of "PE\0\0" at 0x3C; the COFF
 // header follows (section count, optional header size); the optional header
@@ -20,7 +21,6 @@ namespace platform::files {
 
 namespace {
 
-constexpr uint32_t RT_VERSION = 16;
 constexpr uint32_t HIGH_BIT = 0x80000000;
 constexpr uint16_t VALUE_IS_TEXT = 1;
 // A VS_VERSIONINFO block states its length in 16 bits.
@@ -52,13 +52,16 @@ class PeImage {
 public:
     explicit PeImage(detail::ImageReader read) : read_(std::move(read)) {}
 
-    std::optional<std::vector<uint8_t>> versionBlock() {
+    // The first language's data of resource `name` of `type` (the type's
+    // first name when none is given), at most `maxSize` bytes.
+    std::optional<std::vector<uint8_t>> resource(uint32_t type, std::optional<uint32_t> name,
+                                                 uint32_t maxSize) {
         if (!readHeaders())
             return std::nullopt;
-        auto types = subdirectory(0, RT_VERSION);
+        auto types = subdirectory(0, type);
         if (!types)
             return std::nullopt;
-        auto names = subdirectory(*types, std::nullopt);
+        auto names = subdirectory(*types, name);
         if (!names)
             return std::nullopt;
         auto leaf = firstEntry(*names);
@@ -68,12 +71,12 @@ public:
         if (!readResource(*leaf, data, sizeof data))
             return std::nullopt;
         uint32_t size = u32(data + 4);
-        if (size < 6 || size > MAX_BLOCK)
+        if (size > maxSize)
             return std::nullopt;
-        std::vector<uint8_t> block(size);
-        if (!readAddress(u32(data), block.data(), size))
+        std::vector<uint8_t> bytes(size);
+        if (!readAddress(u32(data), bytes.data(), size))
             return std::nullopt;
-        return block;
+        return bytes;
     }
 
 private:
@@ -227,9 +230,14 @@ bool keyMatches(const std::u16string& key, std::string_view name) {
 
 namespace detail {
 
+std::optional<std::vector<uint8_t>> resourceOf(ImageReader read, uint32_t type,
+                                               std::optional<uint32_t> name, uint32_t maxSize) {
+    return PeImage(std::move(read)).resource(type, name, maxSize);
+}
+
 std::optional<std::vector<uint8_t>> versionInfoOf(ImageReader read) {
-    auto block = PeImage(std::move(read)).versionBlock();
-    if (!block)
+    auto block = resourceOf(std::move(read), RT_VERSION, std::nullopt, MAX_BLOCK);
+    if (!block || block->size() < 6)
         return std::nullopt;
     // The stored resource may be padded beyond the block's own length.
     auto root = blockAt(*block, 0, block->size());
@@ -249,6 +257,18 @@ std::optional<std::vector<uint8_t>> versionInfo(std::string_view windowsPath) {
         return offset <= INT64_MAX - size &&
                ::pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
     });
+}
+
+std::optional<std::vector<uint8_t>> imageResource(std::string_view image, uint32_t type,
+                                                  std::optional<uint32_t> name, uint32_t maxSize) {
+    return detail::resourceOf(
+        [image](uint64_t offset, void* data, size_t size) {
+            if (offset > image.size() || size > image.size() - offset)
+                return false;
+            std::memcpy(data, image.data() + offset, size);
+            return true;
+        },
+        type, name, maxSize);
 }
 
 bool queryVersionValue(const std::vector<uint8_t>& info, std::string_view subBlock,

@@ -16,20 +16,10 @@ namespace {
 
 constexpr uint32_t BUTTONS = 0x0F;
 
-// Line breaks as the terminal shows them: the programs join lines with CR.
+// Line breaks as the terminal shows them (the programs join lines with CR);
+// no other control character reaches the terminal.
 std::string forTerminal(std::string_view cp1252) {
-    std::string text = encoding::toUtf8(cp1252);
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-    }
-    return out;
+    return encoding::toPrintableUtf8(cp1252, true);
 }
 
 std::optional<std::string> terminalLine() {

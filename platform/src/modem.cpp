@@ -3,6 +3,7 @@
 
 #include "files_internal.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/descriptor.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -21,6 +22,8 @@
 #include <unistd.h>
 
 namespace platform::modem {
+
+using namespace encoding::literals;
 
 // ---- installed modems
 
@@ -115,9 +118,7 @@ std::unique_ptr<Log> Log::open(std::string_view modemName) {
     if (fd < 0)
         return nullptr;
     std::unique_ptr<Log> log(new Log(fd));
-    log->note(std::string("M\xF3"
-                          "dem ") +
-              std::string(modemName)); // Windows-1252
+    log->note(std::string("Módem "_cp1252) + std::string(modemName));
     return log;
 }
 
@@ -504,8 +505,7 @@ Reply command(Line& line, std::string_view command, const Deadline& deadline) {
         if (isFinal(reply.result))
             return reply;
         if (reply.result == Result::None && !isEcho(got, text)) {
-            line.note("Respuesta desconocida del m\xF3"
-                      "dem"); // Windows-1252
+            line.note("Respuesta desconocida del módem"_cp1252);
             until = Deadline::earlier(until, Deadline::after(UNKNOWN_LINE_MS));
             reply.unknown = true;
         }
@@ -550,8 +550,7 @@ Reply reset(Line& line) {
             while (!deadline.passed() && line.ready(&late, LATE_ANSWER_MS)) {
             }
         }
-        line.note("Se repite el reinicio del m\xF3"
-                  "dem"); // Windows-1252
+        line.note("Se repite el reinicio del módem"_cp1252);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
+#include "qtadapter/text.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The Qt provider of message boxes and the open-file dialog.
 #include "dialogs.h"
 
-#include "platform/encoding.h"
-#include "platform/files.h"
 #include "qtadapter/adapter.h"
+#include "qtadapter/file_dialog.h"
+#include "qtadapter/text.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <filesystem>
 #include <map>
 
 namespace qtadapter {
@@ -20,6 +20,14 @@ namespace pi = platform::interaction;
 QWidget* ownerWidget(platform::window::Hwnd owner) {
     Window* window = Window::find(owner);
     return window ? window->widget() : nullptr;
+}
+
+// An owner not shown yet (a program's start, before its main window) would
+// place the window over where that window is not: it is then the
+// application's, centred on the screen.
+QWidget* visibleOwner(platform::window::Hwnd owner) {
+    QWidget* parent = ownerWidget(owner);
+    return parent && parent->isVisible() ? parent : nullptr;
 }
 
 // The programs join the lines of a text with CR (the library with LF); Qt
@@ -52,11 +60,10 @@ struct Button {
 };
 const Button ACEPTAR{"Aceptar", QMessageBox::AcceptRole, pi::IDOK};
 const Button CANCELAR{"Cancelar", QMessageBox::RejectRole, pi::IDCANCEL};
-const Button SI{"Sí", QMessageBox::YesRole, pi::IDYES};
-const Button NO{"No", QMessageBox::NoRole, pi::IDNO};
+const Button SI{"&Sí", QMessageBox::YesRole, pi::IDYES};
+const Button NO{"&No", QMessageBox::NoRole, pi::IDNO};
 
-// The buttons of a style, in order; the last one is what Escape or the
-// close box answers.
+// The buttons of a style, in order; the first is the default.
 std::vector<Button> buttonsOf(uint32_t style) {
     switch (style & 0x0F) {
     case pi::MB_OKCANCEL:
@@ -70,82 +77,90 @@ std::vector<Button> buttonsOf(uint32_t style) {
     }
 }
 
-// "Ficheros de iconos|*.ico|Todos|*.*" as Qt writes it: "Ficheros de iconos
-// (*.ico);;Todos (*.*)". A description that already ends with its patterns
-// in parentheses is kept as it is.
-QString qtFilter(std::string_view filter) {
-    QStringList parts = fromMachine(filter).split(QLatin1Char('|'));
-    QStringList result;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        QString description = parts[i].trimmed();
-        QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
-        result << (description.endsWith(suffix) ? description
-                                                : description + QLatin1Char(' ') + suffix);
+// What Escape and the close box answer, as the system's boxes do: Cancelar
+// where the box has it, Aceptar when it is the box's only button. A box of
+// Sí and No has to be answered with one of them.
+std::optional<int> escapeAnswer(uint32_t style) {
+    switch (style & 0x0F) {
+    case pi::MB_OKCANCEL:
+    case pi::MB_YESNOCANCEL:
+        return pi::IDCANCEL;
+    case pi::MB_YESNO:
+        return std::nullopt;
+    default:
+        return pi::IDOK;
     }
-    return result.join(QLatin1String(";;"));
 }
+
+// A message box that may refuse Escape and its close box. Its title bar has
+// the title and the close box, which a box of Sí and No has not.
+class ClassicBox : public QMessageBox {
+public:
+    ClassicBox(QWidget* parent, bool escapable) : QMessageBox(parent), escapable_(escapable) {
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::MSWindowsFixedSizeDialogHint;
+        if (escapable)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        setWindowFlags(flags);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!escapable_ && event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!escapable_) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool escapable_;
+};
 
 class QtProvider : public pi::Provider {
 public:
     int messageBox(platform::window::Hwnd owner, std::string_view text, std::string_view caption,
                    uint32_t style) override {
-        // An owner not shown yet (a program's start, before its main window)
-        // would place the box over where that window is not: the box is
-        // then the application's, centred on the screen.
-        QWidget* parent = ownerWidget(owner);
-        if (parent && !parent->isVisible())
-            parent = nullptr;
-        QMessageBox box(parent);
+        QWidget* parent = visibleOwner(owner);
+        const std::optional<int> escape = escapeAnswer(style);
+        ClassicBox box(parent, escape.has_value());
         box.setWindowTitle(fromMachine(caption));
         box.setTextFormat(Qt::PlainText);
         box.setText(withLineFeeds(fromMachine(text)));
         box.setIcon(iconOf(style));
         std::map<QAbstractButton*, int> answers;
-        QPushButton* last = nullptr;
         for (const Button& b : buttonsOf(style)) {
-            last = box.addButton(QString::fromUtf8(b.text), b.role);
-            answers[last] = b.answer;
+            QPushButton* button = box.addButton(QString::fromUtf8(b.text), b.role);
+            answers[button] = b.answer;
             if (answers.size() == 1)
-                box.setDefaultButton(last);
+                box.setDefaultButton(button);
+            if (escape == b.answer)
+                box.setEscapeButton(button);
         }
-        box.setEscapeButton(last);
         // Modal to its owner, as the system's boxes are; with no owner, to
         // the whole application.
         if (parent)
             box.setWindowModality(Qt::WindowModal);
         box.exec();
         auto it = answers.find(box.clickedButton());
-        return it == answers.end() ? answers[last] : it->second;
+        if (it != answers.end())
+            return it->second;
+        // Ended without a button by the program itself (the user cannot end
+        // a box of Sí and No so): the answer that changes nothing.
+        return escape.value_or(pi::IDNO);
     }
 
     std::optional<std::string> openFile(const pi::OpenFileRequest& request) override {
-        // Qt takes the directory and the offered name as one path.
-        std::filesystem::path start;
-        if (!request.initialDirectory.empty())
-            if (auto host = platform::files::toHost(request.initialDirectory))
-                start = *host;
-        if (!request.fileName.empty())
-            start /= platform::encoding::toUtf8(request.fileName);
-        QString chosen = QFileDialog::getOpenFileName(
-            ownerWidget(request.owner), fromMachine(request.title),
-            QString::fromStdString(start.string()), qtFilter(request.filter));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return platform::files::toWindows(chosen.toStdString());
+        return chooseFile(request, visibleOwner(request.owner));
     }
 };
 
 } // namespace
-
-QString fromMachine(std::string_view cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
-}
-
-std::string toMachine(const QString& text) {
-    return platform::encoding::fromUtf8(text.toStdString());
-}
 
 pi::Provider* qtProvider() {
     static QtProvider* provider = new QtProvider;

@@ -1,5 +1,8 @@
 // The classic look shared by every program with windows.
+#include "accessibility.h"
+#include "language.h"
 #include "qtadapter/adapter.h"
+#include "qtadapter/screen.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -122,6 +125,10 @@ void applyClassicLook() {
                       QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
     font.setPointSize(8);
     QApplication::setFont(font);
+
+    loadQtTranslations();
+    keepWindowsOnScreen();
+    nameViewsByTheirLabels();
 }
 
 } // namespace qtadapter

@@ -1,57 +1,45 @@
-// The fixture of the client's in-process tests: a fresh installed machine
-// per test, the scripted boxes and programs, the machine's mirasol.dll
-// through the client's loader, a main window (not shown) and an ending of
-// the program that is recorded instead of ending the test.
+// The one machine fixture of the client's tests: a freshly installed machine
+// with the real mirasol.dll loaded through the client's loader, in the one
+// QApplication of the test program, made either for each test
+// (MaquinaCliente, the fixture class) or once for a whole test program
+// (EntornoCliente, which can start the main window as mirasol.exe does and
+// the access network simulator beside it); and what the tests do with it:
+// the program's boxes, the next modal dialog, screenshots.
 #pragma once
 
 #include "apoyo_biblioteca.h"
+#include "comun/convenciones.h"
+#include "comun/textos_interfaz.h"
+#include "comun/ventanas_qt.h"
 #include "dialogos_guionizados.h"
-#include "dialogs/pais.h"
-#include "main_window/form_arranque.h"
 #include "maquina.h"
-#include "platform/encoding.h"
+#include "nucleo/diario.h"
+#include "nucleo/libreria.h"
+#include "nucleo/pais.h"
+#include "nucleo/registro.h"
 #include "platform/interaction.h"
-#include "qtadapter/adapter.h"
-#include "sesion.h"
-#include "support/convenciones.h"
-#include "support/libreria.h"
-#include "support/registro.h"
-#include "support/textos_interfaz.h"
-#include "support/ventanas_qt.h"
-#include "workflows/arranque_normal.h"
-#include "workflows/diario.h"
+#include "principal/arranque_normal.h"
+#include "principal/form_arranque.h"
+#include "red.h"
+#include "texto_prueba.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QString>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace prueba {
 
-inline QApplication& aplicacionCliente() {
-    static int argc = 1;
-    static char nombre[] = "mirasol.exe";
-    static char* argv[] = {nombre, nullptr};
-    // Never destroyed: Qt's test input devices must not outlive it at exit.
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        qtadapter::applyClassicLook();
-        cliente::InstalarVentanas();
-        return a;
-    }();
-    return *app;
-}
-
-// The code of the last ending of the program, none while it has not ended.
-inline std::optional<int>& terminacionRegistrada() {
-    static std::optional<int> codigo;
-    return codigo;
-}
-
 namespace ui = platform::interaction;
+
+// The one QApplication of a client test program, named as the program, in
+// the machine's look, with the program's windows installed under the core.
+QApplication& aplicacionCliente();
 
 // The library's own texts that a first start shows.
 inline const char* const PRIMER_ACCESO = "Esta es la primera vez que accede al servicio Mirasol.\n"
@@ -60,68 +48,78 @@ inline const char* const PRIMER_ACCESO = "Esta es la primera vez que accede al s
                                          "dem mediante los dialogos que\n"
                                          "aparecer\xE1n a continuaci\xF3n.";
 
+// The country files that the country module installs for `pais`: its logo
+// and about picture, and the user's current country.
+void ponerPais(const std::string& pais);
+
+// ---- a machine for each test
+
+// The code of the last ending of the program, none while it has not ended.
+std::optional<int>& terminacionRegistrada();
+
 class MaquinaCliente : public ::testing::Test {
 public:
-    void SetUp() override {
-        aplicacionCliente();
-        maquina.instalar();
-        ASSERT_TRUE(cliente::cargarBiblioteca());
-        terminacionRegistrada().reset();
-        cliente::OlvidarTerminacion();
-        cliente::FijarTerminacion([](int codigo) { terminacionRegistrada() = codigo; });
-        cliente::FijarProfundidadPantalla(24);
-        cliente::OlvidarPosiciones();
-        cliente::SoltarInstancia();
-    }
-    void TearDown() override {
-        ventana.reset();
-        // The process keeps one library: its session log is closed for the
-        // next machine.
-        cliente::CerrarDiario();
-        if (cliente::biblioteca().vbCerrarDiarioSesiones)
-            cliente::biblioteca().vbCerrarDiarioSesiones();
-        cliente::SoltarInstancia();
-        EXPECT_EQ(cajas.pendientes(), 0u);
-    }
+    void SetUp() override;
+    void TearDown() override;
 
-    cliente::FormArranque* crearVentana() {
-        ventana = std::make_unique<cliente::FormArranque>();
-        return ventana.get();
-    }
+    // A main window (not shown) for this test.
+    cliente::FormArranque* crearVentana();
 
     // Boxes of the program: caption "Mirasol: <kind>", lines joined by CR.
-    void error(const std::string& texto, int respuesta = ui::IDOK) {
-        cajas.esperar(cp1252("Mirasol: error"), cp1252(texto), ui::MB_ICONHAND | ui::MB_OK,
-                      respuesta);
-    }
-    void aviso(const std::string& texto) {
-        cajas.esperar(cp1252("Mirasol: atención"), cp1252(texto), ui::MB_ICONASTERISK | ui::MB_OK,
-                      ui::IDOK);
-    }
-    void confirmacion(const std::string& texto, int respuesta) {
-        cajas.esperar(cp1252("Mirasol: atención"), cp1252(texto),
-                      ui::MB_ICONASTERISK | ui::MB_OKCANCEL, respuesta);
-    }
-    void pregunta(const std::string& texto, int respuesta) {
-        cajas.esperar(cp1252("Mirasol: atención"), cp1252(texto),
-                      ui::MB_ICONQUESTION | ui::MB_YESNO, respuesta);
-    }
+    void error(const std::string& texto, int respuesta = ui::IDOK);
+    void aviso(const std::string& texto);
+    void confirmacion(const std::string& texto, int respuesta);
+    void pregunta(const std::string& texto, int respuesta);
     // The first start of the library on this machine: the library's notice
     // and the entry editor, confirmed.
-    void primerAcceso() {
-        cajas.esperar(cp1252("Mirasol: atención"), PRIMER_ACCESO, ui::MB_ICONASTERISK | ui::MB_OK,
-                      ui::IDOK);
-        cajas.esperarPrograma(EDITOR_ENTRADA, 0);
-    }
+    void primerAcceso();
 
-    void fijarRegional(const std::string& pais) {
-        escribirTexto(cliente::HKEY_CURRENT_USER, "Control Panel\\International", "iCountry", pais);
-    }
+    void fijarRegional(const std::string& pais);
 
     MaquinaTemporal maquina;
     ProveedorGuionizado cajas;
     std::unique_ptr<cliente::FormArranque> ventana;
 };
+
+// ---- one machine for the whole program
+
+// What the machine of a whole program holds besides the installation.
+enum OpcionEntorno : unsigned {
+    CON_DEMO = 1,     // installed with --demo: the demo's connections and server
+    CON_ULTRAMAR = 2, // the country's Ultramar data, copied for the user as the country
+                      // module copies it
+    CON_SERVIDOR = 4, // a provider server address of the program's own (mundo.servidor) in
+                      // the user's configuration
+    CON_RED = 8,      // the access network simulator, serving that address
+    CON_VENTANA = 16, // the main window, started as the program starts it, and shown
+};
+
+struct MundoCliente {
+    QApplication* app = nullptr;
+    MaquinaTemporal* maquina = nullptr;
+    std::string servidor;
+    std::optional<RedSimulada> red;
+    cliente::FormArranque* ventana = nullptr;
+};
+extern MundoCliente mundo;
+
+// Registered by a test program (::testing::AddGlobalTestEnvironment): makes
+// `mundo` before the first test and ends it after the last.
+class EntornoCliente : public ::testing::Environment {
+public:
+    // `opciones` of OpcionEntorno; `pais` the country whose files are
+    // installed (ponerPais), none when empty.
+    explicit EntornoCliente(unsigned opciones, std::string pais = {})
+        : opciones_(opciones), pais_(std::move(pais)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    unsigned opciones_;
+    std::string pais_;
+};
+
+// ---- what the tests do with it
 
 // Runs `accion` on the next modal dialog of class T as soon as it is open
 // (a modal dialog's own loop is running then).
@@ -146,51 +144,13 @@ template <class T> void alAbrirse(std::function<void(T*)> accion) {
     reloj->start();
 }
 
-// Where the screenshots go: build/capturas/.
-inline QString carpetaCapturas() {
-    QString carpeta = QString::fromLocal8Bit(qgetenv("MIRASOL_CAPTURAS"));
-    QDir().mkpath(carpeta);
-    return QDir(carpeta).absolutePath();
-}
-
-} // namespace prueba
-
-#include <QMessageBox>
-#include <QPushButton>
-
-namespace prueba {
-
+// Where the screenshots go: build/capturas/ ($MIRASOL_CAPTURAS).
+QString carpetaCapturas();
+// The screenshot of that name, and a widget's own taken into it.
+QString rutaCaptura(const std::string& nombre);
+void capturar(QWidget* w, const std::string& nombre);
 // Screenshots of the boxes a test answered, drawn as the machine's Qt
-// provider shows them: <carpeta>/<prefijo>-<n>.png.
-inline void capturarCajas(const std::vector<Caja>& lista, const QString& prefijo) {
-    int n = 0;
-    for (const Caja& c : lista) {
-        QMessageBox caja;
-        caja.setWindowTitle(cliente::deMaquina(c.titulo));
-        QString texto = cliente::deMaquina(c.texto);
-        texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        caja.setText(texto);
-        uint32_t icono = c.estilo & 0xF0;
-        caja.setIcon(icono == ui::MB_ICONHAND       ? QMessageBox::Critical
-                     : icono == ui::MB_ICONQUESTION ? QMessageBox::Question
-                                                    : QMessageBox::Information);
-        switch (c.estilo & 0x0F) {
-        case ui::MB_OKCANCEL:
-            caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
-            caja.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
-            break;
-        case ui::MB_YESNO:
-            caja.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
-            caja.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-            break;
-        default:
-            caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
-        }
-        caja.show();
-        QApplication::processEvents();
-        caja.grab().save(carpetaCapturas() + QStringLiteral("/") + prefijo + QStringLiteral("-") +
-                         QString::number(++n) + QStringLiteral(".png"));
-    }
-}
+// provider shows them: <prefijo>-<n>.png.
+void capturarCajas(const std::vector<Caja>& lista, const QString& prefijo);
 
 } // namespace prueba

@@ -53,18 +53,35 @@ TEST(Instalacion, WhereEverythingLandsAndTheDesktopFilesAreValid) {
     for (const char* orden :
          {"mirasol", "mirasol-instalar", "mirasol-marcar", "mirasol-reg", "mirasol-red"})
         EXPECT_EQ(::access((p / "bin" / orden).c_str(), X_OK), 0) << orden;
-    for (const char* fichero :
-         {"lib/mirasol/mirasol.exe", "lib/mirasol/mslvent.dll", "lib/mirasol/mirasol.dll",
-          "lib/mirasol/_mirasol.exe", "lib/mirasol/libmirasol-plataforma.so",
-          "share/mirasol/instalacion/mirasol.reg", "share/mirasol/instalacion/demo/usuario.reg",
-          "share/mirasol/instalacion/html/dir.htm", "share/mirasol/ayuda/es/mirasol.hlp",
-          "share/mirasol/dibujos/iconos/mirasol.ico", "share/mirasol/dibujos/bitmaps/msl200_34.bmp",
-          "share/mirasol/dibujos/interfaz/semaforo.bmp", "share/mirasol/red/demo.conf",
-          "share/icons/hicolor/scalable/apps/mirasol.svg",
-          "share/icons/hicolor/256x256/apps/mirasol.png",
-          "share/icons/hicolor/16x16/apps/mirasol.png", "share/doc/mirasol/copyright",
-          "share/doc/mirasol/changelog.gz"})
+    for (const char* fichero : {"lib/mirasol/mirasol.exe",
+                                "lib/mirasol/mslvent.dll",
+                                "lib/mirasol/mirasol.dll",
+                                "lib/mirasol/_mirasol.exe",
+                                "lib/mirasol/libmirasol-plataforma.so",
+                                "share/mirasol/instalacion/mirasol.reg",
+                                "share/mirasol/instalacion/demo/usuario.reg",
+                                "share/mirasol/instalacion/html/dir.htm",
+                                "share/mirasol/ayuda/es/mirasol.hlp",
+                                "share/mirasol/dibujos/iconos/mirasol.ico",
+                                "share/mirasol/dibujos/bitmaps/msl200_34.bmp",
+                                "share/mirasol/dibujos/interfaz/semaforo.bmp",
+                                "share/mirasol/red/demo.conf",
+                                "share/icons/hicolor/scalable/apps/mirasol.svg",
+                                "share/icons/hicolor/256x256/apps/mirasol.png",
+                                "share/icons/hicolor/16x16/apps/mirasol.png",
+                                "share/doc/mirasol/copyright",
+                                "share/doc/mirasol/changelog.gz",
+                                "share/man/man1/mirasol.1.gz",
+                                "share/man/man1/mirasol-marcar.1.gz",
+                                "share/man/man1/mirasol-reg.1.gz",
+                                "share/bash-completion/completions/mirasol-marcar",
+                                "share/bash-completion/completions/mirasol-reg"})
         EXPECT_TRUE(fs::is_regular_file(p / fichero)) << fichero;
+    // The installed mirasol is the build's, with the version written in.
+    std::string version;
+    EXPECT_EQ(prueba::ejecutarPrograma({(p / "bin/mirasol").string(), "--version"}, &version), 0);
+    EXPECT_EQ(version.rfind("mirasol (Mirasol) ", 0), 0u) << version;
+    EXPECT_EQ(version.find('@'), std::string::npos) << version;
 
     fs::path entrada = p / "share/applications/es.castamar.Mirasol.desktop";
     EXPECT_EQ(fallos({"/usr/bin/desktop-file-validate", entrada.string()}), "");

@@ -1,8 +1,9 @@
 // The whole start as a user makes it, on an X server of the test's own, with
 // and without a window manager: the desktop command `mirasol` starts the
 // launcher of an installed machine, its splash shows, then the real
-// mirasol.exe's main window, whose first activation closes the splash; the
-// launcher ends, and the main program ends when its window is closed.
+// mirasol.exe's main window (of the same WM_CLASS, so that a dock groups
+// them), whose first activation closes the splash; the launcher ends, and the
+// main program ends when its window is closed.
 #include "acceso_remoto.h"
 #include "espera.h"
 #include "maquina.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -30,6 +32,14 @@ std::optional<uint32_t> inicio() {
                         &h))
         return std::nullopt;
     return h;
+}
+
+// The window's WM_CLASS as another client reads it ("" when it cannot).
+std::string claseVentana(pw::Hwnd ventana) {
+    std::string salida;
+    int codigo = prueba::ejecutarPrograma(
+        {"/usr/bin/xprop", "-id", std::to_string(ventana), "WM_CLASS"}, &salida);
+    return codigo == 0 && salida.starts_with("WM_CLASS(STRING) = ") ? salida : "";
 }
 
 // The visible main window of mirasol.exe: captioned "Mirasol", not the splash.
@@ -62,10 +72,15 @@ TEST(ArranqueCompleto, ElInicialYLuegoLaVentanaPrincipal) {
             return splash != 0 && pw::isVisible(splash);
         },
         20000));
+    std::string claseSplash = claseVentana(splash);
     // Then the main window; its activation closes the splash.
     std::optional<pw::Hwnd> principal;
     ASSERT_TRUE(prueba::esperarCondicion(
         [&] { return (principal = ventanaPrincipal(splash)).has_value(); }, 30000));
+    // One class for both, not the launcher's path (the main window's is the
+    // desktop entry's StartupWMClass: tests/tools/escritorio_test.cpp).
+    EXPECT_NE(claseSplash, "");
+    EXPECT_EQ(claseSplash, claseVentana(*principal));
     pw::setForeground(*principal);
     EXPECT_TRUE(prueba::esperarCondicion([&] { return inicio().value_or(1) == 0; }, 10000));
     EXPECT_FALSE(pw::isVisible(splash));

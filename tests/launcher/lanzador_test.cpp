@@ -1,7 +1,7 @@
 // The launcher in process (offscreen, boxes scripted, the tick by hand): the
 // main program's path and command line, the failure box, the main program
 // held until the first tick, and the end through the quit message.
-#include "../tools/aplicacion_qt.h"
+#include "aplicacion_qt.h"
 #include "dialogos_guionizados.h"
 #include "espera.h"
 #include "lanzador.h"

@@ -2,7 +2,7 @@
 // colour depth (handed in, since no display of fewer than 8 bits can be
 // made), its size and place, and the squares after each tick. Screenshots go
 // to build/capturas/.
-#include "../tools/aplicacion_qt.h"
+#include "aplicacion_qt.h"
 #include "ventana_inicial.h"
 
 #include <QDir>

@@ -7,11 +7,13 @@
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "qtadapter/adapter.h"
+#include "qtadapter/file_dialog.h"
 #include "unidades.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
-#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -261,43 +264,93 @@ TEST_F(Adaptador, LaCajaDeUnDuenioOcultoVaAlCentro) {
     EXPECT_LE(std::abs(caja.center().y() - pantalla.center().y()), 2);
 }
 
+// Each style's buttons (the first the default), and what a click, an access
+// key, Escape and the close box answer: Escape and the close box answer
+// Cancelar where there is one and Aceptar when it is the only button, and do
+// nothing to a box of Sí and No (which the test then answers with a click).
 TEST_F(Adaptador, CajasDeMensajeDelProveedorQt) {
     widget.show();
+    const char* const ESCAPE = "Escape";
+    const char* const CERRAR = "cerrar";
     struct Caso {
         uint32_t estilo;
         QMessageBox::Icon icono;
         QStringList botones;
-        const char* pulsar; // null: the close box
+        const char* accion; // a button's text, "Alt+<letter>", ESCAPE or CERRAR
         int respuesta;
+        const char* despues = nullptr; // the button clicked when the action did nothing
     } casos[] = {
         {pi::MB_ICONHAND | pi::MB_OK, QMessageBox::Critical, {"Aceptar"}, "Aceptar", pi::IDOK},
-        {pi::MB_ICONASTERISK | pi::MB_OK, QMessageBox::Information, {"Aceptar"}, nullptr, pi::IDOK},
-        {pi::MB_ICONQUESTION | pi::MB_YESNO, QMessageBox::Question, {"Sí", "No"}, "Sí", pi::IDYES},
-        {pi::MB_ICONQUESTION | pi::MB_YESNO, QMessageBox::Question, {"Sí", "No"}, "No", pi::IDNO},
+        {pi::MB_ICONASTERISK | pi::MB_OK, QMessageBox::Information, {"Aceptar"}, ESCAPE, pi::IDOK},
+        {pi::MB_ICONASTERISK | pi::MB_OK, QMessageBox::Information, {"Aceptar"}, CERRAR, pi::IDOK},
+        {pi::MB_ICONQUESTION | pi::MB_YESNO,
+         QMessageBox::Question,
+         {"&Sí", "&No"},
+         "&Sí",
+         pi::IDYES},
+        {pi::MB_ICONQUESTION | pi::MB_YESNO,
+         QMessageBox::Question,
+         {"&Sí", "&No"},
+         "&No",
+         pi::IDNO},
+        {pi::MB_ICONQUESTION | pi::MB_YESNO,
+         QMessageBox::Question,
+         {"&Sí", "&No"},
+         "Alt+S",
+         pi::IDYES},
+        {pi::MB_ICONQUESTION | pi::MB_YESNO,
+         QMessageBox::Question,
+         {"&Sí", "&No"},
+         "Alt+N",
+         pi::IDNO},
+        {pi::MB_ICONQUESTION | pi::MB_YESNO,
+         QMessageBox::Question,
+         {"&Sí", "&No"},
+         ESCAPE,
+         pi::IDYES,
+         "&Sí"},
+        {pi::MB_ICONQUESTION | pi::MB_YESNO,
+         QMessageBox::Question,
+         {"&Sí", "&No"},
+         CERRAR,
+         pi::IDYES,
+         "&Sí"},
         {pi::MB_ICONASTERISK | pi::MB_OKCANCEL,
          QMessageBox::Information,
          {"Aceptar", "Cancelar"},
-         nullptr,
+         ESCAPE,
+         pi::IDCANCEL},
+        {pi::MB_ICONASTERISK | pi::MB_OKCANCEL,
+         QMessageBox::Information,
+         {"Aceptar", "Cancelar"},
+         CERRAR,
          pi::IDCANCEL},
         {pi::MB_ICONQUESTION | pi::MB_YESNOCANCEL,
          QMessageBox::Question,
-         {"Sí", "No", "Cancelar"},
+         {"&Sí", "&No", "Cancelar"},
          "Cancelar",
+         pi::IDCANCEL},
+        {pi::MB_ICONQUESTION | pi::MB_YESNOCANCEL,
+         QMessageBox::Question,
+         {"&Sí", "&No", "Cancelar"},
+         ESCAPE,
          pi::IDCANCEL},
     };
     for (const auto& caso : casos) {
-        SCOPED_TRACE(std::to_string(caso.estilo) + " " + (caso.pulsar ? caso.pulsar : "cerrar"));
-        QString titulo, texto;
+        SCOPED_TRACE(std::to_string(caso.estilo) + " " + caso.accion);
+        QString titulo, texto, predeterminado;
         QStringList botones;
         QMessageBox::Icon icono = QMessageBox::NoIcon;
         QWidget* padre = nullptr;
         Qt::WindowModality modalidad = Qt::NonModal;
+        bool sigueAbierta = false;
         alAparecer<QMessageBox>(&widget, [&](QMessageBox* caja) {
             titulo = caja->windowTitle();
             texto = caja->text();
             icono = caja->icon();
             padre = caja->parentWidget();
             modalidad = caja->windowModality();
+            predeterminado = caja->defaultButton() ? caja->defaultButton()->text() : QString();
             // Left to right, as the user sees them.
             auto lista = caja->buttons();
             std::sort(lista.begin(), lista.end(), [](QAbstractButton* a, QAbstractButton* b) {
@@ -305,40 +358,66 @@ TEST_F(Adaptador, CajasDeMensajeDelProveedorQt) {
             });
             for (QAbstractButton* b : lista)
                 botones << b->text();
-            if (!caso.pulsar) {
+            auto pulsar = [caja](const char* texto) {
+                for (QAbstractButton* b : caja->buttons())
+                    if (b->text() == QString::fromUtf8(texto))
+                        b->click();
+            };
+            const QString accion = QString::fromUtf8(caso.accion);
+            if (accion == QLatin1String(ESCAPE)) {
+                QTest::keyClick(caja, Qt::Key_Escape);
+                sigueAbierta = caja->isVisible();
+            } else if (accion == QLatin1String(CERRAR)) {
                 caja->close();
-                return;
+                sigueAbierta = caja->isVisible();
+            } else if (accion.startsWith(QLatin1String("Alt+"))) {
+                // The button answers a moment later, as a click shown pressed.
+                caja->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(caja));
+                QTest::keyClick(caja, accion.back().toLatin1(), Qt::AltModifier);
+            } else {
+                pulsar(caso.accion);
             }
-            for (QAbstractButton* b : caja->buttons())
-                if (b->text() == QString::fromUtf8(caso.pulsar))
-                    b->click();
+            if (caso.despues)
+                pulsar(caso.despues);
         });
         int respuesta = pi::messageBox(ventana->handle(), "L\xEDnea uno\rl\xEDnea dos",
                                        "Mirasol: atenci\xF3n", caso.estilo);
         EXPECT_EQ(respuesta, caso.respuesta);
+        EXPECT_EQ(sigueAbierta, caso.despues != nullptr);
         EXPECT_EQ(titulo, QString::fromUtf8("Mirasol: atención"));
         EXPECT_EQ(texto, QString::fromUtf8("Línea uno\nlínea dos"));
         EXPECT_EQ(icono, caso.icono);
-        QStringList esperados;
-        for (const QString& b : caso.botones)
-            esperados << b;
-        EXPECT_EQ(botones, esperados);
+        EXPECT_EQ(botones, caso.botones);
+        EXPECT_EQ(predeterminado, caso.botones.front());
         EXPECT_EQ(padre, &widget);
         EXPECT_EQ(modalidad, Qt::WindowModal);
     }
 }
 
+// The provider's file dialog is the machine's own, modal to its owner, with
+// what the caller asked for; it answers the chosen file's Windows path, and
+// nothing on Cancelar.
 TEST_F(Adaptador, DialogoDeAbrirFichero) {
+    widget.show();
     const auto fichero = std::filesystem::temp_directory_path() /
                          ("mirasol-adaptador-" + std::to_string(getpid()) + ".cpi");
     std::ofstream(fichero).put('x');
-    QString filtros, tituloVisto, directorio, ofrecido;
-    alAparecer<QFileDialog>(&widget, [&](QFileDialog* dialogo) {
+    QString tituloVisto, ofrecido;
+    QStringList tipos;
+    std::string carpeta;
+    QWidget* padre = nullptr;
+    Qt::WindowModality modalidad = Qt::NonModal;
+    alAparecer<qtadapter::FileDialog>(&widget, [&](qtadapter::FileDialog* dialogo) {
         tituloVisto = dialogo->windowTitle();
-        filtros = dialogo->nameFilters().join(QLatin1String(";;"));
-        directorio = dialogo->directory().absolutePath();
-        ofrecido = dialogo->selectedFiles().value(0);
-        static_cast<QDialog*>(dialogo)->accept(); // as the Open button does
+        auto* lista = dialogo->findChild<QComboBox*>("fileTypes");
+        for (int i = 0; i < lista->count(); ++i)
+            tipos << lista->itemText(i);
+        carpeta = dialogo->folder();
+        ofrecido = dialogo->findChild<QLineEdit*>("fileName")->text();
+        padre = dialogo->parentWidget();
+        modalidad = dialogo->windowModality();
+        dialogo->findChild<QPushButton*>("okButton")->click();
     });
     pi::OpenFileRequest peticion;
     peticion.owner = ventana->handle();
@@ -348,14 +427,17 @@ TEST_F(Adaptador, DialogoDeAbrirFichero) {
     peticion.fileName = fichero.filename().string();
     auto elegido = pi::openFile(peticion);
     EXPECT_EQ(tituloVisto, QString::fromUtf8("Abrir conexión"));
-    EXPECT_EQ(filtros, QString::fromUtf8("Ficheros CPI (*.cpi);;Imágenes (*.bmp *.ico)"));
-    EXPECT_EQ(directorio, QString::fromStdString(fichero.parent_path().string()));
-    EXPECT_EQ(ofrecido, QString::fromStdString(fichero.string()));
+    EXPECT_EQ(tipos, (QStringList{"Ficheros CPI (*.cpi)", QString::fromUtf8("Imágenes")}));
+    EXPECT_EQ(carpeta, platform::files::toWindows(fichero.parent_path()));
+    EXPECT_EQ(ofrecido, QString::fromStdString(fichero.filename().string()));
+    EXPECT_EQ(padre, &widget);
+    EXPECT_EQ(modalidad, Qt::WindowModal);
     EXPECT_EQ(elegido, platform::files::toWindows(fichero));
     std::filesystem::remove(fichero);
 
-    alAparecer<QFileDialog>(&widget, [](QFileDialog* dialogo) { dialogo->reject(); });
-    peticion.fileName.clear();
+    alAparecer<qtadapter::FileDialog>(&widget, [](qtadapter::FileDialog* dialogo) {
+        dialogo->findChild<QPushButton*>("cancelButton")->click();
+    });
     EXPECT_EQ(pi::openFile(peticion), std::nullopt);
 }
 

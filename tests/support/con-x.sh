@@ -3,8 +3,9 @@
 # parallel with each other and with everything else:
 #   con-x.sh <program> [arguments...]
 # Starts Xvfb on a free display (it picks the number and tells it through
-# -displayfd), and the window manager openbox as well when MIRASOL_GESTOR is
-# "openbox"; runs the program with DISPLAY set (and MIRASOL_CON_X, which tells
+# -displayfd), with a screen of MIRASOL_PANTALLA (1024x768x24 unless given:
+# width x height x depth), and the window manager openbox as well when
+# MIRASOL_GESTOR is "openbox"; runs the program with DISPLAY set (and MIRASOL_CON_X, which tells
 # a test program that it runs on its own server); stops both afterwards. The
 # program's exit status is ours.
 set -uo pipefail
@@ -29,7 +30,7 @@ wait_for() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${MIRASOL_PANTALLA:-1024x768x24}" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 if ! wait_for grep -q . "$dir/display"; then
     echo "con-x.sh: Xvfb did not start" >&2

@@ -57,30 +57,64 @@ std::vector<std::filesystem::path> programasDe(const std::filesystem::path& raiz
     return r;
 }
 
+namespace {
+
+// An unlinked temporary file that takes a child's output (a pipe could fill
+// up while nobody reads it); -1 when none is wanted.
+int ficheroSalida(bool pedido) {
+    if (!pedido)
+        return -1;
+    char plantilla[] = "/tmp/mirasol-salida-XXXXXX";
+    int fichero = ::mkostemp(plantilla, O_CLOEXEC);
+    if (fichero >= 0)
+        ::unlink(plantilla);
+    return fichero;
+}
+
+// What the file holds; the file is closed.
+void leerYCerrar(int fichero, std::string* texto) {
+    if (fichero < 0)
+        return;
+    if (texto) {
+        texto->clear();
+        char bloque[4096];
+        ssize_t n = 0;
+        ::lseek(fichero, 0, SEEK_SET);
+        while ((n = ::read(fichero, bloque, sizeof bloque)) > 0)
+            texto->append(bloque, static_cast<size_t>(n));
+    }
+    ::close(fichero);
+}
+
+} // namespace
+
 int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida) {
+    return ejecutarPrograma(argv, salida, nullptr);
+}
+
+int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida,
+                     std::string* errores) {
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    // The output goes to an unlinked temporary file, read once the program
-    // has ended (a pipe could fill up while nobody reads it).
-    char plantilla[] = "/tmp/mirasol-salida-XXXXXX";
-    int fichero = salida ? ::mkostemp(plantilla, O_CLOEXEC) : -1;
-    if (fichero >= 0)
-        ::unlink(plantilla);
+    // The output is read once the program has ended.
+    int fichero = ficheroSalida(salida != nullptr);
+    int ficheroErrores = ficheroSalida(errores != nullptr);
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
-    if (fichero >= 0) {
+    if (fichero >= 0)
         posix_spawn_file_actions_adddup2(&acciones, fichero, 1);
-        posix_spawn_file_actions_adddup2(&acciones, fichero, 2);
-    }
+    if (ficheroErrores >= 0 || fichero >= 0)
+        posix_spawn_file_actions_adddup2(&acciones, ficheroErrores >= 0 ? ficheroErrores : fichero,
+                                         2);
     pid_t pid = 0;
     int e = ::posix_spawn(&pid, args[0], &acciones, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&acciones);
     if (e != 0) {
-        if (fichero >= 0)
-            ::close(fichero);
+        leerYCerrar(fichero, nullptr);
+        leerYCerrar(ficheroErrores, nullptr);
         return -1;
     }
 
@@ -94,23 +128,16 @@ int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida) 
         },
         2 * 60 * 1000);
     if (perdido) {
-        if (fichero >= 0)
-            ::close(fichero);
+        leerYCerrar(fichero, nullptr);
+        leerYCerrar(ficheroErrores, nullptr);
         return -1;
     }
     if (!acabado) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &estado, 0);
     }
-    if (fichero >= 0) {
-        salida->clear();
-        char bloque[4096];
-        ssize_t n = 0;
-        ::lseek(fichero, 0, SEEK_SET);
-        while ((n = ::read(fichero, bloque, sizeof bloque)) > 0)
-            salida->append(bloque, static_cast<size_t>(n));
-        ::close(fichero);
-    }
+    leerYCerrar(fichero, salida);
+    leerYCerrar(ficheroErrores, errores);
     return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 

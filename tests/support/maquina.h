@@ -40,5 +40,9 @@ std::vector<std::filesystem::path> programasDe(const std::filesystem::path& raiz
 // killed or took too long; its standard output and error go to `salida`
 // when given.
 int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida = nullptr);
+// The same with its standard output in `salida` and its standard error in
+// `errores`, each when given.
+int ejecutarPrograma(const std::vector<std::string>& argv, std::string* salida,
+                     std::string* errores);
 
 } // namespace prueba

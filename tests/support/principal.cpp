@@ -109,8 +109,10 @@ void casaPropia() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (PRUEBA_X11 && !bajoSuServidor() && !soloLista(argc, argv))
+    if (PRUEBA_X11 && !bajoSuServidor() && !soloLista(argc, argv)) {
+        valoresPorDefecto(); // con-x.sh reads some (the screen's size)
         ejecutarBajoServidor(argc, argv);
+    }
     if (!PRUEBA_X11) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");

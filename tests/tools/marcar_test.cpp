@@ -77,9 +77,10 @@ protected:
             << salida;
     }
 
-    int marcar(std::vector<std::string> argumentos) {
+    // Standard output and error in `salida`, or the error in `errores`.
+    int marcar(std::vector<std::string> argumentos, std::string* errores = nullptr) {
         argumentos.insert(argumentos.begin(), prueba::programa("mirasol-marcar").string());
-        return prueba::ejecutarPrograma(argumentos, &salida);
+        return prueba::ejecutarPrograma(argumentos, &salida, errores);
     }
 
     fs::path diario() const { return maquina.raiz() / "c/castamar/diario.msl"; }
@@ -165,15 +166,20 @@ TEST_F(Marcar, DesconexionPedida) {
 
 TEST_F(Marcar, ConexionesQueNoSeEstablecen) {
     ASSERT_EQ(red->orden("fallo login-rechazado")[0], "OK");
-    EXPECT_EQ(marcar({"conectar", CONEXION}), 2) << salida;
+    EXPECT_EQ(marcar({"conectar", CONEXION}), 1) << salida;
     // The dial-up error box, as the library shows it.
     EXPECT_NE(salida.find("[Mirasol: error]"), std::string::npos) << salida;
     EXPECT_NE(salida.find("(691)"), std::string::npos) << salida;
     EXPECT_EQ(acciones(), (std::vector<std::string>{"Inicio de conexión", "Desconexión"}));
 
-    EXPECT_EQ(marcar({"conectar", "No existe"}), 2) << salida;
-    EXPECT_NE(salida.find("Error estableciendo la conexión No existe."), std::string::npos)
-        << salida;
+    // A connection that is not there is said so before anything is dialled,
+    // and nothing of it reaches the session log.
+    auto antes = acciones();
+    std::string errores;
+    EXPECT_EQ(marcar({"conectar", "No existe"}, &errores), 1) << salida;
+    EXPECT_EQ(errores, "No existe la conexión No existe.\n");
+    EXPECT_EQ(salida, "");
+    EXPECT_EQ(acciones(), antes);
 }
 
 TEST_F(Marcar, OrdenesYSuUso) {
@@ -183,17 +189,24 @@ TEST_F(Marcar, OrdenesYSuUso) {
         const char* texto;
     };
     const Caso casos[] = {
-        {{"--help"}, 0, "Códigos de salida"},
-        {{}, 1, "falta la orden"},
-        {{"volar"}, 1, "orden o argumentos no válidos"},
-        {{"conectar"}, 1, "orden o argumentos no válidos"},
-        {{"conectar", CONEXION, "--mantener", "dos"}, 1, "necesita un número"},
-        {{"definir", "Nueva", "--telefono", "1"}, 1, "necesita --telefono, --identidad y --clave"},
+        // The help's table gives the codes that the cases below exit with.
+        {{"--help"},
+         0,
+         "\nCódigos de salida:\n"
+         "  0                           orden o sesión completada\n"
+         "  1                           no se pudo establecer la conexión (o no existe)\n"
+         "  2                           uso incorrecto\n"},
+        {{}, 2, "falta la orden"},
+        {{"volar"}, 2, "orden desconocida: volar"},
+        {{"conectar"}, 2, "falta NOMBRE"},
+        {{"listar", "--telefono", "1"}, 2, "opción no válida: --telefono"},
+        {{"conectar", CONEXION, "--mantener", "dos"}, 2, "necesita un número"},
+        {{"definir", "Nueva", "--telefono", "1"}, 2, "necesita --telefono, --identidad y --clave"},
         {{"definir", "Nueva", "--telefono", "1", "--identidad", "a@b", "--clave", "c", "--dns",
           "1.2.3"},
-         1,
+         2,
          "no válida"},
-        {{"definir", CONEXION, "--dns", "192.0.2.9"}, 1, "no se puede cambiar"},
+        {{"definir", CONEXION, "--dns", "192.0.2.9"}, 2, "no se puede cambiar"},
         {{"mostrar", CONEXION}, 0, "DNS:       "},
         {{"listar"}, 0, "Demo CPI\tCPI cpi\tusuario demo\tteléfono 900555010"},
         {{"mostrar", "Nadie"}, 7, "No se puede leer la conexión Nadie."},
@@ -205,6 +218,64 @@ TEST_F(Marcar, OrdenesYSuUso) {
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(marcar(c.argumentos), c.codigo) << salida;
         EXPECT_NE(salida.find(c.texto), std::string::npos) << salida;
+    }
+}
+
+// --maquina names the machine, whatever MIRASOL_MAQUINA says.
+TEST_F(Marcar, LaMaquinaDeLaOpcion) {
+    std::string programa = prueba::programa("mirasol-marcar").string();
+    std::string otra = (maquina.raiz() / "otra").string();
+    EXPECT_EQ(prueba::ejecutarPrograma({"/usr/bin/env", "MIRASOL_MAQUINA=" + otra, programa,
+                                        "--maquina", maquina.raiz().string(), "listar"},
+                                       &salida),
+              0)
+        << salida;
+    EXPECT_NE(salida.find("Demo CPI\tCPI cpi"), std::string::npos) << salida;
+    EXPECT_EQ(marcar({"listar", "--maquina", otra}), 5) << salida;
+    EXPECT_FALSE(fs::exists(otra));
+}
+
+// A name with control characters is never defined, and one that is in the
+// registry already (written by other means) reaches the terminal escaped.
+TEST_F(Marcar, NombresConCaracteresDeControl) {
+    std::string errores;
+    EXPECT_EQ(
+        marcar({"definir", "Mal\x1B[2J", "--telefono", "1", "--identidad", "a@b", "--clave", "c"},
+               &errores),
+        2);
+    EXPECT_EQ(errores,
+              "El nombre de una conexión no puede tener caracteres de control: Mal\\x1B[2J\n");
+    EXPECT_EQ(marcar({"definir", "Café ☕", "--telefono", "1", "--identidad", "a@b", "--clave", "c"},
+                     &errores),
+              2);
+    EXPECT_NE(errores.find("no puede guardar"), std::string::npos) << errores;
+
+    // Demo CPI's record under such a name, with such a number and identity.
+    const std::string conexiones = "Software\\Castamar\\Mirasol\\conexiones\\";
+    std::string clave = conexiones + "Eco\x1B]0;t\x07";
+    reg::Key copia = 0;
+    ASSERT_EQ(reg::createKey(reg::CURRENT_USER, clave, &copia), reg::OK);
+    for (const std::string& valor : reg::valueNames(reg::CURRENT_USER, conexiones + CONEXION)) {
+        uint32_t tipo = 0;
+        std::string datos;
+        ASSERT_EQ(reg::readValue(reg::CURRENT_USER, conexiones + CONEXION, valor, &tipo, &datos),
+                  reg::OK);
+        ASSERT_EQ(
+            reg::setValue(copia, valor, tipo, datos.data(), static_cast<uint32_t>(datos.size())),
+            reg::OK);
+    }
+    reg::closeKey(copia);
+    ASSERT_EQ(reg::writeString(reg::CURRENT_USER, clave, "telefono", "900\x1B[2J"), reg::OK);
+    ASSERT_EQ(reg::writeString(reg::CURRENT_USER, clave, "identidad", "u\x9D@cpi"), reg::OK);
+    for (std::vector<std::string> orden :
+         {std::vector<std::string>{"listar"},
+          std::vector<std::string>{"mostrar", "Eco\x1B]0;t\x07"}}) {
+        EXPECT_EQ(marcar(orden), 0) << salida;
+        EXPECT_EQ(salida.find('\x1B'), std::string::npos) << salida;
+        EXPECT_EQ(salida.find('\x07'), std::string::npos) << salida;
+        EXPECT_NE(salida.find("Eco\\x1B]0;t\\x07"), std::string::npos) << salida;
+        EXPECT_NE(salida.find("900\\x1B[2J"), std::string::npos) << salida;
+        EXPECT_NE(salida.find("u\\x9D"), std::string::npos) << salida;
     }
 }
 
@@ -276,7 +347,7 @@ TEST_F(Marcar, TresLlamadasEnElResumen) {
 
     ASSERT_EQ(marcar({"presupuesto", "--minutos", "0"}), 0) << salida;
     size_t lineas = lineasDiario(diario()).size();
-    EXPECT_EQ(marcar({"conectar", CONEXION}), 2) << salida;
+    EXPECT_EQ(marcar({"conectar", CONEXION}), 1) << salida;
     EXPECT_NE(salida.find("de su presupuesto mensual. ¿Desea establecer la conexión de todas "
                           "formas? (respuesta: no)\nNo se marca."),
               std::string::npos)

@@ -43,4 +43,20 @@ TEST(NavegadorDemo, PaginasQueNoSePuedenMostrar) {
     }
 }
 
+// Without a display the page's text goes to the console, whose terminal a
+// provider's page cannot reach with control characters.
+TEST(NavegadorDemo, SinPantallaElTextoEnLaConsola) {
+    prueba::MaquinaTemporal maquina;
+    prueba::crearUnidades(maquina.raiz());
+    prueba::escribirFichero(maquina.raiz() / "c" / "pagina.htm",
+                            "<p>Hola &#27;[2J&#7;</p><p>adi\xF3s</p>");
+    std::string salida;
+    ASSERT_EQ(prueba::ejecutarPrograma({"/usr/bin/env", "-u", "DISPLAY",
+                                        prueba::programa("navdemo.exe").string(), "C:\\pagina.htm"},
+                                       &salida),
+              0)
+        << salida;
+    EXPECT_EQ(salida, "Navegador de demostración: C:\\pagina.htm\nHola \\x1B[2J\\x07\nadiós\n");
+}
+
 } // namespace

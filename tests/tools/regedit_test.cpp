@@ -540,6 +540,9 @@ TEST(MirasolReg, ValoresSueltos) {
         {{"--tipo", "dword", "4294967295"}, "4294967295\n"},
         {{"--tipo", "binary", "01,ff 2a"}, "01,ff,2a\n"},
         {{"--tipo", "multi", "uno", "dos"}, "uno\ndos\n"},
+        // A text's control characters do not reach the terminal.
+        {{"--tipo", "multi", "a\x1B", "b\nc"}, "a\\x1B\nb\\x0Ac\n"},
+        {{"\x1B[2Jborrada\ttab"}, "\\x1B[2Jborrada\\x09tab\n"},
         {{"--", "-empieza por guion"}, "-empieza por guion\n"},
     };
     for (const Caso& c : casos) {
@@ -725,7 +728,7 @@ TEST(MirasolReg, AyudaYUsoIncorrecto) {
     std::string dir = maquina.raiz().string();
     Salida ayuda = mirasolReg({"--help"});
     EXPECT_EQ(ayuda.estado, 0);
-    EXPECT_EQ(ayuda.texto.rfind("uso: mirasol-reg", 0), 0u);
+    EXPECT_EQ(ayuda.texto.rfind("Uso: mirasol-reg", 0), 0u);
     for (std::string orden : {"importar", "exportar", "leer", "escribir", "borrar", "comprobar"})
         EXPECT_NE(ayuda.texto.find("  " + orden), std::string::npos) << orden;
 

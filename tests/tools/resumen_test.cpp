@@ -213,7 +213,7 @@ TEST_F(Resumen, UsoIncorrecto) {
         {{"resumen", "--desde", "2027-02-30"}, "--desde necesita una fecha AAAA-MM-DD"},
         {{"resumen", "--hasta", "ayer"}, "--hasta necesita una fecha AAAA-MM-DD"},
         {{"resumen", "--desde", "2027-02-01", "--hasta", "2027-01-31"}, "posterior a --hasta"},
-        {{"tarifa"}, "orden o argumentos no válidos"},
+        {{"tarifa"}, "falta NOMBRE"},
         {{"tarifa", "Demo CPI", "--minuto", "-1"}, "--minuto necesita un importe"},
         {{"tarifa", "Demo CPI", "--reducido", "0.00001"}, "--reducido necesita un importe"},
         {{"tarifa", "Demo CPI", "--establecimiento", "1000000"}, "--establecimiento necesita"},
@@ -226,7 +226,7 @@ TEST_F(Resumen, UsoIncorrecto) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
-        EXPECT_EQ(marcar(c.argumentos), 1) << salida;
+        EXPECT_EQ(marcar(c.argumentos), 2) << salida;
         EXPECT_NE(salida.find(c.texto), std::string::npos) << salida;
     }
 }

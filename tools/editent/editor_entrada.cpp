@@ -1,6 +1,7 @@
 #include "editor_entrada.h"
 
 #include "platform/encoding.h"
+#include "qtadapter/text.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -10,17 +11,9 @@
 
 using namespace platform::ras;
 
-namespace {
-
-QString texto(const std::string& cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
-}
-
-} // namespace
-
 EditorEntrada::EditorEntrada(const std::string& nombre) : nombre_(nombre) {
     setObjectName("frmEntrada");
-    setWindowTitle(texto(nombre));
+    setWindowTitle(qtadapter::fromMachine(nombre));
     if (phonebook::read(nombre, &entrada_) != RAS_OK) {
         entrada_ = {};
         entrada_.entry.size = sizeof(Entry);
@@ -36,7 +29,7 @@ EditorEntrada::EditorEntrada(const std::string& nombre) : nombre_(nombre) {
     auto tipo = phonebook::field(entrada_.entry.deviceType);
     auto actual = phonebook::field(entrada_.entry.deviceName);
     for (const auto& d : dispositivos_) {
-        cmbDispositivo_->addItem(texto(d.name));
+        cmbDispositivo_->addItem(qtadapter::fromMachine(d.name));
         if (d.type.substr(0, 16) == tipo && d.name.substr(0, 128) == actual)
             cmbDispositivo_->setCurrentIndex(cmbDispositivo_->count() - 1);
     }

@@ -6,5 +6,5 @@
 int main(int argc, char** argv) {
     // Each message as it happens, in order with those of started programs.
     std::cout << std::unitbuf;
-    return marcar::ejecutar(argc, argv, std::cout);
+    return marcar::ejecutar(argc, argv, std::cout, std::cerr);
 }

@@ -4,6 +4,7 @@
 #include "marcar.h"
 
 #include "biblioteca.h"
+#include "ordenes.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -16,6 +17,7 @@
 #include "resumen.h"
 #include "sesion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -36,6 +38,10 @@
 
 namespace marcar {
 
+// The parser's wrong use and the dialler's own refusals of a command line
+// exit alike.
+static_assert(USO == ordenes::USO_INCORRECTO);
+
 using sesion::Biblioteca;
 using sesion::cargarBiblioteca;
 using sesion::leerConexion;
@@ -48,6 +54,12 @@ namespace reg = platform::registry;
 namespace ui = platform::interaction;
 using platform::encoding::fromUtf8;
 using platform::encoding::toUtf8;
+
+// A text of the machine (a name, a number, a message) for the console: no
+// control character reaches the terminal.
+std::string legible(std::string_view texto) {
+    return platform::encoding::toPrintableUtf8(texto);
+}
 
 const char* const CLAVE_CONEXIONES = "Software\\Castamar\\Mirasol\\conexiones";
 const char* const TITULO = "Mirasol";
@@ -71,11 +83,7 @@ void alRecibirSenal(int senal) {
 // ---- texts
 
 std::string conLineas(const std::string& texto) {
-    std::string t = toUtf8(texto);
-    for (char& c : t)
-        if (c == '\r')
-            c = '\n';
-    return t;
+    return platform::encoding::toPrintableUtf8(texto, true);
 }
 
 // A message of the connection on one console line.
@@ -83,30 +91,33 @@ std::string enUnaLinea(const sesion::Mensaje& m) {
     std::string t;
     for (const auto& l : m.lineas)
         t += (t.empty() ? "" : " ") + l;
-    return toUtf8(t);
+    return legible(t);
 }
 
 // ---- the library's boxes on the console
 
 class CajasConsola : public ui::Provider {
 public:
-    CajasConsola(std::ostream& salida, bool si) : salida_(salida), si_(si) {}
+    CajasConsola(std::ostream& salida, std::ostream& errores, bool si)
+        : salida_(salida), errores_(errores), si_(si) {}
 
     int messageBox(platform::window::Hwnd, std::string_view texto, std::string_view titulo,
                    uint32_t estilo) override {
-        salida_ << "[" << toUtf8(titulo) << "] " << conLineas(std::string(texto)) << '\n';
+        // An error box is an error of the command.
+        std::ostream& s = (estilo & 0xF0) == ui::MB_ICONHAND ? errores_ : salida_;
+        s << "[" << legible(titulo) << "] " << conLineas(std::string(texto)) << '\n';
         int respuesta = ui::IDOK;
         switch (estilo & 0x0F) {
         case ui::MB_YESNO:
         case ui::MB_YESNOCANCEL:
             respuesta = si_ ? ui::IDYES : ui::IDNO;
-            salida_ << "  (respuesta: " << (si_ ? "sí" : "no") << ")\n";
+            s << "  (respuesta: " << (si_ ? "sí" : "no") << ")\n";
             break;
         case ui::MB_OKCANCEL:
             respuesta = si_ ? ui::IDOK : ui::IDCANCEL;
             break;
         }
-        salida_.flush();
+        s.flush();
         return respuesta;
     }
     std::optional<std::string> openFile(const ui::OpenFileRequest&) override {
@@ -118,116 +129,154 @@ public:
                                      platform::window::Hwnd propietario) override {
         if (platform::window::windowSystem())
             return ui::Provider::runModal(orden, propietario);
-        salida_ << "[" << toUtf8(orden) << "] sin pantalla: se acepta tal como está\n";
+        salida_ << "[" << legible(orden) << "] sin pantalla: se acepta tal como está\n";
         salida_.flush();
         return 0;
     }
 
 private:
     std::ostream& salida_;
+    std::ostream& errores_;
     bool si_;
 };
 
 // ---- the command line
 
+// What the command line asks, once parsed: the command, its operand and
+// the options given (by their long name, "--mantener"; a flag's value is
+// empty).
 struct Orden {
-    std::string nombre;                    // the command
-    std::vector<std::string> posicionales; // its operands (UTF-8)
+    std::string nombre;
+    std::vector<std::string> posicionales; // UTF-8
     std::map<std::string, std::string> opciones;
     bool si = false;
 };
 
-bool tieneValor(const std::string& opcion) {
-    return opcion != "--si" && opcion != "--no" && opcion != "--help" && opcion != "--sin-diario" &&
-           opcion != "--csv" && opcion != "--quitar";
+const char* const DESCRIPCION =
+    "Marca conexiones de la red Mirasol. Usa la librería mirasol.dll de la máquina como lo hace "
+    "la aplicación Mirasol: sigue los estados de la conexión, arranca la página o la aplicación "
+    "del proveedor, vuelve a marcar cuando el proveedor cambia de servidor de nombres y anota la "
+    "conexión en el diario de sesiones.";
+
+// Every command with its options: the one definition from which the help,
+// the man page and the completion come.
+void definirOrdenes(ordenes::Linea& linea) {
+    CLI::App& app = linea.app();
+    app.require_subcommand(1);
+    auto nombre = [](CLI::App* orden, const char* que) {
+        orden->add_option("NOMBRE")->description(que)->required()->type_name("NOMBRE");
+    };
+    app.add_subcommand("listar", "las conexiones definidas");
+    nombre(app.add_subcommand("mostrar", "los datos de una conexión (la clave no se muestra)"),
+           "la conexión");
+    auto definir = app.add_subcommand(
+        "definir", "crea una conexión o cambia su teléfono, identidad o clave; una conexión "
+                   "nueva necesita --telefono, --identidad y --clave");
+    nombre(definir, "el nombre de la conexión (sin caracteres de control)");
+    definir->add_option("--telefono")->description("el número de teléfono")->type_name("T");
+    definir->add_option("--identidad")
+        ->description("la identidad del usuario (usuario@cpi)")
+        ->type_name("I");
+    definir->add_option("--clave")
+        ->description("la clave; con \"-\" se lee de la entrada estándar")
+        ->type_name("C");
+    definir->add_option("--dns")
+        ->description("el servidor de nombres; solo para una conexión nueva (el de una "
+                      "existente lo fija el proveedor al conectar)")
+        ->type_name("A");
+    nombre(app.add_subcommand("borrar", "borra una conexión"), "la conexión");
+    auto conectar = app.add_subcommand(
+        "conectar", "marca, sigue la conexión, arranca la página o la aplicación del proveedor y "
+                    "desconecta cuando pasan S segundos conectado, cuando termina el programa "
+                    "arrancado (si así lo dicen las preferencias), al pulsar Intro, con una señal "
+                    "(SIGINT, SIGTERM) o con \"desconectar\"");
+    nombre(conectar, "la conexión");
+    conectar->add_option("--esperar-segundos")
+        ->description("tiempo para establecer la llamada (por omisión el de "
+                      "las preferencias, 90 segundos)")
+        ->type_name("N")
+        ->check(ordenes::numero("un número de segundos"));
+    conectar->add_option("--mantener")
+        ->description("segundos que se mantiene la conexión establecida")
+        ->type_name("S")
+        ->check(ordenes::numero("un número de segundos"));
+    conectar->add_option("--aplicacion")
+        ->description("arranca esta aplicación en lugar de la del proveedor")
+        ->type_name("ORDEN");
+    conectar->add_flag("--sin-diario")
+        ->description("no anota la conexión en el diario de sesiones");
+    app.add_subcommand("desconectar", "termina la conexión en curso de mirasol-marcar");
+    app.add_subcommand("diario", "las líneas del diario de sesiones");
+    auto resumen = app.add_subcommand(
+        "resumen", "las llamadas del diario sumadas por conexión y periodo (meses si no se dice "
+                   "otro): llamadas, sin fin, tiempo de línea, la más larga y coste");
+    resumen->add_flag("--csv")->description("las da como CSV (UTF-8)");
+    resumen->add_option("--desde")->description("desde ese día")->type_name("AAAA-MM-DD");
+    resumen->add_option("--hasta")->description("hasta ese día")->type_name("AAAA-MM-DD");
+    resumen->add_option("--por")->description("dia, mes o año")->type_name("PERIODO");
+    auto tarifa = app.add_subcommand(
+        "tarifa", "muestra la tarifa de una conexión o cambia los valores dados: coste por "
+                  "llamada, por minuto y por minuto reducido (en la franja del día y, si se "
+                  "pide, en fin de semana); importes con hasta cuatro decimales");
+    nombre(tarifa, "la conexión");
+    tarifa->add_option("--establecimiento")->description("el coste por llamada")->type_name("I");
+    tarifa->add_option("--minuto")->description("el coste por minuto")->type_name("I");
+    tarifa->add_option("--reducido")->description("el coste por minuto reducido")->type_name("I");
+    tarifa->add_option("--franja")
+        ->description("la franja del día con minuto reducido (HH:MM-HH:MM), o no")
+        ->type_name("FRANJA");
+    tarifa->add_option("--fin-de-semana")
+        ->description("sí o no: minuto reducido también en fin de semana")
+        ->type_name("SÍ|NO");
+    tarifa->add_option("--moneda")->description("la moneda de los importes")->type_name("M");
+    tarifa->add_flag("--quitar")->description("quita la tarifa de la conexión");
+    auto presupuesto = app.add_subcommand(
+        "presupuesto", "muestra, fija o quita el presupuesto mensual; al conectar pasado el "
+                       "presupuesto se pregunta si se marca de todas formas");
+    presupuesto->add_option("--minutos")->description("minutos al mes")->type_name("N");
+    presupuesto->add_option("--coste")->description("coste al mes")->type_name("I");
+    presupuesto->add_flag("--quitar")->description("quita el presupuesto");
+
+    linea.opcionMaquina();
+    app.add_option("--biblioteca")
+        ->description("otra mirasol.dll (por omisión C:\\castamar\\mirasol.dll)")
+        ->type_name("RUTA");
+    auto si = app.add_flag("--si")->description("responde sí a las preguntas de la librería");
+    app.add_flag("--no")
+        ->description("responde no a las preguntas de la librería (lo que se hace si no se "
+                      "da ninguna de las dos)")
+        ->excludes(si);
+    linea.pie({{},
+               {{HECHO, "orden o sesión completada"},
+                {SIN_CONEXION, "no se pudo establecer la conexión (o no existe)"},
+                {SIN_PROVEEDOR, "no se pudo arrancar la página o aplicación del proveedor"},
+                {CONEXION_PERDIDA, "se perdió la conexión"},
+                {SIN_BIBLIOTECA, "no se puede usar mirasol.dll"},
+                {SIN_DESCONEXION, "no se pudo liberar la línea, o no hay conexión que terminar"},
+                {FALLO_REGISTRO, "no se pudo definir, leer o borrar la conexión, su tarifa o el "
+                                 "presupuesto, o leer el diario"}},
+               {},
+               "Códigos de salida"});
 }
 
-std::optional<Orden> analizar(int argc, char** argv, std::string* error) {
+// The command and what was given of it, from the parsed line.
+Orden leerOrden(const CLI::App& app) {
     Orden o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--", 0) != 0) {
-            if (o.nombre.empty())
-                o.nombre = a;
+    const CLI::App* orden = app.get_subcommands().front();
+    o.nombre = orden->get_name();
+    for (const CLI::App* a : {&app, orden})
+        for (const CLI::Option* opcion : a->get_options()) {
+            if (opcion->count() == 0 || opcion == a->get_help_ptr())
+                continue;
+            if (opcion->get_positional())
+                o.posicionales.push_back(opcion->as<std::string>());
             else
-                o.posicionales.push_back(a);
-            continue;
+                o.opciones["--" + opcion->get_lnames().front()] =
+                    ordenes::llevaValor(opcion) ? opcion->as<std::string>() : std::string();
         }
-        if (!tieneValor(a)) {
-            o.opciones[a] = "";
-            continue;
-        }
-        if (i + 1 >= argc) {
-            *error = "falta el valor de " + a;
-            return std::nullopt;
-        }
-        o.opciones[a] = argv[++i];
-    }
     o.si = o.opciones.count("--si") != 0;
     return o;
 }
-
-const char* const AYUDA = R"(Uso: mirasol-marcar [opciones] ORDEN [argumentos]
-
-Marca conexiones de la red Mirasol con la librería mirasol.dll de la máquina
-($MIRASOL_MAQUINA), como lo haría la aplicación Mirasol.
-
-Órdenes:
-  listar                       las conexiones definidas
-  mostrar NOMBRE               los datos de una conexión (la clave no se muestra)
-  definir NOMBRE --telefono T --identidad I --clave C [--dns A]
-                               crea una conexión o cambia su teléfono,
-                               identidad o clave (--clave - lee la clave de la
-                               entrada estándar); --dns solo vale para una
-                               conexión nueva: el servidor de nombres de una
-                               conexión existente lo fija el proveedor
-  borrar NOMBRE                borra una conexión
-  conectar NOMBRE [--esperar-segundos N] [--mantener S] [--aplicacion ORDEN]
-                               marca, sigue la conexión, arranca la página o la
-                               aplicación del proveedor y desconecta cuando
-                               pasan S segundos conectado, cuando termina el
-                               programa arrancado (si así lo dicen las
-                               preferencias), al pulsar Intro, con una señal
-                               (SIGINT, SIGTERM) o con "desconectar"
-  desconectar                  termina la conexión en curso de mirasol-marcar
-  diario                       las líneas del diario de sesiones
-  resumen [--csv] [--desde AAAA-MM-DD] [--hasta AAAA-MM-DD] [--por dia|mes|año]
-                               las llamadas del diario sumadas por conexión y
-                               periodo (meses si no se dice otro): llamadas,
-                               sin fin, tiempo de línea, la más larga y coste;
-                               --csv las da como CSV (UTF-8)
-  tarifa NOMBRE [--establecimiento I] [--minuto I] [--reducido I]
-         [--franja HH:MM-HH:MM|no] [--fin-de-semana sí|no] [--moneda M]
-                               muestra la tarifa de una conexión o cambia los
-                               valores dados: coste por llamada, por minuto y
-                               por minuto reducido (en la franja del día y, si
-                               se pide, en fin de semana); importes con hasta
-                               cuatro decimales
-  tarifa NOMBRE --quitar       quita la tarifa de una conexión
-  presupuesto [--minutos N | --coste I | --quitar]
-                               muestra, fija o quita el presupuesto mensual;
-                               al conectar pasado el presupuesto se pregunta
-                               si se marca de todas formas
-
-Opciones:
-  --esperar-segundos N  tiempo para establecer la llamada (por omisión el de
-                        las preferencias, 90 segundos)
-  --mantener S          segundos que se mantiene la conexión establecida
-  --aplicacion ORDEN    arranca esta aplicación en lugar de la del proveedor
-  --si, --no            respuesta a las preguntas de la librería (por omisión no)
-  --sin-diario          no anota la conexión en el diario de sesiones
-  --biblioteca RUTA     otra mirasol.dll (por omisión C:\castamar\mirasol.dll)
-  --help                esta ayuda
-
-Códigos de salida:
-  0  orden o sesión completada      4  se perdió la conexión
-  1  uso incorrecto                 5  no se puede usar mirasol.dll
-  2  no se pudo establecer la       6  no se pudo liberar la línea, o no
-     conexión                          hay conexión que terminar
-  3  no se pudo arrancar la página  7  no se pudo definir, leer o borrar
-     o aplicación del proveedor        la conexión, su tarifa o el
-                                       presupuesto, o leer el diario
-)";
 
 // ---- connection records
 
@@ -251,11 +300,11 @@ int listar(const Biblioteca& b, std::ostream& salida) {
     }
     for (const auto& nombre : nombres) {
         auto d = leerConexion(b, nombre);
-        salida << toUtf8(nombre);
+        salida << legible(nombre);
         if (d)
-            salida << "\tCPI " << toUtf8(proveedorDe(d->identidad)) << "\tusuario "
-                   << toUtf8(d->identidad.substr(0, d->identidad.find('@'))) << "\tteléfono "
-                   << toUtf8(numeroVisible(d->telefono));
+            salida << "\tCPI " << legible(proveedorDe(d->identidad)) << "\tusuario "
+                   << legible(d->identidad.substr(0, d->identidad.find('@'))) << "\tteléfono "
+                   << legible(numeroVisible(d->telefono));
         else
             salida << "\t(no se puede leer)";
         salida << '\n';
@@ -263,16 +312,17 @@ int listar(const Biblioteca& b, std::ostream& salida) {
     return HECHO;
 }
 
-int mostrar(const Biblioteca& b, const std::string& nombre, std::ostream& salida) {
+int mostrar(const Biblioteca& b, const std::string& nombre, std::ostream& salida,
+            std::ostream& errores) {
     auto d = leerConexion(b, nombre);
     if (!d) {
-        salida << "No se puede leer la conexión " << toUtf8(nombre) << ".\n";
+        errores << "No se puede leer la conexión " << legible(nombre) << ".\n";
         return FALLO_REGISTRO;
     }
-    salida << "Conexión:  " << toUtf8(nombre)
-           << "\nTeléfono:  " << toUtf8(numeroVisible(d->telefono))
-           << "\nIdentidad: " << toUtf8(d->identidad)
-           << "\nCPI:       " << toUtf8(proveedorDe(d->identidad))
+    salida << "Conexión:  " << legible(nombre)
+           << "\nTeléfono:  " << legible(numeroVisible(d->telefono))
+           << "\nIdentidad: " << legible(d->identidad)
+           << "\nCPI:       " << legible(proveedorDe(d->identidad))
            << "\nClave:     " << (d->clave.empty() ? "(ninguna)" : "(guardada)") << '\n';
     uint32_t dns = 0;
     if (reg::readDword(reg::CURRENT_USER, std::string(CLAVE_CONEXIONES) + "\\" + nombre, "dns",
@@ -281,66 +331,97 @@ int mostrar(const Biblioteca& b, const std::string& nombre, std::ostream& salida
     return HECHO;
 }
 
-int definir(const Biblioteca& b, const Orden& o, const std::string& nombre, std::ostream& salida) {
+// A name the user would not see as it is: control characters (ESC...)
+// rewrite the terminal that lists it.
+bool conControles(const std::string& nombre) {
+    return std::any_of(nombre.begin(), nombre.end(), platform::encoding::isControl);
+}
+
+int definir(const Biblioteca& b, const Orden& o, const std::string& nombre, std::ostream& salida,
+            std::ostream& errores) {
+    if (!platform::encoding::fromUtf8Exact(o.posicionales.front())) {
+        errores << "El nombre de la conexión tiene caracteres que la máquina no puede guardar "
+                   "(Windows-1252).\n";
+        return USO;
+    }
+    if (conControles(nombre)) {
+        errores << "El nombre de una conexión no puede tener caracteres de control: "
+                << legible(nombre) << '\n';
+        return USO;
+    }
+    std::optional<std::string> mal;
     auto opcion = [&](const char* n) -> std::optional<std::string> {
         auto it = o.opciones.find(n);
         if (it == o.opciones.end())
             return std::nullopt;
-        return fromUtf8(it->second);
+        auto texto = platform::encoding::fromUtf8Exact(it->second);
+        if (!texto)
+            mal = n;
+        return texto ? texto : std::string();
     };
     auto telefono = opcion("--telefono"), identidad = opcion("--identidad"),
          clave = opcion("--clave"), dns = opcion("--dns");
-    if (clave && *clave == "-") {
+    if (clave && *clave == "-" && !mal) {
         // From standard input, so that the password is not on a command line
         // that others can see.
         std::string linea;
         std::getline(std::cin, linea);
-        clave = fromUtf8(sesion::recortar(linea));
+        clave = platform::encoding::fromUtf8Exact(sesion::recortar(linea));
+        if (!clave)
+            mal = "--clave";
+    }
+    // The machine keeps Windows-1252: a text that it cannot hold would be
+    // kept as another one.
+    if (mal) {
+        errores << "El valor de " << *mal
+                << " tiene caracteres que la máquina no puede guardar (Windows-1252).\n";
+        return USO;
     }
     bool existe = b.conexionExistente(nombre.c_str()) == 1;
     if (!existe && (!telefono || !identidad || !clave)) {
-        salida << "Una conexión nueva necesita --telefono, --identidad y --clave.\n";
+        errores << "Una conexión nueva necesita --telefono, --identidad y --clave.\n";
         return USO;
     }
     // The library never changes the name server of an existing record (the
     // network's server sets it when the provider needs another): say so
     // instead of reporting a change that does not happen.
     if (existe && dns) {
-        salida << "El servidor de nombres de una conexión existente no se puede cambiar (lo "
-                  "fija el proveedor al conectar); bórrela y defínala de nuevo con --dns.\n";
+        errores << "El servidor de nombres de una conexión existente no se puede cambiar (lo "
+                   "fija el proveedor al conectar); bórrela y defínala de nuevo con --dns.\n";
         return USO;
     }
     uint32_t direccion = 0;
     if (dns && !platform::encoding::parseIpv4(*dns, &direccion)) {
-        salida << "Dirección de DNS no válida: " << toUtf8(*dns) << '\n';
+        errores << "Dirección de DNS no válida: " << legible(*dns) << '\n';
         return USO;
     }
     auto texto = [](const std::optional<std::string>& t) { return t ? t->c_str() : nullptr; };
     if (b.definirConexion(nombre.c_str(), texto(telefono), texto(identidad), texto(clave),
                           direccion) != 1) {
-        salida << "No se ha podido definir la conexión " << toUtf8(nombre) << ".\n";
+        errores << "No se ha podido definir la conexión " << legible(nombre) << ".\n";
         return FALLO_REGISTRO;
     }
-    salida << (existe ? "Conexión cambiada: " : "Conexión definida: ") << toUtf8(nombre) << '\n';
+    salida << (existe ? "Conexión cambiada: " : "Conexión definida: ") << legible(nombre) << '\n';
     return HECHO;
 }
 
-int borrar(const Biblioteca& b, const std::string& nombre, std::ostream& salida) {
+int borrar(const Biblioteca& b, const std::string& nombre, std::ostream& salida,
+           std::ostream& errores) {
     if (b.borrarConexion(nombre.c_str()) != 1) {
-        salida << "No se ha podido borrar la conexión " << toUtf8(nombre) << ".\n";
+        errores << "No se ha podido borrar la conexión " << legible(nombre) << ".\n";
         return FALLO_REGISTRO;
     }
-    salida << "Conexión borrada: " << toUtf8(nombre) << '\n';
+    salida << "Conexión borrada: " << legible(nombre) << '\n';
     return HECHO;
 }
 
 // ---- the session log
 
-void abrirDiario(const Biblioteca& b, uint32_t limite, std::ostream& salida) {
+void abrirDiario(const Biblioteca& b, uint32_t limite, std::ostream& errores) {
     int32_t r = b.vbAbrirDiarioSesiones(limite);
     if (r != 0)
-        salida << "No se ha podido abrir el diario de sesiones (" << r
-               << "); la conexión no se anotará.\n";
+        errores << "No se ha podido abrir el diario de sesiones (" << r
+                << "); la conexión no se anotará.\n";
 }
 
 // ---- a connection, followed as the user interface follows it
@@ -352,8 +433,10 @@ constexpr int SONDEO_REAL_MS = 20;
 
 class Sesion : public sesion::Observador {
 public:
-    Sesion(const Biblioteca& b, const Orden& o, std::string nombre, std::ostream& salida)
-        : b_(b), salida_(salida), nombre_(std::move(nombre)), si_(o.si), conexion_(b, *this) {
+    Sesion(const Biblioteca& b, const Orden& o, std::string nombre, std::ostream& salida,
+           std::ostream& errores)
+        : b_(b), salida_(salida), errores_(errores), nombre_(std::move(nombre)), si_(o.si),
+          conexion_(b, *this) {
         if (auto s = o.opciones.find("--esperar-segundos"); s != o.opciones.end())
             conexion_.fijarSegundos(static_cast<uint32_t>(std::stoul(s->second)));
         if (auto s = o.opciones.find("--mantener"); s != o.opciones.end())
@@ -368,6 +451,7 @@ public:
 private:
     const Biblioteca& b_;
     std::ostream& salida_;
+    std::ostream& errores_;
     std::string nombre_;
     bool si_;
     sesion::Conexion conexion_;
@@ -389,14 +473,14 @@ private:
     }
     void error(const sesion::Mensaje& m) override {
         mensajeMostrado_ = true;
-        salida_ << enUnaLinea(m) << std::endl;
+        errores_ << enUnaLinea(m) << std::endl;
     }
     bool pregunta(const sesion::Mensaje& m) override {
         mensajeMostrado_ = true;
         salida_ << enUnaLinea(m) << " (respuesta: " << (si_ ? "sí" : "no") << ")" << std::endl;
         return si_;
     }
-    void informe(const std::string& texto) override { salida_ << toUtf8(texto) << std::endl; }
+    void informe(const std::string& texto) override { salida_ << legible(texto) << std::endl; }
 
     bool esperar(int ms);
     int resultado(bool conectadoAlPedir) const;
@@ -442,8 +526,8 @@ int Sesion::resultado(bool conectadoAlPedir) const {
 int Sesion::ejecutar() {
     auto d = sesion::leerConexion(b_, nombre_);
     if (d)
-        salida_ << "Marcando " << toUtf8(nombre_) << " (" << toUtf8(numeroVisible(d->telefono))
-                << ", usuario " << toUtf8(d->identidad) << ")" << std::endl;
+        salida_ << "Marcando " << legible(nombre_) << " (" << legible(numeroVisible(d->telefono))
+                << ", usuario " << legible(d->identidad) << ")" << std::endl;
     if (!conexion_.conectar(nombre_)) {
         if (conexion_.motivo() == sesion::Motivo::RENUNCIA)
             salida_ << "No se marca." << std::endl;
@@ -472,7 +556,7 @@ int Sesion::ejecutar() {
     uint32_t limite = platform::clock::tickCount() + LIMITE_DESCONEXION_MS;
     while (!conexion_.pasoDesconexion()) {
         if (static_cast<int32_t>(platform::clock::tickCount() - limite) >= 0) {
-            salida_ << "No se ha podido liberar la línea." << std::endl;
+            errores_ << "No se ha podido liberar la línea." << std::endl;
             return SIN_DESCONEXION;
         }
         ::usleep(SONDEO_REAL_MS * 1000);
@@ -486,13 +570,20 @@ std::filesystem::path ficheroPid() {
     return platform::machine::runDir() / FICHERO_PID;
 }
 
-int conectar(const Biblioteca& b, const Orden& o, const std::string& nombre, std::ostream& salida) {
+int conectar(const Biblioteca& b, const Orden& o, const std::string& nombre, std::ostream& salida,
+             std::ostream& errores) {
+    // Nothing is dialled, and nothing logged, for a connection that is not
+    // there.
+    if (b.conexionExistente(nombre.c_str()) != 1) {
+        errores << "No existe la conexión " << legible(nombre) << ".\n";
+        return SIN_CONEXION;
+    }
     bool ocupada = false;
     auto instancia = platform::process::SingleInstance::acquire(INSTANCIA, &ocupada);
     if (!instancia) {
-        salida << (ocupada ? "Ya hay una conexión de mirasol-marcar en curso."
-                           : "No se puede comprobar si hay otra conexión en curso.")
-               << '\n';
+        errores << (ocupada ? "Ya hay una conexión de mirasol-marcar en curso."
+                            : "No se puede comprobar si hay otra conexión en curso.")
+                << '\n';
         return SIN_CONEXION;
     }
     std::ofstream(ficheroPid()) << ::getpid() << '\n';
@@ -513,11 +604,11 @@ int conectar(const Biblioteca& b, const Orden& o, const std::string& nombre, std
     }
     int resultado = SIN_BIBLIOTECA;
     if (motivo) {
-        salida << motivo << " (código de inicio " << inicio << ")\n";
+        errores << motivo << " (código de inicio " << inicio << ")\n";
     } else {
         if (!o.opciones.count("--sin-diario"))
-            abrirDiario(b, Preferencias::leer().limiteDiario, salida);
-        Sesion s(b, o, fromUtf8(nombre), salida);
+            abrirDiario(b, Preferencias::leer().limiteDiario, errores);
+        Sesion s(b, o, nombre, salida, errores);
         resultado = s.ejecutar();
         b.vbCerrarDiarioSesiones();
     }
@@ -526,16 +617,16 @@ int conectar(const Biblioteca& b, const Orden& o, const std::string& nombre, std
     return resultado;
 }
 
-int desconectarOtro(std::ostream& salida) {
+int desconectarOtro(std::ostream& salida, std::ostream& errores) {
     bool ocupada = false;
     if (platform::process::SingleInstance::acquire(INSTANCIA, &ocupada) || !ocupada) {
-        salida << "No hay ninguna conexión de mirasol-marcar en curso.\n";
+        errores << "No hay ninguna conexión de mirasol-marcar en curso.\n";
         return SIN_DESCONEXION;
     }
     uint32_t pid = 0;
     std::ifstream(ficheroPid()) >> pid;
     if (pid == 0 || !platform::process::requestQuit(pid)) {
-        salida << "No se puede avisar a la conexión en curso.\n";
+        errores << "No se puede avisar a la conexión en curso.\n";
         return SIN_DESCONEXION;
     }
     salida << "Desconectando la conexión en curso (proceso " << pid << ")\n";
@@ -546,12 +637,12 @@ int desconectarOtro(std::ostream& salida) {
             return HECHO;
         ::usleep(10000);
     }
-    salida << "La conexión en curso no termina.\n";
+    errores << "La conexión en curso no termina.\n";
     return SIN_DESCONEXION;
 }
 
 // resumen, tarifa and presupuesto (resumen.h).
-int cuentas(const Biblioteca& b, const Orden& o, std::ostream& salida) {
+int cuentas(const Biblioteca& b, const Orden& o, std::ostream& salida, std::ostream& errores) {
     auto opcion = [&](const char* n) -> std::optional<std::string> {
         auto it = o.opciones.find(n);
         return it == o.opciones.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -560,15 +651,16 @@ int cuentas(const Biblioteca& b, const Orden& o, std::ostream& salida) {
         return resumen(
             b,
             {o.opciones.count("--csv") != 0, opcion("--desde"), opcion("--hasta"), opcion("--por")},
-            salida, std::cerr);
+            salida, errores);
     if (o.nombre == "tarifa")
         return tarifa(b,
                       {o.posicionales[0], o.opciones.count("--quitar") != 0,
                        opcion("--establecimiento"), opcion("--minuto"), opcion("--reducido"),
                        opcion("--franja"), opcion("--fin-de-semana"), opcion("--moneda")},
-                      salida);
-    return presupuesto(
-        b, {o.opciones.count("--quitar") != 0, opcion("--minutos"), opcion("--coste")}, salida);
+                      salida, errores);
+    return presupuesto(b,
+                       {o.opciones.count("--quitar") != 0, opcion("--minutos"), opcion("--coste")},
+                       salida, errores);
 }
 
 void instalarSenales() {
@@ -582,65 +674,43 @@ void instalarSenales() {
 
 } // namespace
 
-int ejecutar(int argc, char** argv, std::ostream& salida) {
-    std::string error;
-    auto o = analizar(argc, argv, &error);
-    if (!o) {
-        salida << "mirasol-marcar: " << error << " (--help muestra el uso)\n";
-        return USO;
-    }
-    if (o->opciones.count("--help")) {
-        salida << AYUDA;
-        return HECHO;
-    }
-    static const std::map<std::string, size_t> OPERANDOS = {
-        {"listar", 0},      {"mostrar", 1}, {"definir", 1}, {"borrar", 1}, {"conectar", 1},
-        {"desconectar", 0}, {"diario", 0},  {"resumen", 0}, {"tarifa", 1}, {"presupuesto", 0}};
-    auto orden = OPERANDOS.find(o->nombre);
-    if (orden == OPERANDOS.end() || o->posicionales.size() != orden->second) {
-        salida << "mirasol-marcar: "
-               << (o->nombre.empty() ? "falta la orden"
-                                     : "orden o argumentos no válidos: " + o->nombre)
-               << " (--help muestra el uso)\n";
-        return USO;
-    }
-    for (const char* numerica : {"--esperar-segundos", "--mantener"}) {
-        auto it = o->opciones.find(numerica);
-        if (it != o->opciones.end() &&
-            (it->second.empty() || it->second.size() > 9 ||
-             it->second.find_first_not_of("0123456789") != std::string::npos)) {
-            salida << "mirasol-marcar: " << numerica << " necesita un número de segundos\n";
-            return USO;
-        }
-    }
-    if (o->nombre == "desconectar")
-        return desconectarOtro(salida);
+int ejecutar(int argc, char** argv, std::ostream& salida, std::ostream& errores) {
+    ordenes::Linea linea("mirasol-marcar", DESCRIPCION);
+    definirOrdenes(linea);
+    if (auto fin = linea.analizar(argc, argv, salida, errores))
+        return *fin;
+    if (linea.maquina())
+        platform::machine::setRoot(*linea.maquina());
+    Orden o = leerOrden(linea.app());
+    if (o.nombre == "desconectar")
+        return desconectarOtro(salida, errores);
 
     Biblioteca b;
-    auto bib = o->opciones.find("--biblioteca");
-    if (!cargarBiblioteca(bib == o->opciones.end() ? "" : bib->second, &b, &error)) {
-        salida << error << '\n';
+    std::string error;
+    auto bib = o.opciones.find("--biblioteca");
+    if (!cargarBiblioteca(bib == o.opciones.end() ? "" : bib->second, &b, &error)) {
+        errores << error << '\n';
         return SIN_BIBLIOTECA;
     }
-    CajasConsola cajas(salida, o->si);
+    CajasConsola cajas(salida, errores, o.si);
     ui::Provider* anterior = ui::setProvider(&cajas);
-    std::string nombre = o->posicionales.empty() ? "" : fromUtf8(o->posicionales[0]);
+    std::string nombre = o.posicionales.empty() ? "" : fromUtf8(o.posicionales[0]);
     int resultado = HECHO;
-    if (o->nombre == "listar")
+    if (o.nombre == "listar")
         resultado = listar(b, salida);
-    else if (o->nombre == "mostrar")
-        resultado = mostrar(b, nombre, salida);
-    else if (o->nombre == "definir")
-        resultado = definir(b, *o, nombre, salida);
-    else if (o->nombre == "borrar")
-        resultado = borrar(b, nombre, salida);
-    else if (o->nombre == "diario")
-        resultado = diario(b, salida);
-    else if (o->nombre == "resumen" || o->nombre == "tarifa" || o->nombre == "presupuesto")
-        resultado = cuentas(b, *o, salida);
+    else if (o.nombre == "mostrar")
+        resultado = mostrar(b, nombre, salida, errores);
+    else if (o.nombre == "definir")
+        resultado = definir(b, o, nombre, salida, errores);
+    else if (o.nombre == "borrar")
+        resultado = borrar(b, nombre, salida, errores);
+    else if (o.nombre == "diario")
+        resultado = diario(b, salida, errores);
+    else if (o.nombre == "resumen" || o.nombre == "tarifa" || o.nombre == "presupuesto")
+        resultado = cuentas(b, o, salida, errores);
     else {
         instalarSenales();
-        resultado = conectar(b, *o, o->posicionales[0], salida);
+        resultado = conectar(b, o, nombre, salida, errores);
     }
     ui::setProvider(anterior);
     salida.flush();

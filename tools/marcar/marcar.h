@@ -11,8 +11,8 @@ namespace marcar {
 // Exit codes.
 enum Salida : int {
     HECHO = 0,            // the command, or the whole session, completed
-    USO = 1,              // the command line is wrong
-    SIN_CONEXION = 2,     // the connection could not be established
+    SIN_CONEXION = 1,     // the connection could not be established (or does not exist)
+    USO = 2,              // the command line is wrong, as for every host command
     SIN_PROVEEDOR = 3,    // the provider's page or application could not be started
     CONEXION_PERDIDA = 4, // the line was lost while connected
     SIN_BIBLIOTECA = 5,   // mirasol.dll cannot be used (missing, or the machine is not ready)
@@ -20,7 +20,8 @@ enum Salida : int {
     FALLO_REGISTRO = 7,   // a connection could not be defined, read or deleted
 };
 
-// Runs the command line (UTF-8 arguments); messages go to `salida` in UTF-8.
-int ejecutar(int argc, char** argv, std::ostream& salida);
+// Runs the command line (UTF-8 arguments): what it shows goes to `salida`,
+// its errors to `errores`, in UTF-8.
+int ejecutar(int argc, char** argv, std::ostream& salida, std::ostream& errores);
 
 } // namespace marcar

@@ -14,22 +14,27 @@ namespace marcar {
 namespace {
 
 using platform::encoding::fromUtf8;
-using platform::encoding::toUtf8;
 using sesion::Importe;
 
 // ---- the log's lines
 
-// The UTF-8 form of each Windows-1252 byte, worked out once.
+// The UTF-8 form of each Windows-1252 byte for the terminal (a control
+// character as \xHH), worked out once.
 const std::array<std::string, 256>& utf8DeByte() {
     static const std::array<std::string, 256> tabla = [] {
         std::array<std::string, 256> t;
         for (int c = 0; c < 256; ++c) {
             char byte = static_cast<char>(c);
-            t[c] = c < 0x80 ? std::string(1, byte) : toUtf8(std::string_view(&byte, 1));
+            t[c] = platform::encoding::toPrintableUtf8(std::string_view(&byte, 1));
         }
         return t;
     }();
     return tabla;
+}
+
+// A text of the machine for the terminal.
+std::string legible(const std::string& texto) {
+    return platform::encoding::toPrintableUtf8(texto);
 }
 
 // ---- the table
@@ -51,7 +56,7 @@ std::string duracion(uint64_t segundos) {
 
 std::string conMoneda(Importe importe, int decimales, const std::string& moneda) {
     std::string t = sesion::textoImporte(importe, decimales, ',');
-    return moneda.empty() ? t : t + " " + toUtf8(moneda);
+    return moneda.empty() ? t : t + " " + legible(moneda);
 }
 
 // Rows of cells printed in aligned columns: the first two to the left, the
@@ -106,7 +111,7 @@ std::optional<Importe> importeOpcion(const std::optional<std::string>& t, const 
 
 } // namespace
 
-int diario(const sesion::Biblioteca& b, std::ostream& salida) {
+int diario(const sesion::Biblioteca& b, std::ostream& salida, std::ostream& errores) {
     sesion::LectorDiario lector;
     auto apertura = lector.abrir(sesion::rutaDiario(b));
     if (apertura == sesion::LectorDiario::Apertura::NO_EXISTE ||
@@ -115,11 +120,11 @@ int diario(const sesion::Biblioteca& b, std::ostream& salida) {
         return HECHO;
     }
     if (apertura != sesion::LectorDiario::Apertura::ABIERTO) {
-        salida << "No se puede leer el diario de sesiones"
-               << (apertura == sesion::LectorDiario::Apertura::CABECERA
-                       ? " (su cabecera no es válida)."
-                       : ".")
-               << '\n';
+        errores << "No se puede leer el diario de sesiones"
+                << (apertura == sesion::LectorDiario::Apertura::CABECERA
+                        ? " (su cabecera no es válida)."
+                        : ".")
+                << '\n';
         return FALLO_REGISTRO;
     }
     const auto& utf8 = utf8DeByte();
@@ -135,7 +140,7 @@ int diario(const sesion::Biblioteca& b, std::ostream& salida) {
             if (c == 0) {
                 if (++campo < 4)
                     texto += "  ";
-            } else if (c < 0x80) {
+            } else if (c >= 0x20 && c < 0x7F) {
                 texto += static_cast<char>(c);
             } else {
                 texto += utf8[c];
@@ -149,7 +154,7 @@ int diario(const sesion::Biblioteca& b, std::ostream& salida) {
     }
     salida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
     if (lector.fallo()) {
-        salida << "No se puede leer el diario de sesiones.\n";
+        errores << "No se puede leer el diario de sesiones.\n";
         return FALLO_REGISTRO;
     }
     return HECHO;
@@ -158,12 +163,12 @@ int diario(const sesion::Biblioteca& b, std::ostream& salida) {
 int resumen(const sesion::Biblioteca& b, const OpcionesResumen& o, std::ostream& salida,
             std::ostream& errores) {
     bool bien = true;
-    auto desde = fechaOpcion(o.desde, "--desde", salida, &bien);
-    auto hasta = fechaOpcion(o.hasta, "--hasta", salida, &bien);
+    auto desde = fechaOpcion(o.desde, "--desde", errores, &bien);
+    auto hasta = fechaOpcion(o.hasta, "--hasta", errores, &bien);
     if (!bien)
         return USO;
     if (desde && hasta && *desde > *hasta) {
-        salida << "mirasol-marcar: --desde es posterior a --hasta\n";
+        errores << "mirasol-marcar: --desde es posterior a --hasta\n";
         return USO;
     }
     sesion::Periodo periodo = sesion::Periodo::MES;
@@ -172,14 +177,14 @@ int resumen(const sesion::Biblioteca& b, const OpcionesResumen& o, std::ostream&
     else if (o.por && (*o.por == "año" || *o.por == "anio"))
         periodo = sesion::Periodo::ANIO;
     else if (o.por && *o.por != "mes") {
-        salida << "mirasol-marcar: --por necesita dia, mes o año: " << *o.por << '\n';
+        errores << "mirasol-marcar: --por necesita dia, mes o año: " << *o.por << '\n';
         return USO;
     }
 
     sesion::Cuentas cuentas;
     std::string error;
     if (!sesion::sumarDiario(sesion::rutaDiario(b), cuentas, &error)) {
-        salida << toUtf8(error) << '\n';
+        errores << legible(error) << '\n';
         return FALLO_REGISTRO;
     }
     auto filas = cuentas.filas(periodo, desde, hasta);
@@ -204,7 +209,7 @@ int resumen(const sesion::Biblioteca& b, const OpcionesResumen& o, std::ostream&
         for (const auto& f : filas) {
             std::string moneda = cuentas.moneda(f.conexion);
             const auto& t = f.totales;
-            tabla.push_back({toUtf8(f.conexion), f.textoPeriodo(), std::to_string(t.llamadas),
+            tabla.push_back({legible(f.conexion), f.textoPeriodo(), std::to_string(t.llamadas),
                              std::to_string(t.sinFin), duracion(t.segundos), duracion(t.masLarga),
                              t.coste ? conMoneda(*t.coste, 2, moneda) : ""});
             total.sumar(t);
@@ -225,12 +230,13 @@ int resumen(const sesion::Biblioteca& b, const OpcionesResumen& o, std::ostream&
     return HECHO;
 }
 
-int tarifa(const sesion::Biblioteca& b, const OpcionesTarifa& o, std::ostream& salida) {
+int tarifa(const sesion::Biblioteca& b, const OpcionesTarifa& o, std::ostream& salida,
+           std::ostream& errores) {
     std::string nombre = fromUtf8(o.conexion);
     bool cambios =
         o.establecimiento || o.minuto || o.reducido || o.franja || o.finDeSemana || o.moneda;
     if (o.quitar && cambios) {
-        salida << "mirasol-marcar: --quitar no va con otras opciones de la tarifa\n";
+        errores << "mirasol-marcar: --quitar no va con otras opciones de la tarifa\n";
         return USO;
     }
     if (o.quitar) {
@@ -242,25 +248,26 @@ int tarifa(const sesion::Biblioteca& b, const OpcionesTarifa& o, std::ostream& s
     auto actual = sesion::Tarifa::leer(nombre);
     if (cambios) {
         bool bien = true;
-        auto establecimiento = importeOpcion(o.establecimiento, "--establecimiento", salida, &bien);
-        auto minuto = importeOpcion(o.minuto, "--minuto", salida, &bien);
-        auto reducido = importeOpcion(o.reducido, "--reducido", salida, &bien);
+        auto establecimiento =
+            importeOpcion(o.establecimiento, "--establecimiento", errores, &bien);
+        auto minuto = importeOpcion(o.minuto, "--minuto", errores, &bien);
+        auto reducido = importeOpcion(o.reducido, "--reducido", errores, &bien);
         int inicio = 0, fin = 0;
         bool sinFranja = o.franja && *o.franja == "no";
         if (o.franja && !sinFranja && !sesion::leerFranja(*o.franja, &inicio, &fin)) {
-            salida << "mirasol-marcar: --franja necesita HH:MM-HH:MM o no: " << *o.franja << '\n';
+            errores << "mirasol-marcar: --franja necesita HH:MM-HH:MM o no: " << *o.franja << '\n';
             bien = false;
         }
         if (o.finDeSemana && *o.finDeSemana != "si" && *o.finDeSemana != "sí" &&
             *o.finDeSemana != "no") {
-            salida << "mirasol-marcar: --fin-de-semana necesita sí o no: " << *o.finDeSemana
-                   << '\n';
+            errores << "mirasol-marcar: --fin-de-semana necesita sí o no: " << *o.finDeSemana
+                    << '\n';
             bien = false;
         }
         if (!bien)
             return USO;
         if (b.conexionExistente(nombre.c_str()) != 1) {
-            salida << "No existe la conexión " << o.conexion << ".\n";
+            errores << "No existe la conexión " << o.conexion << ".\n";
             return FALLO_REGISTRO;
         }
         sesion::Tarifa t = actual.value_or(sesion::Tarifa{});
@@ -279,7 +286,7 @@ int tarifa(const sesion::Biblioteca& b, const OpcionesTarifa& o, std::ostream& s
         if (o.moneda)
             t.moneda = fromUtf8(*o.moneda);
         if (!t.guardar(nombre)) {
-            salida << "No se ha podido guardar la tarifa de " << o.conexion << ".\n";
+            errores << "No se ha podido guardar la tarifa de " << o.conexion << ".\n";
             return FALLO_REGISTRO;
         }
         actual = t;
@@ -308,9 +315,10 @@ int tarifa(const sesion::Biblioteca& b, const OpcionesTarifa& o, std::ostream& s
     return HECHO;
 }
 
-int presupuesto(const sesion::Biblioteca& b, const OpcionesPresupuesto& o, std::ostream& salida) {
+int presupuesto(const sesion::Biblioteca& b, const OpcionesPresupuesto& o, std::ostream& salida,
+                std::ostream& errores) {
     if ((o.quitar && (o.minutos || o.coste)) || (o.minutos && o.coste)) {
-        salida << "mirasol-marcar: el presupuesto es --minutos, --coste o --quitar, uno solo\n";
+        errores << "mirasol-marcar: el presupuesto es --minutos, --coste o --quitar, uno solo\n";
         return USO;
     }
     if (o.quitar) {
@@ -324,17 +332,17 @@ int presupuesto(const sesion::Biblioteca& b, const OpcionesPresupuesto& o, std::
         if (o.minutos) {
             if (o.minutos->empty() || o.minutos->size() > 9 ||
                 o.minutos->find_first_not_of("0123456789") != std::string::npos) {
-                salida << "mirasol-marcar: --minutos necesita un número de minutos: " << *o.minutos
-                       << '\n';
+                errores << "mirasol-marcar: --minutos necesita un número de minutos: " << *o.minutos
+                        << '\n';
                 return USO;
             }
             p.minutos = static_cast<uint32_t>(std::stoul(*o.minutos));
         }
-        p.coste = importeOpcion(o.coste, "--coste", salida, &bien);
+        p.coste = importeOpcion(o.coste, "--coste", errores, &bien);
         if (!bien)
             return USO;
         if (!p.guardar()) {
-            salida << "No se ha podido guardar el presupuesto mensual.\n";
+            errores << "No se ha podido guardar el presupuesto mensual.\n";
             return FALLO_REGISTRO;
         }
     }
@@ -354,7 +362,7 @@ int presupuesto(const sesion::Biblioteca& b, const OpcionesPresupuesto& o, std::
     else
         salida << "Presupuesto mensual: " << conMoneda(*p.coste, 2, moneda) << '\n';
     if (!leido) {
-        salida << toUtf8(error) << '\n';
+        errores << legible(error) << '\n';
         return FALLO_REGISTRO;
     }
     if (p.minutos)

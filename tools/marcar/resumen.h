@@ -13,14 +13,15 @@
 
 namespace marcar {
 
-int diario(const sesion::Biblioteca& b, std::ostream& salida);
+// What each shows goes to `salida`, its errors to `errores`.
+int diario(const sesion::Biblioteca& b, std::ostream& salida, std::ostream& errores);
 
 struct OpcionesResumen {
     bool csv = false;
     std::optional<std::string> desde, hasta; // AAAA-MM-DD
     std::optional<std::string> por;          // dia, mes (the default), año
 };
-// `errores` receives the count of skipped lines when the rows are CSV.
+// `errores` also receives the count of skipped lines when the rows are CSV.
 int resumen(const sesion::Biblioteca& b, const OpcionesResumen& o, std::ostream& salida,
             std::ostream& errores);
 
@@ -31,13 +32,15 @@ struct OpcionesTarifa {
 };
 // Without options it shows the tariff; with them it sets the values given
 // (a new tariff starts from nothing); --quitar removes it.
-int tarifa(const sesion::Biblioteca& b, const OpcionesTarifa& o, std::ostream& salida);
+int tarifa(const sesion::Biblioteca& b, const OpcionesTarifa& o, std::ostream& salida,
+           std::ostream& errores);
 
 struct OpcionesPresupuesto {
     bool quitar = false;
     std::optional<std::string> minutos, coste;
 };
 // Without options it shows the budget and this month's use.
-int presupuesto(const sesion::Biblioteca& b, const OpcionesPresupuesto& o, std::ostream& salida);
+int presupuesto(const sesion::Biblioteca& b, const OpcionesPresupuesto& o, std::ostream& salida,
+                std::ostream& errores);
 
 } // namespace marcar

@@ -1,6 +1,7 @@
 // The machine's modems, ports and the identification inquiry (see modems.h).
 #include "modems.h"
 
+#include "platform/cp1252.h"
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -16,6 +17,7 @@
 
 namespace reg = platform::registry;
 namespace fs = std::filesystem;
+using namespace platform::encoding::literals;
 
 namespace modems {
 namespace {
@@ -141,8 +143,7 @@ bool guardarModems(std::vector<Modem>& lista) {
 }
 
 std::string nombreNuevo(const std::vector<Modem>& lista) {
-    const std::string base = "M\xF3"
-                             "dem est\xE1ndar"; // Windows-1252
+    const std::string base = "Módem estándar"_cp1252;
     for (int n = 1;; ++n) {
         std::string nombre = n == 1 ? base : base + " " + std::to_string(n);
         bool usado = std::any_of(lista.begin(), lista.end(), [&](const Modem& m) {

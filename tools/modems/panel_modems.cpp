@@ -1,6 +1,7 @@
 #include "panel_modems.h"
 
 #include "platform/encoding.h"
+#include "qtadapter/text.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -17,14 +18,6 @@ namespace fs = std::filesystem;
 using platform::modem::QueryError;
 
 namespace {
-
-QString texto(const std::string& cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
-}
-
-std::string bytes(const QString& s) {
-    return platform::encoding::fromUtf8(s.toStdString());
-}
 
 QString rutaAnfitrion(const fs::path& p) {
     return QString::fromStdString(p.string());
@@ -44,6 +37,7 @@ PanelModems::PanelModems(fs::path dispositivos) : dispositivos_(std::move(dispos
 
     auto* capa = new QVBoxLayout(this);
     hojas_ = conNombre(new QTabWidget, "tabModems");
+    hojas_->setAccessibleName(QStringLiteral("Fichas de las propiedades de los módems"));
     capa->addWidget(hojas_);
 
     // ---- General
@@ -82,7 +76,7 @@ PanelModems::PanelModems(fs::path dispositivos) : dispositivos_(std::move(dispos
     fila(QStringLiteral("M&odelo:"), txtModelo_);
     cmbPuerto_ = conNombre(new QComboBox, "cmbPuerto");
     for (const auto& p : modems::puertos())
-        cmbPuerto_->addItem(texto(p));
+        cmbPuerto_->addItem(qtadapter::fromMachine(p));
     fila(QStringLiteral("&Puerto:"), cmbPuerto_);
     cmbVelocidad_ = conNombre(new QComboBox, "cmbVelocidad");
     for (uint32_t v : modems::velocidades())
@@ -128,9 +122,12 @@ PanelModems::PanelModems(fs::path dispositivos) : dispositivos_(std::move(dispos
     lblDiagnostico_->setWordWrap(true);
     capaDiagnostico->addWidget(lblDiagnostico_);
     lstRespuestas_ = conNombre(new QTreeWidget, "lstRespuestas");
+    lstRespuestas_->setAccessibleName(QStringLiteral("Respuestas del módem"));
     lstRespuestas_->setRootIsDecorated(false);
     lstRespuestas_->setHeaderLabels({QStringLiteral("Comando"), QStringLiteral("Respuesta")});
-    lstRespuestas_->setMinimumHeight(lstRespuestas_->fontMetrics().height() * 14);
+    // Room for several answers (more scroll), so that the panel, frame and
+    // all, fits a 640 x 480 screen.
+    lstRespuestas_->setMinimumHeight(lstRespuestas_->fontMetrics().height() * 9);
     capaDiagnostico->addWidget(lstRespuestas_, 1);
     hojas_->addTab(diagnostico, QStringLiteral("Diagnóstico"));
 
@@ -147,7 +144,7 @@ PanelModems::PanelModems(fs::path dispositivos) : dispositivos_(std::move(dispos
     for (auto* b : {cmdAgregar, cmdQuitar_, cmdInformacion_})
         b->setAutoDefault(false);
     for (const auto& m : lista_)
-        lstModems_->addItem(texto(m.nombre));
+        lstModems_->addItem(qtadapter::fromMachine(m.nombre));
     mostrar(lista_.empty() ? -1 : 0);
     rellenarPuertos();
     lstModems_->setFocus();
@@ -194,15 +191,15 @@ void PanelModems::mostrar(int indice) {
         QSignalBlocker bloqueo(lstModems_);
         lstModems_->setCurrentRow(indice);
     }
-    txtNombre_->setText(texto(m.nombre));
+    txtNombre_->setText(qtadapter::fromMachine(m.nombre));
     // The name is what the dial-up networking knows the modem by: it is
     // chosen when the modem is added and stays.
     txtNombre_->setEnabled(m.clave.empty());
-    txtFabricante_->setText(texto(m.fabricante));
-    txtModelo_->setText(texto(m.modelo));
-    int puerto = cmbPuerto_->findText(texto(m.puerto), Qt::MatchFixedString);
+    txtFabricante_->setText(qtadapter::fromMachine(m.fabricante));
+    txtModelo_->setText(qtadapter::fromMachine(m.modelo));
+    int puerto = cmbPuerto_->findText(qtadapter::fromMachine(m.puerto), Qt::MatchFixedString);
     if (puerto < 0 && !m.puerto.empty()) {
-        cmbPuerto_->addItem(texto(m.puerto));
+        cmbPuerto_->addItem(qtadapter::fromMachine(m.puerto));
         puerto = cmbPuerto_->count() - 1;
     }
     cmbPuerto_->setCurrentIndex(puerto);
@@ -212,7 +209,7 @@ void PanelModems::mostrar(int indice) {
         velocidad = cmbVelocidad_->count() - 1;
     }
     cmbVelocidad_->setCurrentIndex(velocidad);
-    txtInicializacion_->setText(texto(m.inicializacion));
+    txtInicializacion_->setText(qtadapter::fromMachine(m.inicializacion));
     chkRegistro_->setChecked(m.registro);
 }
 
@@ -220,16 +217,16 @@ void PanelModems::recoger() {
     if (actual_ < 0 || actual_ >= int(lista_.size()))
         return;
     modems::Modem& m = lista_[size_t(actual_)];
-    m.nombre = bytes(txtNombre_->text().trimmed());
-    m.fabricante = bytes(txtFabricante_->text());
-    m.modelo = bytes(txtModelo_->text());
-    m.puerto = bytes(cmbPuerto_->currentText());
+    m.nombre = qtadapter::toMachine(txtNombre_->text().trimmed());
+    m.fabricante = qtadapter::toMachine(txtFabricante_->text());
+    m.modelo = qtadapter::toMachine(txtModelo_->text());
+    m.puerto = qtadapter::toMachine(cmbPuerto_->currentText());
     m.velocidad = cmbVelocidad_->currentData().toUInt();
     // The modem driver puts "AT" in front itself.
     QString init = txtInicializacion_->text().trimmed();
     if (init.startsWith(QStringLiteral("AT"), Qt::CaseInsensitive))
         init = init.mid(2).trimmed();
-    m.inicializacion = bytes(init);
+    m.inicializacion = qtadapter::toMachine(init);
     m.registro = chkRegistro_->isChecked();
 }
 
@@ -247,7 +244,7 @@ void PanelModems::agregar() {
             break;
         }
     lista_.push_back(m);
-    lstModems_->addItem(texto(m.nombre));
+    lstModems_->addItem(qtadapter::fromMachine(m.nombre));
     mostrar(int(lista_.size()) - 1);
     txtNombre_->setFocus();
     txtNombre_->selectAll();
@@ -288,7 +285,8 @@ void PanelModems::rellenarPuertos() {
         const modems::Modem* m = modemEnPuerto(p);
         auto destino = dispositivoDe(p);
         auto* item = new QTreeWidgetItem(
-            lstPuertos_, {texto(p), m ? texto(m->nombre) : QStringLiteral("(ninguno)"),
+            lstPuertos_, {qtadapter::fromMachine(p),
+                          m ? qtadapter::fromMachine(m->nombre) : QStringLiteral("(ninguno)"),
                           destino ? rutaAnfitrion(*destino) : QStringLiteral("(sin conectar)")});
         if (item->text(0) == elegido ||
             (elegido.isEmpty() && lstPuertos_->topLevelItemCount() == 1))
@@ -308,7 +306,7 @@ void PanelModems::elegirPuerto() {
     cmdInformacion_->setEnabled(false);
     if (!item)
         return;
-    std::string puerto = bytes(item->text(0));
+    std::string puerto = qtadapter::toMachine(item->text(0));
     auto destino = dispositivoDe(puerto);
     auto dispositivos = modems::dispositivosSerie(dispositivos_);
     if (destino &&
@@ -330,7 +328,7 @@ void PanelModems::elegirDispositivo(int indice) {
     QString ruta = cmbDispositivo_->itemData(indice).toString();
     if (!item || ruta.isEmpty())
         return;
-    enlaces_[bytes(item->text(0))] = fs::path(ruta.toStdString());
+    enlaces_[qtadapter::toMachine(item->text(0))] = fs::path(ruta.toStdString());
     rellenarPuertos();
 }
 
@@ -339,7 +337,7 @@ void PanelModems::masInformacion() {
     auto* item = lstPuertos_->currentItem();
     if (!item)
         return;
-    std::string puerto = bytes(item->text(0));
+    std::string puerto = qtadapter::toMachine(item->text(0));
     const modems::Modem* m = modemEnPuerto(puerto);
     if (!m)
         return;
@@ -349,8 +347,9 @@ void PanelModems::masInformacion() {
     auto elegido = enlaces_.find(puerto);
     if (elegido != enlaces_.end()) {
         if (!modems::enlazarPuerto(puerto, elegido->second)) {
-            lblDiagnostico_->setText(QStringLiteral("No se ha podido conectar el puerto %1 a %2.")
-                                         .arg(texto(puerto), rutaAnfitrion(elegido->second)));
+            lblDiagnostico_->setText(
+                QStringLiteral("No se ha podido conectar el puerto %1 a %2.")
+                    .arg(qtadapter::fromMachine(puerto), rutaAnfitrion(elegido->second)));
             return;
         }
         enlaces_.erase(elegido);
@@ -365,7 +364,7 @@ void PanelModems::masInformacion() {
     QueryError error = modems::identificar(destino, m->velocidad, &respuestas);
     QApplication::restoreOverrideCursor();
 
-    QString p = texto(puerto);
+    QString p = qtadapter::fromMachine(puerto);
     switch (error) {
     case QueryError::PortNotFound:
         lblDiagnostico_->setText(
@@ -387,12 +386,13 @@ void PanelModems::masInformacion() {
     case QueryError::None:
         break;
     }
-    lblDiagnostico_->setText(
-        QStringLiteral("%1 en %2, a %3 bps.").arg(texto(m->nombre), p).arg(m->velocidad));
+    lblDiagnostico_->setText(QStringLiteral("%1 en %2, a %3 bps.")
+                                 .arg(qtadapter::fromMachine(m->nombre), p)
+                                 .arg(m->velocidad));
     for (const auto& r : respuestas) {
         QStringList lineas;
         for (const auto& l : r.lines)
-            lineas << texto(l);
+            lineas << qtadapter::fromMachine(l);
         if (r.answered && !r.ok)
             lineas << QStringLiteral("ERROR");
         if (!r.answered)
@@ -400,8 +400,9 @@ void PanelModems::masInformacion() {
         if (lineas.isEmpty())
             lineas << QString();
         for (int i = 0; i < lineas.size(); ++i)
-            new QTreeWidgetItem(lstRespuestas_,
-                                {i == 0 ? texto("AT" + r.command) : QString(), lineas[i]});
+            new QTreeWidgetItem(
+                lstRespuestas_,
+                {i == 0 ? qtadapter::fromMachine("AT" + r.command) : QString(), lineas[i]});
     }
     lstRespuestas_->resizeColumnToContents(0);
 }

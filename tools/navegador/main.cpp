@@ -18,6 +18,24 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace {
+
+// A page's text for the console: its lines, and every other control
+// character (a provider's page may hold ESC) written as \xHH.
+std::string paraConsola(const QString& texto) {
+    QString limpio;
+    for (QChar c : texto) {
+        char16_t u = c.unicode();
+        if ((u < 0x20 && u != '\n') || (u >= 0x7F && u < 0xA0))
+            limpio += QString::asprintf("\\x%02X", static_cast<unsigned>(u));
+        else
+            limpio += c;
+    }
+    return limpio.toStdString();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     bool pantalla = platform::window::windowSystem();
     if (!pantalla) {
@@ -45,8 +63,8 @@ int main(int argc, char** argv) {
         QTextDocument documento;
         documento.setHtml(navegador::contenido(direccion));
         std::printf("Navegador de demostración: %s\n%s\n",
-                    platform::encoding::toUtf8(direccion).c_str(),
-                    documento.toPlainText().trimmed().toStdString().c_str());
+                    platform::encoding::toPrintableUtf8(direccion).c_str(),
+                    paraConsola(documento.toPlainText().trimmed()).c_str());
         return 0;
     }
     QTextBrowser ventana;

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> direccion = navsis::direccionAnfitrion(pagina);
     if (!direccion) {
         std::fprintf(stderr, "navsis: no hay página que abrir (%s)\n",
-                     platform::encoding::toUtf8(pagina).c_str());
+                     platform::encoding::toPrintableUtf8(pagina).c_str());
         return 1;
     }
     if (!navsis::prepararSeguimiento()) {

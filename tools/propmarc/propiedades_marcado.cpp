@@ -1,6 +1,7 @@
 #include "propiedades_marcado.h"
 
 #include "platform/encoding.h"
+#include "qtadapter/text.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,14 +14,6 @@
 using platform::telephony::Location;
 
 namespace {
-
-QString texto(const std::string& cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
-}
-
-std::string bytes(const QString& s) {
-    return platform::encoding::fromUtf8(s.toStdString());
-}
 
 QLineEdit* campo(const char* nombre) {
     auto* e = new QLineEdit;
@@ -60,7 +53,8 @@ PropiedadesMarcado::PropiedadesMarcado() {
     cmbPais_ = new QComboBox;
     cmbPais_->setObjectName("cmbPais");
     for (const auto& p : platform::telephony::countries())
-        cmbPais_->addItem(QStringLiteral("%1 (%2)").arg(texto(p.name)).arg(p.code), p.code);
+        cmbPais_->addItem(QStringLiteral("%1 (%2)").arg(qtadapter::fromMachine(p.name)).arg(p.code),
+                          p.code);
     formulario->addRow(QStringLiteral("País:"), cmbPais_);
     txtPrefijo_ = campo("txtPrefijo");
     formulario->addRow(QStringLiteral("Prefijo:"), txtPrefijo_);
@@ -72,6 +66,9 @@ PropiedadesMarcado::PropiedadesMarcado() {
     chkLlamadaEspera_ = new QCheckBox(QStringLiteral("Desactivar la llamada en espera marcando:"));
     chkLlamadaEspera_->setObjectName("chkLlamadaEspera");
     txtLlamadaEspera_ = campo("txtLlamadaEspera");
+    // Its label is the check box, which is no buddy.
+    txtLlamadaEspera_->setAccessibleName(
+        QStringLiteral("Código para desactivar la llamada en espera"));
     formulario->addRow(chkLlamadaEspera_, txtLlamadaEspera_);
     optTonos_ = new QRadioButton(QStringLiteral("&Tonos"));
     optTonos_->setObjectName("optTonos");
@@ -86,10 +83,12 @@ PropiedadesMarcado::PropiedadesMarcado() {
     auto* botones = new QDialogButtonBox;
     auto* aceptar = botones->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
     aceptar->setObjectName("cmdAceptar");
-    aceptar->setDefault(true);
     botones->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole)
         ->setObjectName("cmdCancelar");
     capa->addWidget(botones);
+    // Once the button is the dialog's: before, the dialog would not know it
+    // and would make the first button of the dialog its default.
+    aceptar->setDefault(true);
 
     connect(txtLlamadaEspera_, &QLineEdit::textEdited, this,
             [this] { chkLlamadaEspera_->setChecked(true); });
@@ -104,7 +103,7 @@ PropiedadesMarcado::PropiedadesMarcado() {
     connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     for (const auto& l : ubicaciones_)
-        cmbUbicacion_->addItem(texto(l.name));
+        cmbUbicacion_->addItem(qtadapter::fromMachine(l.name));
     if (ubicaciones_.empty()) {
         nueva();
     } else {
@@ -134,13 +133,13 @@ void PropiedadesMarcado::mostrar(int indice) {
     const Location& l = ubicaciones_[size_t(indice)];
     QSignalBlocker bloqueo(cmbUbicacion_);
     cmbUbicacion_->setCurrentIndex(indice);
-    txtNombre_->setText(texto(l.name));
+    txtNombre_->setText(qtadapter::fromMachine(l.name));
     elegirPais(l.country);
-    txtPrefijo_->setText(texto(l.areaCode));
-    txtPrefijoLinea_->setText(texto(l.linePrefix));
-    txtPrefijoInternacional_->setText(texto(l.internationalPrefix));
+    txtPrefijo_->setText(qtadapter::fromMachine(l.areaCode));
+    txtPrefijoLinea_->setText(qtadapter::fromMachine(l.linePrefix));
+    txtPrefijoInternacional_->setText(qtadapter::fromMachine(l.internationalPrefix));
     chkLlamadaEspera_->setChecked(!l.callWaiting.empty());
-    txtLlamadaEspera_->setText(texto(l.callWaiting));
+    txtLlamadaEspera_->setText(qtadapter::fromMachine(l.callWaiting));
     (l.pulse ? optPulsos_ : optTonos_)->setChecked(true);
     cmdEliminar_->setEnabled(ubicaciones_.size() > 1);
 }
@@ -149,23 +148,24 @@ void PropiedadesMarcado::recoger() {
     if (actual_ < 0 || actual_ >= int(ubicaciones_.size()))
         return;
     Location& l = ubicaciones_[size_t(actual_)];
-    l.name = bytes(txtNombre_->text());
+    l.name = qtadapter::toMachine(txtNombre_->text());
     l.country = cmbPais_->currentData().toUInt();
-    l.areaCode = bytes(txtPrefijo_->text());
-    l.linePrefix = bytes(txtPrefijoLinea_->text());
-    l.internationalPrefix = bytes(txtPrefijoInternacional_->text());
-    l.callWaiting = chkLlamadaEspera_->isChecked() ? bytes(txtLlamadaEspera_->text()) : "";
+    l.areaCode = qtadapter::toMachine(txtPrefijo_->text());
+    l.linePrefix = qtadapter::toMachine(txtPrefijoLinea_->text());
+    l.internationalPrefix = qtadapter::toMachine(txtPrefijoInternacional_->text());
+    l.callWaiting =
+        chkLlamadaEspera_->isChecked() ? qtadapter::toMachine(txtLlamadaEspera_->text()) : "";
     l.pulse = optPulsos_->isChecked();
 }
 
 void PropiedadesMarcado::nueva() {
     recoger();
     Location l;
-    l.name = bytes(QStringLiteral("Nueva ubicación"));
+    l.name = qtadapter::toMachine(QStringLiteral("Nueva ubicación"));
     if (actual_ >= 0)
         l.country = ubicaciones_[size_t(actual_)].country;
     ubicaciones_.push_back(l);
-    cmbUbicacion_->addItem(texto(l.name));
+    cmbUbicacion_->addItem(qtadapter::fromMachine(l.name));
     mostrar(int(ubicaciones_.size()) - 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "paises_mundo.h"
 #include "platform/encoding.h"
+#include "qtadapter/text.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -13,14 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString texto(const std::string& cp1252) {
-    return QString::fromStdString(platform::encoding::toUtf8(cp1252));
-}
-
-std::string bytes(const QString& s) {
-    return platform::encoding::fromUtf8(s.toStdString());
-}
 
 // Item data of the country list: the calling code and the country's name.
 constexpr int ROL_CODIGO = Qt::UserRole;
@@ -99,10 +92,10 @@ DialogoRegional::DialogoRegional() {
     // (same code and name) is not listed twice.
     auto instalados = regional::paisesInstalados();
     for (const auto& p : instalados) {
-        QString nombre = texto(p.nombre);
+        QString nombre = qtadapter::fromMachine(p.nombre);
         cmbPais_->addItem(p.bandera.empty() ? QIcon() : QIcon(QString::fromStdString(p.bandera)),
-                          etiquetaPais(nombre, texto(p.codigo)));
-        cmbPais_->setItemData(cmbPais_->count() - 1, texto(p.codigo), ROL_CODIGO);
+                          etiquetaPais(nombre, qtadapter::fromMachine(p.codigo)));
+        cmbPais_->setItemData(cmbPais_->count() - 1, qtadapter::fromMachine(p.codigo), ROL_CODIGO);
         cmbPais_->setItemData(cmbPais_->count() - 1, nombre, ROL_NOMBRE);
     }
     if (!instalados.empty())
@@ -111,8 +104,8 @@ DialogoRegional::DialogoRegional() {
         QString nombre = QString::fromUtf8(p.nombre);
         QString codigo = QString::number(p.codigo);
         bool repetido = std::any_of(instalados.begin(), instalados.end(), [&](const auto& i) {
-            return texto(i.codigo) == codigo &&
-                   texto(i.nombre).compare(nombre, Qt::CaseInsensitive) == 0;
+            return qtadapter::fromMachine(i.codigo) == codigo &&
+                   qtadapter::fromMachine(i.nombre).compare(nombre, Qt::CaseInsensitive) == 0;
         });
         if (repetido)
             continue;
@@ -139,8 +132,8 @@ DialogoRegional::DialogoRegional() {
 }
 
 void DialogoRegional::elegirActual() {
-    QString codigo = texto(leido_.pais);
-    QString nombre = texto(leido_.nombrePais);
+    QString codigo = qtadapter::fromMachine(leido_.pais);
+    QString nombre = qtadapter::fromMachine(leido_.nombrePais);
     int elegido = -1;
     for (int i = 0; i < cmbPais_->count() && elegido < 0; ++i)
         if (cmbPais_->itemData(i, ROL_CODIGO).toString() == codigo &&
@@ -169,7 +162,7 @@ void DialogoRegional::elegirActual() {
         idioma = cmbIdioma_->count() - 1;
     }
     cmbIdioma_->setCurrentIndex(idioma);
-    QString formato = texto(leido_.formatoHora);
+    QString formato = qtadapter::fromMachine(leido_.formatoHora);
     if (cmbFormatoHora_->findText(formato) < 0)
         cmbFormatoHora_->addItem(formato);
     cmbFormatoHora_->setCurrentIndex(cmbFormatoHora_->findText(formato));
@@ -183,7 +176,7 @@ void DialogoRegional::actualizarEjemplos() {
     QString mes =
         idioma >= 0 && idioma < int(lista.size())
             ? QString::fromUtf8(lista[size_t(idioma)].meses[size_t(ahora.date().month() - 1)])
-            : texto(leido_.meses[size_t(ahora.date().month() - 1)]);
+            : qtadapter::fromMachine(leido_.meses[size_t(ahora.date().month() - 1)]);
     lblEjemploFecha_->setText(QStringLiteral("%1-%2-%3")
                                   .arg(ahora.date().day(), 2, 10, QLatin1Char('0'))
                                   .arg(mes)
@@ -194,15 +187,15 @@ void DialogoRegional::actualizarEjemplos() {
 bool DialogoRegional::guardar() {
     regional::Regional r = leido_;
     if (cmbPais_->currentIndex() >= 0) {
-        r.pais = bytes(cmbPais_->currentData(ROL_CODIGO).toString());
-        r.nombrePais = bytes(cmbPais_->currentData(ROL_NOMBRE).toString());
+        r.pais = qtadapter::toMachine(cmbPais_->currentData(ROL_CODIGO).toString());
+        r.nombrePais = qtadapter::toMachine(cmbPais_->currentData(ROL_NOMBRE).toString());
     }
     int idioma = cmbIdioma_->currentIndex();
     auto lista = regional::idiomas();
     if (idioma >= 0 && idioma < int(lista.size()))
         for (size_t m = 0; m < 12; ++m)
             r.meses[m] = platform::encoding::fromUtf8(lista[size_t(idioma)].meses[m]);
-    r.formatoHora = bytes(cmbFormatoHora_->currentText());
+    r.formatoHora = qtadapter::toMachine(cmbFormatoHora_->currentText());
     if (!regional::guardarRegional(r)) {
         QMessageBox::critical(this, windowTitle(),
                               QStringLiteral("No se ha podido guardar la configuración regional."));

@@ -3,6 +3,7 @@
 // host's UTF-8; names and texts go into the machine as Windows-1252.
 #include "linea_ordenes.h"
 
+#include "ordenes.h"
 #include "platform/encoding.h"
 #include "platform/machine.h"
 #include "regedit.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,50 +22,25 @@ namespace regedit {
 
 namespace reg = platform::registry;
 using platform::encoding::fromUtf8;
-using platform::encoding::toUtf8;
 
 namespace {
 
-constexpr const char* USAGE =
-    R"(uso: mirasol-reg [--maquina DIR] ORDEN ...
+constexpr const char* DESCRIPTION =
+    "Edita el registro de la máquina: carga y escribe ficheros REGEDIT4, y lee, escribe y borra "
+    "valores sueltos.";
 
-Órdenes:
-  importar FICHERO...              carga ficheros REGEDIT4 (Windows-1252, o UTF-8
-                                   con marca de orden de bytes); cada fichero
-                                   se carga entero o, si alguna línea falla,
-                                   nada de él
-  exportar [CLAVE] [-o FICHERO]    escribe la clave con todo lo que cuelga de ella
-                                   (sin CLAVE, todo el registro) en REGEDIT4, en
-                                   Windows-1252 y con CR LF; sin -o, en la salida
-  leer CLAVE VALOR                 muestra un valor
-  escribir CLAVE VALOR [--tipo T] DATOS...
-                                   crea o cambia un valor (y la clave, si falta)
-  borrar CLAVE [VALOR]             borra el valor, o sin VALOR la clave con todo
-                                   lo que cuelga de ella
-  comprobar                        lee el registro entero y dice si está dañado
-
-Opciones:
-  --maquina DIR   la máquina; si no se da, $MIRASOL_MAQUINA, o si no
-                  ~/.local/share/mirasol/maquina
-  --tipo T        sz (texto, por omisión), expand (texto con %variables%),
-                  dword (número decimal o 0x hexadecimal), binary (bytes en
-                  hexadecimal: "01,ff,2a"), multi (un texto por argumento)
-  -o FICHERO      el fichero de exportar; uno que ya existe se sustituye solo
-                  cuando la exportación termina bien
-  --help          esta ayuda
-  --              lo que sigue no son opciones (datos que empiezan por "-")
-
-CLAVE: HKEY_LOCAL_MACHINE\Software\... (también HKLM, HKCU, HKCR, HKU).
+constexpr const char* NOTES =
+    R"(CLAVE: HKEY_LOCAL_MACHINE\Software\... (también HKLM, HKCU, HKCR, HKU).
 VALOR: su nombre; "" o "@" es el valor por defecto de la clave.
 Límites: nombres de clave de 255 caracteres, de valor de 16383, 512
 niveles de claves bajo la raíz, y 1048576 bytes (1 MiB) de datos por valor;
 importar no acepta una línea (o un valor con sus líneas de continuación) de
 más de 4194304 bytes ni un nombre con un carácter nulo, y de un fichero con
 errores muestra las 100 primeras líneas erróneas.
-leer muestra los textos tal cual, dword en decimal, multi un texto por línea
-y los demás tipos en bytes hexadecimales separados por comas.
-
-Estado de salida: 0 hecho, 1 error, 2 uso incorrecto.
+leer muestra los textos tal cual (los caracteres de control como \xHH), dword
+en decimal, multi un texto por línea y los demás tipos en bytes hexadecimales
+separados por comas. Tras "--" nada es una opción (datos que empiezan por
+"-").
 )";
 
 struct Run {
@@ -75,7 +52,8 @@ struct Run {
         return 1;
     }
     int misuse(const std::string& message) {
-        *err += "mirasol-reg: " + message + "\n(mirasol-reg --help da la ayuda)\n";
+        *err +=
+            "mirasol-reg: " + message + "\nPruebe \"mirasol-reg --help\" para más información.\n";
         return 2;
     }
     void report(const std::string& source, const std::vector<Problem>& problems) {
@@ -106,8 +84,9 @@ std::string hexList(std::string_view data) {
 }
 
 std::string show(uint32_t type, std::string_view data) {
+    // A text reaches the terminal without its control characters.
     if (type == reg::REG_SZ || type == reg::REG_EXPAND_SZ)
-        return toUtf8(data.substr(0, data.find('\0'))) + "\n";
+        return platform::encoding::toPrintableUtf8(data.substr(0, data.find('\0'))) + "\n";
     if (type == reg::REG_DWORD && data.size() == 4) {
         uint32_t value = 0;
         std::memcpy(&value, data.data(), 4);
@@ -117,7 +96,7 @@ std::string show(uint32_t type, std::string_view data) {
         std::string text;
         while (!data.empty() && data.front() != '\0') {
             size_t end = data.find('\0');
-            text += toUtf8(data.substr(0, end)) + "\n";
+            text += platform::encoding::toPrintableUtf8(data.substr(0, end)) + "\n";
             data.remove_prefix(end == data.npos ? data.size() : end + 1);
         }
         return text;
@@ -408,49 +387,95 @@ int deleteEntry(Run& run, const std::vector<std::string>& operands) {
 
 } // namespace
 
+namespace {
+
+// The commands and their options: the one definition from which the help,
+// the man page and the completion come. `type` and `output` receive the
+// options' values, `many` the operands a command takes any number of.
+void defineCommands(ordenes::Linea& line, std::string& type, std::string& output,
+                    std::vector<std::string>& many) {
+    CLI::App& app = line.app();
+    app.require_subcommand(1);
+    // The operands' texts are read back in order after the parse; several
+    // of one kind go through a list.
+    auto operand = [&many](CLI::App* command, const char* name, const char* description,
+                           bool required = true, bool several = false) {
+        CLI::Option* o = several ? command->add_option(name, many) : command->add_option(name);
+        o->description(description)->type_name(name);
+        if (required)
+            o->required();
+    };
+    CLI::App* import = app.add_subcommand(
+        "importar", "carga ficheros REGEDIT4 (Windows-1252, o UTF-8 con marca de orden de "
+                    "bytes); cada fichero se carga entero o, si alguna línea falla, nada de él");
+    operand(import, "FICHERO", "los ficheros", true, true);
+    CLI::App* exportCommand =
+        app.add_subcommand("exportar", "escribe la clave con todo lo que cuelga de ella (sin "
+                                       "CLAVE, todo el registro) en REGEDIT4, en Windows-1252 y "
+                                       "con CR LF; sin -o, en la salida");
+    operand(exportCommand, "CLAVE", "la clave", false);
+    exportCommand->add_option("-o", output)
+        ->description("el fichero de exportar; uno que ya existe se sustituye solo cuando la "
+                      "exportación termina bien")
+        ->type_name("FICHERO");
+    CLI::App* read = app.add_subcommand("leer", "muestra un valor");
+    operand(read, "CLAVE", "la clave");
+    operand(read, "VALOR", "el valor");
+    CLI::App* write =
+        app.add_subcommand("escribir", "crea o cambia un valor (y la clave, si falta)");
+    operand(write, "CLAVE", "la clave");
+    operand(write, "VALOR", "el valor");
+    operand(write, "DATOS", "los datos, uno salvo para multi", false, true);
+    write->add_option("--tipo", type)
+        ->description("sz (texto, por omisión), expand (texto con %variables%), dword (número "
+                      "decimal o 0x hexadecimal), binary (bytes en hexadecimal: \"01,ff,2a\"), "
+                      "multi (un texto por argumento)")
+        ->type_name("T")
+        ->check(ordenes::unoDe({"sz", "expand", "dword", "binary", "multi"}));
+    CLI::App* remove = app.add_subcommand(
+        "borrar", "borra el valor, o sin VALOR la clave con todo lo que cuelga de ella");
+    operand(remove, "CLAVE", "la clave");
+    operand(remove, "VALOR", "el valor", false);
+    app.add_subcommand("comprobar", "lee el registro entero y dice si está dañado");
+    line.opcionMaquina();
+    line.pie({NOTES, {{0, "hecho"}, {1, "error"}}, {}});
+}
+
+} // namespace
+
 int runCommandLine(const std::vector<std::string>& arguments, std::string* out, std::string* err) {
     Run run{out, err};
-    std::vector<std::string> words;
-    std::string machine;
+    ordenes::Linea line("mirasol-reg", DESCRIPTION);
     std::string type = "sz";
     std::string output;
-    bool options = true;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (options && a == "--") {
-            options = false;
-        } else if (options && (a == "--help" || a == "-h")) {
-            *out += USAGE;
-            return 0;
-        } else if (options && (a == "--maquina" || a == "--tipo" || a == "-o")) {
-            if (i + 1 == arguments.size())
-                return run.misuse("falta el argumento de " + a);
-            (a == "--maquina" ? machine : a == "--tipo" ? type : output) = arguments[++i];
-        } else if (options && a.size() > 1 && a[0] == '-') {
-            return run.misuse("opción desconocida: " + a);
-        } else {
-            words.push_back(a);
-        }
-    }
-    if (words.empty())
-        return run.misuse("falta la orden");
-    if (!machine.empty())
-        platform::machine::setRoot(machine);
-    std::string command = words[0];
-    std::vector<std::string> operands(words.begin() + 1, words.end());
+    std::vector<std::string> many;
+    defineCommands(line, type, output, many);
+    std::ostringstream shown, errors;
+    std::optional<int> end = line.analizar(arguments, shown, errors);
+    *out += shown.str();
+    *err += errors.str();
+    if (end)
+        return *end;
+    if (line.maquina())
+        platform::machine::setRoot(*line.maquina());
+    // The command's operands, in order.
+    const CLI::App* selected = line.app().get_subcommands().front();
+    std::vector<std::string> words;
+    for (const CLI::Option* o : selected->get_options())
+        if (o->get_positional())
+            words.insert(words.end(), o->results().begin(), o->results().end());
+    std::string command = selected->get_name();
     if (command == "importar")
-        return importFiles(run, operands);
+        return importFiles(run, words);
     if (command == "exportar")
-        return exportKey(run, operands, output);
+        return exportKey(run, words, output);
     if (command == "leer")
-        return readValue(run, operands);
+        return readValue(run, words);
     if (command == "escribir")
-        return writeValue(run, operands, type);
+        return writeValue(run, words, type);
     if (command == "borrar")
-        return deleteEntry(run, operands);
-    if (command == "comprobar")
-        return checkRegistry(run, operands);
-    return run.misuse("orden desconocida: " + command);
+        return deleteEntry(run, words);
+    return checkRegistry(run, words);
 }
 
 } // namespace regedit

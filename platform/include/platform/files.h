@@ -210,7 +210,22 @@ PLATFORM_API bool writeProfileString(std::string_view iniPath, std::string_view 
 // itself fails and leaves the file alone.
 PLATFORM_API bool expandCopy(std::string_view fromWindowsPath, std::string_view toWindowsPath);
 
-// ---- version resources of PE files
+// ---- resources of PE files: every offset is checked against the section
+// table and the stored bytes before it is read, so any bytes are safe input.
+
+// The resource types of the system's program files that the machine reads.
+inline constexpr uint32_t RT_ICON = 3;
+inline constexpr uint32_t RT_GROUP_ICON = 14;
+inline constexpr uint32_t RT_VERSION = 16;
+
+// The data of resource `name` of `type` in its first language (the type's
+// first name when no name is given) of a PE image held in memory; none when
+// the bytes are not a PE image, have no such resource, or its data is larger
+// than `maxSize` bytes.
+PLATFORM_API std::optional<std::vector<uint8_t>> imageResource(std::string_view image,
+                                                               uint32_t type,
+                                                               std::optional<uint32_t> name,
+                                                               uint32_t maxSize);
 
 // The file's version information block (the VS_VERSIONINFO resource as it is
 // stored), or none when the file has none or is not a PE file.

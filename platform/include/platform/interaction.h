@@ -31,12 +31,31 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
+// Flags of the file dialog, as the system's programs pass them.
+inline constexpr uint32_t OFN_OVERWRITEPROMPT = 0x0002; // Save: ask before replacing a file
+inline constexpr uint32_t OFN_NOCHANGEDIR = 0x0008;     // the current directory stays as it was
+inline constexpr uint32_t OFN_PATHMUSTEXIST = 0x0800;   // the file's folder must exist
+inline constexpr uint32_t OFN_FILEMUSTEXIST = 0x1000;   // the file must exist (and its folder)
+inline constexpr uint32_t OFN_CREATEPROMPT = 0x2000;    // ask before naming a file to be made
+
+enum class FileDialogKind { Open, Save };
+
 struct OpenFileRequest {
     window::Hwnd owner = 0;
-    std::string title;
-    std::string filter; // "Ficheros CPI (*.cpi)|*.cpi|..." pairs separated by "|"
-    std::string initialDirectory;
-    std::string fileName; // offered at the start (a name, or a path in the directory)
+    std::string title; // empty: "Abrir" or "Guardar como"
+    // Pairs of description and patterns, all separated by "|"
+    // ("Archivos CPI (*.cpi)|*.cpi|Todos los archivos (*.*)|*.*"); a pair's
+    // patterns are separated by ";". Empty: every file.
+    std::string filter;
+    std::string initialDirectory; // "" or one that does not exist: the current directory
+    std::string fileName;         // offered at the start (a name, or a path in the directory)
+    FileDialogKind kind = FileDialogKind::Open;
+    // OFN_* flags. Without any a name that leads nowhere is answered as it
+    // stands; the default is what the system's programs ask for.
+    uint32_t flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+    // Added (without its dot) to a name typed without an extension; empty:
+    // nothing is added.
+    std::string defaultExtension;
 };
 
 class PLATFORM_API Provider {
@@ -45,7 +64,8 @@ public:
     // Shows the box modal to `owner` and gives the button pressed.
     virtual int messageBox(window::Hwnd owner, std::string_view text, std::string_view caption,
                            uint32_t style) = 0;
-    // The chosen file's Windows path, or none when cancelled.
+    // The chosen file's full Windows path, or none when the user cancelled
+    // or no dialog could be shown.
     virtual std::optional<std::string> openFile(const OpenFileRequest& request) = 0;
     // What runModal below does; this base runs the program for real, and a
     // scripted provider may answer instead.

@@ -27,8 +27,11 @@ namespace qtadapter {
 void install();
 
 // The one look of every window of the machine: Qt's built-in "Windows"
-// style, the classic grey palette and an 8-point sans-serif font. Call it
-// once, after the QApplication exists and before the first window is made.
+// style (which draws the default button in the classic default frame), the
+// classic grey palette and an 8-point sans-serif font; Qt's own texts in
+// Spanish; every window placed on its screen (screen.h); lists named by
+// their labels for assistive technology. Call it once, after the
+// QApplication exists and before the first window is made.
 void applyClassicLook();
 
 // Fills the toolkit's font database, with the application font's faces and

@@ -1,0 +1,19 @@
+// mirasol.exe: the user interface of Mirasol. Its windows are the module
+// mslvent.dll, loaded at once for a normal start; the silent CPI mode runs
+// without them until it has something to show.
+#include "nucleo/arranque.h"
+#include "nucleo/modulo_ventanas.h"
+#include "platform/encoding.h"
+
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string linea;
+    for (int i = 1; i < argc; ++i)
+        linea += (i > 1 ? " " : "") + platform::encoding::fromUtf8(argv[i]);
+    cliente::OrdenArranque orden = cliente::LeerOrden(linea);
+    if (!orden.cpi)
+        return cliente::EjecutarVentanas(&argc, argv);
+    cliente::VentanasBajoDemanda(&argc, argv);
+    return cliente::ModoCpi(orden);
+}

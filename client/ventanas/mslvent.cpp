@@ -1,0 +1,37 @@
+// mslvent.dll: the windows of mirasol.exe (nucleo/modulo_ventanas.h), with
+// the two entries the program calls.
+#include "comun/ventanas_qt.h"
+#include "principal/arranque_normal.h"
+#include "principal/instalar_ventanas.h"
+#include "qtadapter/adapter.h"
+
+#include <QApplication>
+
+#define MSLVENT_EXPORTA extern "C" __attribute__((visibility("default")))
+
+// The normal start: the program's life with its windows; the exit code.
+MSLVENT_EXPORTA int mslventPrincipal(int* argc, char** argv) {
+    char nombre[] = "mirasol"; // WM_CLASS: the desktop entry's StartupWMClass
+    argv[0] = nombre;
+    QApplication aplicacion(*argc, argv);
+    qtadapter::applyClassicLook();
+    qtadapter::prepareDrawing();
+    qtadapter::install();
+    int codigo = cliente::Arrancar(QApplication::arguments().mid(1));
+    qtadapter::waitForDrawing();
+    return codigo;
+}
+
+// The windows made ready for a mode that started without them: the
+// application (which lives as long as the process), the machine's look, the
+// adapter with its message boxes, and the program's windows for the modules
+// beneath them. 1 when they are ready.
+MSLVENT_EXPORTA int mslventPreparar(int* argc, char** argv) {
+    if (!qApp) {
+        new QApplication(*argc, argv);
+        qtadapter::applyClassicLook();
+        qtadapter::install();
+    }
+    cliente::InstalarVentanas();
+    return 1;
+}

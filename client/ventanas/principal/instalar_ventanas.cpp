@@ -1,0 +1,106 @@
+// The program's windows for the core beneath them (nucleo/ventanas.h), made
+// of Qt widgets: the main window as the owner of boxes and dialogs, the
+// screen's pointer as Qt's override cursor, the country dialog, the
+// please-wait window, the display's depth, the icon panel brought up to
+// date and the line services' wait window.
+#include "principal/instalar_ventanas.h"
+
+#include "comun/ventanas_qt.h"
+#include "dialogos/form_def_conexion.h"
+#include "dialogos/frm_aviso_llamada_espera.h"
+#include "dialogos/frm_espera.h"
+#include "dialogos/frm_localizacion.h"
+#include "nucleo/cpi.h"
+#include "nucleo/ventanas.h"
+#include "principal/form_arranque.h"
+#include "qtadapter/adapter.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
+
+namespace cliente {
+namespace {
+
+class VentanasQt : public Ventanas {
+public:
+    platform::window::Hwnd propietario() override {
+        QWidget* principal = ventanaPrincipal();
+        if (!principal)
+            return 0;
+        for (QObject* hijo : principal->children())
+            if (auto* w = qobject_cast<qtadapter::Window*>(hijo))
+                return w->handle();
+        return 0;
+    }
+    std::string titulo() override {
+        QWidget* principal = ventanaPrincipal();
+        return principal ? maquina(principal->windowTitle()) : std::string("Mirasol");
+    }
+    // On X11 the WM_CLASS that Qt gives the window (the application's
+    // name), elsewhere the form's class.
+    std::string claseVentana() override {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            return maquina(QCoreApplication::applicationName());
+        return "cliente::FormArranque";
+    }
+    void mostrarPuntero(int codigo) override {
+        // One override at most: the screen's pointer replaces every window's
+        // own while it is not the default.
+        if (sobrepuesto_ && QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        sobrepuesto_ = codigo != PUNTERO_DEFECTO;
+        if (sobrepuesto_)
+            QGuiApplication::setOverrideCursor(
+                QCursor(static_cast<Qt::CursorShape>(formaPuntero(codigo))));
+    }
+    std::string elegirPais() override { return ElegirPais(); }
+    void abrirEspera(const std::string& texto) override {
+        FijarTextoEspera(deMaquina(texto));
+        AbrirEspera();
+    }
+    void cerrarEspera() override {
+        if (EsperaAbierta())
+            CerrarEspera();
+    }
+    void esperar(int ms) override {
+        QElapsedTimer reloj;
+        reloj.start();
+        do {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        } while (reloj.elapsed() < ms);
+    }
+    int profundidad() override {
+        QWidget* ventana = formArranque();
+        QScreen* pantalla =
+            ventana && ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+        return pantalla ? pantalla->depth() : 24;
+    }
+    void iconosCambiados() override {
+        if (FormArranque* f = formArranque())
+            f->SeguirAlmacen();
+    }
+    void marcarCodigo(const std::string& codigo, const std::string& texto) override {
+        MarcarConAviso(codigo, deMaquina(texto));
+    }
+
+private:
+    bool sobrepuesto_ = false;
+};
+
+} // namespace
+
+void InstalarVentanas() {
+    static VentanasQt qt;
+    FijarVentanas(&qt);
+    if (!mostrarAsistenteCPI)
+        mostrarAsistenteCPI = [](const ValoresAsistente& v) {
+            MostrarAsistente(PROPOSITO_INSTALAR_CPI, {},
+                             DatosCPI{v.nombre, v.identidad, v.clave, v.icono});
+        };
+}
+
+} // namespace cliente
