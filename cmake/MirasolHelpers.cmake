@@ -184,7 +184,7 @@ endfunction()
 #   tests/support/conductor_fuzz.cpp: every seed, then a fixed sequence of
 #   mutations of them:
 #     build/tests/<target> --mutaciones N [--segundos S] SEED_DIR
-set(MIRASOL_FUZZ_ENTRADAS 20000 CACHE STRING "Inputs each fuzz test tries")
+set(MIRASOL_FUZZ_ENTRADAS 100000 CACHE STRING "Inputs each fuzz test tries")
 function(mirasol_add_fuzzer)
     cmake_parse_arguments(F "" "NAME;CORPUS;MAX_LEN;ENTRADAS" "SOURCES;LIBS;INCLUDES" ${ARGN})
     if(NOT F_CORPUS)
