@@ -2,6 +2,7 @@
 // mslvent.dll, loaded at once for a normal start; the silent CPI mode runs
 // without them until it has something to show.
 #include "nucleo/arranque.h"
+#include "nucleo/fin_sesion.h"
 #include "nucleo/modulo_ventanas.h"
 #include "platform/encoding.h"
 
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
     if (!orden.cpi)
         return cliente::EjecutarVentanas(&argc, argv);
     cliente::VentanasBajoDemanda(&argc, argv);
+    // A session's end asks nothing more and installs no further file.
+    cliente::VigilarFinSesion();
     return cliente::ModoCpi(orden);
 }

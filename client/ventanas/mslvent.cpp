@@ -1,6 +1,7 @@
 // mslvent.dll: the windows of mirasol.exe (nucleo/modulo_ventanas.h), with
 // the two entries the program calls.
 #include "comun/ventanas_qt.h"
+#include "nucleo/fin_sesion.h"
 #include "principal/arranque_normal.h"
 #include "principal/instalar_ventanas.h"
 #include "qtadapter/adapter.h"
@@ -17,6 +18,10 @@ MSLVENT_EXPORTA int mslventPrincipal(int* argc, char** argv) {
     qtadapter::applyClassicLook();
     qtadapter::prepareDrawing();
     qtadapter::install();
+    // The session's end, after the adapter's own quit request: the program
+    // ends as when its user leaves it.
+    cliente::VigilarFinSesion();
+    cliente::VigilarFinEnVentanas();
     int codigo = cliente::Arrancar(QApplication::arguments().mid(1));
     qtadapter::waitForDrawing();
     return codigo;
@@ -33,5 +38,9 @@ MSLVENT_EXPORTA int mslventPreparar(int* argc, char** argv) {
         qtadapter::install();
     }
     cliente::InstalarVentanas();
+    // The CPI mode watches the session's end already: its handlers and
+    // provider come back over the adapter's, and the loop watches the pipe.
+    cliente::VigilarFinSesion();
+    cliente::VigilarFinEnVentanas();
     return 1;
 }

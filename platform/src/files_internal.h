@@ -39,6 +39,8 @@ int openRegular(const std::filesystem::path& host, int flags, unsigned mode = 06
 struct Opener {
     static File open(std::string_view windowsPath, uint32_t access, uint32_t share,
                      Disposition disposition, uint32_t* error, bool followLinks);
+    // A File that owns `fd`.
+    static File adopt(int fd);
 };
 
 // The whole content of an open file of at most `maxBytes` (read on past the

@@ -86,12 +86,29 @@ std::optional<std::string> detail::readAll(const File& file, uint64_t maxBytes, 
     return content;
 }
 
+File detail::Opener::adopt(int fd) {
+    File file;
+    file.fd_ = fd;
+    return file;
+}
+
 std::optional<std::string> readWhole(std::string_view windowsPath, const ReadLimits& limits,
                                      uint32_t share, uint32_t* error) {
     File file = openToRead(windowsPath, limits, share, error);
     if (!file.isOpen())
         return std::nullopt;
     return detail::readAll(file, limits.maxBytes, error);
+}
+
+std::optional<std::string> readWholeHost(const std::filesystem::path& hostPath,
+                                         const ReadLimits& limits, uint32_t* error) {
+    int fd = detail::openRegular(hostPath, O_RDONLY | (limits.followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (error)
+            *error = detail::errorOf(errno, hostPath);
+        return std::nullopt;
+    }
+    return detail::readAll(detail::Opener::adopt(fd), limits.maxBytes, error);
 }
 
 } // namespace platform::files

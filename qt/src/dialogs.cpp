@@ -22,6 +22,18 @@ QWidget* ownerWidget(platform::window::Hwnd owner) {
     return window ? window->widget() : nullptr;
 }
 
+// A control character of a box's text or caption (a name may hold one) is
+// shown as the replacement character instead of acting; `keep` is the one
+// that stays (the line feed of a text).
+QString visible(QString text, QChar keep = QChar()) {
+    for (QChar& c : text) {
+        char16_t u = c.unicode();
+        if ((u < 0x20 || (u >= 0x7F && u <= 0x9F)) && c != keep)
+            c = QChar(0xFFFD);
+    }
+    return text;
+}
+
 // An owner not shown yet (a program's start, before its main window) would
 // place the window over where that window is not: it is then the
 // application's, centred on the screen.
@@ -35,7 +47,7 @@ QWidget* visibleOwner(platform::window::Hwnd owner) {
 QString withLineFeeds(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return visible(text, QLatin1Char('\n'));
 }
 
 QMessageBox::Icon iconOf(uint32_t style) {
@@ -129,7 +141,7 @@ public:
         QWidget* parent = visibleOwner(owner);
         const std::optional<int> escape = escapeAnswer(style);
         ClassicBox box(parent, escape.has_value());
-        box.setWindowTitle(fromMachine(caption));
+        box.setWindowTitle(visible(fromMachine(caption)));
         box.setTextFormat(Qt::PlainText);
         box.setText(withLineFeeds(fromMachine(text)));
         box.setIcon(iconOf(style));

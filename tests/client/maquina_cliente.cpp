@@ -1,6 +1,7 @@
 // The client's test machine, for a test or for a whole program.
 #include "maquina_cliente.h"
 
+#include "acceso_remoto.h"
 #include "aceptador.h"
 #include "bombeo_qt.h"
 #include "nucleo/arranque.h"
@@ -106,6 +107,11 @@ void MaquinaCliente::primerAcceso() {
 
 void MaquinaCliente::fijarRegional(const std::string& pais) {
     escribirTexto(cliente::HKEY_CURRENT_USER, "Control Panel\\International", "iCountry", pais);
+}
+
+void MaquinaCliente::arranqueDirecto() {
+    escribirEntrada("---mirasol---", "modem", cp("Telvox 336 Fax Módem"));
+    ponerPais("34");
 }
 
 // ---- one machine for the whole program

@@ -75,6 +75,10 @@ public:
     void primerAcceso();
 
     void fijarRegional(const std::string& pais);
+    // The machine made ready for mirasol.exe to start straight to its idle
+    // window: the library's phonebook entry for the installed modem and the
+    // country's files in place (no first-use notice, no entry editor).
+    void arranqueDirecto();
 
     MaquinaTemporal maquina;
     ProveedorGuionizado cajas;

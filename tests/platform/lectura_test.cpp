@@ -71,6 +71,12 @@ TEST_F(Lectura, LoQueNoEsUnFicheroSeRechazaSinEsperar) {
                  return !readWhole(windows, {.maxBytes = 1024}, SHARE_READ_WRITE, &error) &&
                         error == ERR_ACCESS_DENIED;
              }},
+            {"readWholeHost",
+             [&] {
+                 uint32_t error = 0;
+                 return !readWholeHost(castamar() / nombre, {.maxBytes = 1024}, &error) &&
+                        error == ERR_ACCESS_DENIED;
+             }},
             {"versionInfo", [&] { return !versionInfo(windows); }},
             {"readProfileString",
              [&] { return readProfileString(windows, "Main", "Clave", "(nada)") == "(nada)"; }},
@@ -111,6 +117,14 @@ TEST_F(Lectura, ElTamanoLimite) {
     error = 0;
     EXPECT_FALSE(readWhole("C:\\castamar\\falta", {.maxBytes = 4}, SHARE_READ_WRITE, &error));
     EXPECT_EQ(error, ERR_FILE_NOT_FOUND);
+    // The same by host path.
+    EXPECT_EQ(readWholeHost(castamar() / "cuatro", {.maxBytes = 4}), "1234");
+    error = 0;
+    EXPECT_FALSE(readWholeHost(castamar() / "cuatro", {.maxBytes = 3}, &error));
+    EXPECT_EQ(error, ERR_FILE_TOO_LARGE);
+    error = 0;
+    EXPECT_FALSE(readWholeHost(castamar() / "falta", {.maxBytes = 4}, &error));
+    EXPECT_EQ(error, ERR_FILE_NOT_FOUND);
 }
 
 TEST_F(Lectura, UnEnlaceSoloCuandoSeSigue) {
@@ -126,6 +140,8 @@ TEST_F(Lectura, UnEnlaceSoloCuandoSeSigue) {
     // reads.
     EXPECT_EQ(readWhole("C:\\castamar\\otra\\f.txt", {.maxBytes = 64, .followLinks = false}),
               "dentro");
+    EXPECT_EQ(readWholeHost(castamar() / "enlace", {.maxBytes = 64}), "dentro");
+    EXPECT_FALSE(readWholeHost(castamar() / "enlace", {.maxBytes = 64, .followLinks = false}));
 }
 
 } // namespace

@@ -395,6 +395,27 @@ TEST_F(Adaptador, CajasDeMensajeDelProveedorQt) {
     }
 }
 
+// A name in a box's text (or caption) may hold control characters: they are
+// shown as the replacement character, and only the line breaks break lines.
+TEST_F(Adaptador, LosCaracteresDeControlDeUnaCajaSeVen) {
+    widget.show();
+    QString titulo, texto;
+    alAparecer<QMessageBox>(&widget, [&](QMessageBox* caja) {
+        titulo = caja->windowTitle();
+        texto = caja->text();
+        caja->close();
+    });
+    pi::messageBox(ventana->handle(),
+                   "Esto eliminar\xE1 la conexi\xF3n Mi\x1b[2J\x07\tCPI\x7f\x9d.\rFin",
+                   "Mi\x1b"
+                   "CPI: error",
+                   pi::MB_ICONHAND | pi::MB_OK);
+    const QChar r(0xFFFD);
+    EXPECT_EQ(texto, QString::fromUtf8("Esto eliminará la conexión Mi") + r + "[2J" + r + r +
+                         "CPI" + r + r + ".\nFin");
+    EXPECT_EQ(titulo, QString("Mi") + r + "CPI: error");
+}
+
 // The provider's file dialog is the machine's own, modal to its owner, with
 // what the caller asked for; it answers the chosen file's Windows path, and
 // nothing on Cancelar.

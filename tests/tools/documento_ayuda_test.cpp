@@ -1,11 +1,13 @@
 // The help document, its contents file and its index: what a sound file
 // gives, and every kind of damaged file refused with the line that breaks it.
 #include "documento_ayuda.h"
+#include "espera.h"
 #include "platform/encoding.h"
 #include "unidades.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +199,47 @@ TEST(DocumentoAyuda, ElIndiceGuardadoSoloSirveAlMismoDocumento) {
     std::string guardado = prueba::leerFichero(ayuda::ficheroIndice(fichero));
     prueba::escribirFichero(ayuda::ficheroIndice(fichero), guardado + "roto\tx,\r\n");
     EXPECT_FALSE(ayuda::leerIndice(fichero));
+    fs::remove_all(carpeta);
+}
+
+// A help file is whatever a command line names: a FIFO in its place (the
+// document, its contents file or its index) is refused without waiting for
+// a writer, and so is a document past its size.
+TEST(DocumentoAyuda, LoQueNoEsUnFicheroSeRechazaSinEsperar) {
+    auto carpeta = fs::temp_directory_path() / ("fifo-" + std::to_string(::getpid()));
+    fs::create_directories(carpeta);
+    for (const char* nombre : {"fifo.hlp", "fifo.cnt", "bueno.gid"})
+        ASSERT_EQ(::mkfifo((carpeta / nombre).c_str(), 0600), 0);
+    prueba::escribirFichero(carpeta / "bueno.hlp", documento(EJEMPLO));
+    prueba::escribirFichero(carpeta / "grande.hlp", std::string(ayuda::TAMANO_MAXIMO + 1, '\n'));
+    struct Caso {
+        const char* que;
+        const char* fifo; // the FIFO it would wait on
+        std::function<bool(std::string*)> rechaza;
+        const char* error;
+    };
+    const Caso casos[] = {
+        {"documento", "fifo.hlp",
+         [&](std::string* e) { return !ayuda::abrirDocumento(carpeta / "fifo.hlp", e); },
+         "no se puede abrir el fichero fifo.hlp"},
+        {"contenido", "fifo.cnt",
+         [&](std::string* e) { return !ayuda::abrirContenido(carpeta / "fifo.cnt", e); },
+         "no se puede abrir el fichero fifo.cnt"},
+        {"índice", "bueno.gid",
+         [&](std::string*) { return !ayuda::leerIndice(carpeta / "bueno.hlp"); }, ""},
+        {"grande", "fifo.hlp",
+         [&](std::string* e) { return !ayuda::abrirDocumento(carpeta / "grande.hlp", e); },
+         "el fichero grande.hlp es demasiado grande"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        bool rechaza = false;
+        std::string error;
+        EXPECT_TRUE(
+            prueba::vuelveSinEsperarFifo(carpeta / c.fifo, [&] { rechaza = c.rechaza(&error); }));
+        EXPECT_TRUE(rechaza);
+        EXPECT_EQ(error, c.error);
+    }
     fs::remove_all(carpeta);
 }
 

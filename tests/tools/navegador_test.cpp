@@ -2,13 +2,18 @@
 // is, and says so when the page is missing, is no file of the machine or
 // lies on the network.
 #include "aplicacion_qt.h"
+#include "espera.h"
 #include "maquina.h"
+#include "pagina.h"
 #include "unidades.h"
 #include "ventana.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(NavegadorDemo, UnaPaginaDeLaMaquinaSeLeeEnWindows1252) {
     aplicacionQt();
@@ -32,8 +37,20 @@ TEST(NavegadorDemo, PaginasQueNoSePuedenMostrar) {
         std::string direccion;
         const char* texto;
     };
+    // What a page's file may not be: a FIFO (the browser would wait for a
+    // writer for ever) or a file too large for a page.
+    fs::path fifo = maquina.raiz() / "c" / "fifo.htm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    prueba::escribirFichero(maquina.raiz() / "c" / "grande.htm",
+                            std::string(navegador::MAXIMO_PAGINA + 1, ' '));
+    bool leida = true;
+    ASSERT_TRUE(prueba::vuelveSinEsperarFifo(
+        fifo, [&] { leida = navegador::leerPagina(fifo).has_value(); }));
+    EXPECT_FALSE(leida);
     for (const Caso& c : {Caso{"", "No hay ninguna página de inicio configurada."},
                           Caso{"C:\\falta.htm", "No se encuentra la página C:\\falta.htm."},
+                          Caso{"C:\\fifo.htm", "No se encuentra la página C:\\fifo.htm."},
+                          Caso{"C:\\grande.htm", "No se encuentra la página C:\\grande.htm."},
                           // A host file is no page of the machine.
                           Caso{"Z:\\etc\\passwd", "No se encuentra la página Z:\\etc\\passwd."},
                           Caso{"http://cpi.mirasol/", "Página de la red\nhttp://cpi.mirasol/"}}) {

@@ -2,6 +2,7 @@
 #include "documento_ayuda.h"
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -63,22 +64,23 @@ std::optional<std::string_view> directiva(std::string_view linea, std::string_vi
     return enc::trimBlanks(linea.substr(nombre.size() + 1));
 }
 
+// A help file is whatever the command line or a document names: only a
+// regular file of at most `maximo` bytes is read, and a FIFO or a device is
+// refused at once instead of holding the viewer.
 std::optional<std::string> leerFichero(const fs::path& fichero, size_t maximo, std::string* error) {
+    namespace pf = platform::files;
     std::string nombre = fichero.filename().string();
-    std::ifstream in(fichero, std::ios::binary);
-    if (!in) {
-        *error = nombre.empty() ? std::string("el fichero no existe")
-                                : "no se puede abrir el fichero " + nombre;
-        return std::nullopt;
-    }
-    std::string bytes(maximo + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (bytes.size() > maximo) {
+    uint32_t fallo = 0;
+    auto bytes = pf::readWholeHost(fichero, {.maxBytes = maximo}, &fallo);
+    if (bytes)
+        return bytes;
+    if (fallo == pf::ERR_FILE_TOO_LARGE)
         *error = "el fichero " + nombre + " es demasiado grande";
-        return std::nullopt;
-    }
-    return bytes;
+    else if (nombre.empty())
+        *error = "el fichero no existe";
+    else
+        *error = "no se puede abrir el fichero " + nombre;
+    return std::nullopt;
 }
 
 std::string sello(const fs::path& documento) {

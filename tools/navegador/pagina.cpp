@@ -5,8 +5,6 @@
 #include "platform/machine.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace navegador {
 
@@ -50,12 +48,10 @@ Pagina resolver(const std::string& direccion) {
 }
 
 std::optional<std::string> leerPagina(const std::filesystem::path& host) {
-    std::ifstream f(host, std::ios::binary);
-    if (!f)
+    auto texto = platform::files::readWholeHost(host, {.maxBytes = MAXIMO_PAGINA});
+    if (!texto)
         return std::nullopt;
-    std::ostringstream texto;
-    texto << f.rdbuf();
-    return platform::encoding::toUtf8(texto.str());
+    return platform::encoding::toUtf8(*texto);
 }
 
 } // namespace navegador

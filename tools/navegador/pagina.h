@@ -3,6 +3,7 @@
 // the machine or a page on the network.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ std::string rutaIni(const std::string& ejecutable);
 // gets its host file when it is a file of the machine; any other address
 // (http://...) none.
 Pagina resolver(const std::string& direccion);
+
+// A page's file is what an address names: it is read only when it is a
+// regular file of at most this many bytes (a FIFO or a device is refused
+// at once).
+inline constexpr uint64_t MAXIMO_PAGINA = 1 << 20;
 
 // The page's text (Windows-1252) as UTF-8; none when the file cannot be read.
 std::optional<std::string> leerPagina(const std::filesystem::path& host);

@@ -3,6 +3,7 @@
 
 #include "nucleo/almacen_iconos.h"
 #include "nucleo/cpi.h"
+#include "nucleo/fin_sesion.h"
 #include "nucleo/libreria.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/pais.h"
@@ -134,13 +135,23 @@ int ModoCpi(const OrdenArranque& orden) {
         ErrorBiblioteca();
         return SALIDA_FALLO;
     }
-    if (!Configurar())
+    // The mode decides its exit code here: when the configuration ends the
+    // program (no country can be decided), it unwinds to this point, and
+    // nothing was installed.
+    auto terminacion = FijarTerminacion([](int) {});
+    bool configurado = Configurar();
+    FijarTerminacion(terminacion);
+    if (!configurado || FinSesionPedido())
         return SALIDA_FALLO;
     // Every file is tried, also after a failure; a command line that names
     // none has installed nothing.
     bool todos = !orden.ficheros.empty();
-    for (const std::string& fichero : orden.ficheros)
-        todos = InstalarFicheroCPI(orden.directorio + fichero) && todos;
+    // After the session's end (fin_sesion.h) no further file is installed.
+    for (const std::string& fichero : orden.ficheros) {
+        if (FinSesionPedido())
+            return SALIDA_FALLO;
+        todos = InstalarFicheroCPI(orden.directorio + fichero, Usuario::Ausente) && todos;
+    }
     return todos ? SALIDA_BIEN : SALIDA_FALLO;
 }
 

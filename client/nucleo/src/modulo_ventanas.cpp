@@ -2,6 +2,7 @@
 #include "nucleo/modulo_ventanas.h"
 
 #include "nucleo/arranque.h"
+#include "nucleo/fin_sesion.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/textos.h"
 #include "nucleo/ventanas.h"
@@ -99,10 +100,12 @@ public:
     }
 
 private:
+    // The module's provider once it installed one (the session's end's
+    // provider stands above it).
     pi::Provider& destino() {
-        if (cargar() && pi::provider() != this)
-            return *pi::provider();
-        return *pi::consoleProvider();
+        if (!cargar() || ProveedorEnUso() == this)
+            return *pi::consoleProvider();
+        return *ProveedorEnUso();
     }
 };
 

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace cliente {
 namespace {
@@ -469,8 +470,8 @@ bool ProgramaTerminado() {
     return terminado;
 }
 
-void FijarTerminacion(void (*terminar)(int)) {
-    terminacion = terminar;
+void (*FijarTerminacion(void (*terminar)(int)))(int) {
+    return std::exchange(terminacion, terminar);
 }
 
 void OlvidarTerminacion() {

@@ -3,6 +3,8 @@
 // done here is the icon file rebuilt from the first icon group and decoded.
 #include "comun/iconos.h"
 
+#include "nucleo/almacen_iconos.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 
 #include <QBuffer>
@@ -10,8 +12,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
@@ -114,18 +114,15 @@ bool IconoDeBytes(const std::string& bytes, QPixmap* icono) {
 bool ExtraerIcono(const std::string& ruta, QPixmap* icono) {
     if (ruta.empty())
         return false;
-    auto host = platform::files::toHost(ruta);
-    if (!host)
+    // A regular file only, read without waiting on a FIFO or a device, and
+    // within its kind's size: an icon file's, or a program's.
+    bool esIcono = ruta.size() >= 4 && platform::encoding::equalNoCase(
+                                           std::string_view(ruta).substr(ruta.size() - 4), ".ico");
+    uint64_t maximo = esIcono ? MAXIMO_BYTES_ICONO : uint64_t(MAXIMO_BYTES_EJECUTABLE);
+    auto bytes = pf::readWhole(ruta, {.maxBytes = maximo});
+    if (!bytes || bytes->empty())
         return false;
-    std::error_code e;
-    auto tamano = std::filesystem::file_size(*host, e);
-    if (e || tamano == 0 || tamano > uint64_t(MAXIMO_BYTES_EJECUTABLE))
-        return false;
-    std::ifstream f(*host, std::ios::binary);
-    std::string bytes(static_cast<size_t>(tamano), '\0');
-    if (!f.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return false;
-    return IconoDeBytes(bytes, icono);
+    return IconoDeBytes(*bytes, icono);
 }
 
 } // namespace cliente

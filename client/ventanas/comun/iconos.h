@@ -9,7 +9,8 @@
 
 namespace cliente {
 
-// Larger files are not read for their icon.
+// Larger files are not read for their icon (an icon file: larger than
+// MAXIMO_BYTES_ICONO, nucleo/almacen_iconos.h).
 inline constexpr qint64 MAXIMO_BYTES_EJECUTABLE = 32 * 1024 * 1024;
 
 // Icon 0 of the file (Windows path), its 32 x 32 image (or the nearest size,

@@ -1,13 +1,13 @@
 // Reading pictures with bounds, and the program's pictures.
 #include "comun/imagenes.h"
 
+#include "nucleo/almacen_iconos.h"
 #include "nucleo/rutas.h"
 #include "platform/files.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <fstream>
 #include <optional>
 
 namespace cliente {
@@ -73,19 +73,15 @@ QPixmap deInterfaz(const char* nombre, int lado, QColor color) {
 } // namespace
 
 bool LeerImagen(const std::string& ruta, QPixmap* imagen) {
-    auto host = platform::files::toHost(ruta);
-    if (!host)
+    // What the icon store or the installation names may be anything: only a
+    // regular file within its kind's size is read, and a FIFO or a device
+    // is refused at once.
+    uint64_t maximo = formatoDe(ruta) == QLatin1String("ico") ? MAXIMO_BYTES_ICONO
+                                                              : uint64_t(MAXIMO_BYTES_IMAGEN);
+    auto leidos = platform::files::readWhole(ruta, {.maxBytes = maximo});
+    if (!leidos || leidos->empty())
         return false;
-    std::ifstream f(*host, std::ios::binary | std::ios::ate);
-    if (!f)
-        return false;
-    std::streamoff tamano = f.tellg();
-    if (tamano <= 0 || tamano > MAXIMO_BYTES_IMAGEN)
-        return false;
-    QByteArray datos(static_cast<qsizetype>(tamano), '\0');
-    f.seekg(0);
-    if (!f.read(datos.data(), tamano))
-        return false;
+    QByteArray datos(leidos->data(), static_cast<qsizetype>(leidos->size()));
     QBuffer buffer(&datos);
     buffer.open(QIODevice::ReadOnly);
     QByteArray formato = formatoPorFirma(datos);

@@ -11,7 +11,8 @@
 namespace cliente {
 
 // Bounds on what a picture file may be: larger files and pictures are not
-// decoded (their header is read first).
+// decoded (their header is read first). An icon file (".ico") is bounded by
+// MAXIMO_BYTES_ICONO (nucleo/almacen_iconos.h) instead.
 inline constexpr qint64 MAXIMO_BYTES_IMAGEN = 16 * 1024 * 1024;
 inline constexpr int MAXIMO_LADO_IMAGEN = 2048;
 

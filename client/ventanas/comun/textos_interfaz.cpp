@@ -5,10 +5,22 @@
 #include "platform/encoding.h"
 #include "qtadapter/text.h"
 
+#include <algorithm>
+
 namespace cliente {
 
 QString deMaquina(std::string_view cp1252) {
     return qtadapter::fromMachine(cp1252);
+}
+
+QString deMaquinaVisible(std::string_view cp1252) {
+    std::string visible(cp1252);
+    // A zero byte cannot be part of a machine text: it stands in for each
+    // control character until the conversion.
+    std::replace_if(visible.begin(), visible.end(), platform::encoding::isControl, '\0');
+    QString texto = deMaquina(std::string_view(visible.data(), visible.size()));
+    texto.replace(QChar(0), QChar(0xFFFD));
+    return texto;
 }
 
 bool aMaquina(const QString& texto, std::string* salida) {

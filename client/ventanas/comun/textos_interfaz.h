@@ -13,6 +13,11 @@ namespace cliente {
 
 // Machine text to user-interface text.
 QString deMaquina(std::string_view cp1252);
+// The same as a window shows a name or a stored text: each control
+// character (below 0x20, DEL, an unassigned byte) becomes the replacement
+// character U+FFFD, so that it is seen instead of acting. Not for a text
+// that goes back to the machine.
+QString deMaquinaVisible(std::string_view cp1252);
 // User-interface text to machine text; false when Windows-1252 cannot hold
 // one of its characters (`salida` is then left unchanged).
 bool aMaquina(const QString& texto, std::string* salida);

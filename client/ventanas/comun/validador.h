@@ -1,7 +1,9 @@
 // What the text boxes of the dialogs let through: characters that
-// Windows-1252 holds, no control characters (the stored formats use 0x01
-// as a separator and 0 as a terminator), none of the characters that a
-// field's format reserves, and at most the field's length.
+// Windows-1252 holds, no control characters (below 0x20, DEL, and the C1
+// controls of the unassigned bytes; the stored formats use 0x01 as a
+// separator and 0 as a terminator, and a terminator would act on them),
+// none of the characters that a field's format reserves, and at most the
+// field's length.
 #pragma once
 
 #include <QValidator>

@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void registrarRecursos() {
@@ -542,8 +543,8 @@ void FormDefConexion::elegirIcono() {
 
 bool FormDefConexion::Completo() const {
     bool internacional = AccesoInternacional->isChecked() && OpcionesPais->isEnabled();
-    bool pagina1 = !ConexionNombre->text().isEmpty() && !ConexionUsuario->text().isEmpty() &&
-                   !ConexionClave->text().isEmpty() &&
+    bool pagina1 = !ConexionNombre->text().isEmpty() && nombreAdmitido() &&
+                   !ConexionUsuario->text().isEmpty() && !ConexionClave->text().isEmpty() &&
                    (internacional || !ConexionTelefono->text().isEmpty());
     bool pagina2 = !OpcionCrearIcono->isChecked() || !fichero_.empty();
     bool pagina3 = !internacional ||
@@ -552,6 +553,18 @@ bool FormDefConexion::Completo() const {
                     !NumeroCuenta->text().isEmpty() &&
                     (!OpcionTarjetaPersonal->isChecked() || !PinCuenta->text().isEmpty()));
     return pagina1 && pagina2 && pagina3;
+}
+
+bool FormDefConexion::nombreAdmitido() const {
+    // A text put in the field (not typed) has passed no validator: a new
+    // name with a control character is not defined; a stored one is
+    // modified as it is.
+    std::string nombre;
+    if (!aMaquina(ConexionNombre->text(), &nombre))
+        return false;
+    if (std::none_of(nombre.begin(), nombre.end(), platform::encoding::isControl))
+        return true;
+    return biblioteca().conexionExistente && biblioteca().conexionExistente(nombre.c_str()) == 1;
 }
 
 void FormDefConexion::validar() {

@@ -77,6 +77,9 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
+    // The name may be defined: no control character, unless it is the name
+    // of a stored connection.
+    bool nombreAdmitido() const;
     // What the fields hold, to tell whether the user changed anything.
     struct Valores {
         std::string nombre, telefono, identidad, clave, icono, pais, compania, cuenta, pin;

@@ -99,14 +99,16 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
         TelefonoDecodificado t = AnalizarTelefono(f.telefono);
         std::string numero = !t.especial ? t.numero : t.tipo == TIPO_ULTRAMAR ? t.numero : "";
         auto* e = new QTreeWidgetItem(ListaConexiones);
-        e->setText(0, deMaquina(nombre));
+        // Shown with a visible replacement for a control character; chosen
+        // by the name as it is stored (the item's data).
+        e->setText(0, deMaquinaVisible(nombre));
         // The provider part (the whole identity when it has no "@", as the
         // connect workflow takes it) and the user part before the "@".
         size_t arroba = f.identidad.find('@');
         bool sinArroba = arroba == std::string::npos;
-        e->setText(1, deMaquina(sinArroba ? f.identidad : f.identidad.substr(arroba + 1)));
-        e->setText(2, sinArroba ? QString() : deMaquina(f.identidad.substr(0, arroba)));
-        e->setText(3, deMaquina(numero));
+        e->setText(1, deMaquinaVisible(sinArroba ? f.identidad : f.identidad.substr(arroba + 1)));
+        e->setText(2, sinArroba ? QString() : deMaquinaVisible(f.identidad.substr(0, arroba)));
+        e->setText(3, deMaquinaVisible(numero));
         e->setData(0, Qt::UserRole, QByteArray::fromStdString(nombre));
         const EntradaIcono* i = iconoDe(nombre);
         QPixmap p = i ? ImagenDeIcono(RutaIcono(i->fichero)) : ImagenPorDefecto();

@@ -398,7 +398,7 @@ void frmDiario1::imprimirFilas() {
                 size_t fin = inicio;
                 while (fin < sizeof registro && registro[fin] != '\0')
                     ++fin;
-                campos[k] = deMaquina(std::string_view(registro + inicio, fin - inicio));
+                campos[k] = deMaquinaVisible(std::string_view(registro + inicio, fin - inicio));
                 inicio = fin + 1;
             }
         }

@@ -7,6 +7,7 @@
 #include "dialogos/frm_preferencias.h"
 #include "nucleo/cpi.h"
 #include "nucleo/diario.h"
+#include "nucleo/fin_sesion.h"
 #include "nucleo/libreria.h"
 #include "nucleo/rutas.h"
 #include "platform/registry.h"
@@ -16,6 +17,7 @@
 #include "principal/instalar_ventanas.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace cliente {
 
@@ -60,9 +62,10 @@ bool ArranqueNormal(FormArranque* ventana) {
         return false;
     }
     int codigo = b.iniciarEx(maquina(ventana->windowTitle()).c_str(), ventana->hwnd());
-    if (!Configurar())
+    // A session that ends while the start asks something ends the start.
+    if (FinSesionPedido() || !Configurar() || FinSesionPedido())
         return false;
-    if (!ReaccionarCodigo(codigo))
+    if (!ReaccionarCodigo(codigo) || FinSesionPedido())
         return false;
     FijarFicheroAyuda(DirectorioPrograma() + "mslgr.hlp");
     ventana->Componer();
@@ -75,6 +78,10 @@ bool ArranqueNormal(FormArranque* ventana) {
     // browser dialog and the menu's CPI installation.
     auto* flujo = new FlujoConexion(*ventana);
     EnlazarFlujoConexion(*flujo);
+    alFinSesion = [flujo = QPointer<FlujoConexion>(flujo)] {
+        if (flujo)
+            flujo->FinSesion();
+    };
     ConectarComandosConexion(ventana);
     IniciarTablasNavegadores();
     flujo->configurarNavegadores = [ventana] { MostrarNavegadores(ventana); };
@@ -87,6 +94,11 @@ bool ArranqueNormal(FormArranque* ventana) {
         MensajeError(
             lineas({"No se ha podido abrir el diario de sesiones.",
                     "Intente arrancar la aplicación nuevamente o"_cp1252, "reiniciar Windows."}));
+    if (FinSesionPedido()) {
+        CerrarDiario();
+        biblioteca().vbCerrarDiarioSesiones();
+        return false;
+    }
     ventana->show();
     return true;
 }

@@ -178,6 +178,22 @@ void FlujoConexion::Salir() {
     }
 }
 
+void FlujoConexion::FinSesion() {
+    salir_ = true;
+    switch (conexion_.estado()) {
+    case sesion::Estado::CONECTANDO:
+    case sesion::Estado::CONECTADO:
+        Desconectar(sesion::ACCION_DESCONEXION);
+        return;
+    case sesion::Estado::DESCONECTANDO:
+        return;
+    case sesion::Estado::NO_CONECTADO:
+        f_.hide();
+        terminarPrograma();
+        return;
+    }
+}
+
 // ---- what the connection reports
 
 void FlujoConexion::estadoCambiado(sesion::Estado estado) {

@@ -33,6 +33,10 @@ public:
     void Desconectar(const char* accion = nullptr);
     // The exit commands.
     void Salir();
+    // The session's end: the program ends as when its user leaves it, but
+    // without asking (a line up is hung up first), and the log gets its
+    // closing line in every state.
+    void FinSesion();
 
     sesion::Conexion& conexion() { return conexion_; }
 

@@ -98,7 +98,7 @@ FormArranque::FormArranque(QWidget* padre, bool componer) : QMainWindow(padre) {
     connect(TemporizadorDesconexion, &QTimer::timeout, this, &FormArranque::sondeoDesconexion);
 
     reloj = platform::clock::tickCount;
-    instalarCPI = InstalarFicheroCPI;
+    instalarCPI = [](const std::string& ruta) { return InstalarFicheroCPI(ruta); };
     elegirConexion = [](const QString&) { return std::string(); };
     diarioVisible = [] { return false; };
     contarConexiones = [] {

@@ -72,7 +72,7 @@ void FormArranque::RedibujarIconos() {
     QFontMetrics m = ContenedorIconosInterno->fontMetrics();
     for (Icono& i : iconos_)
         if (i.enUso)
-            i.rotulo = partirRotulo(m, deMaquina(i.nombre));
+            i.rotulo = partirRotulo(m, deMaquinaVisible(i.nombre));
     const QSignalBlocker bloqueo(BarraScroll);
     if (rejilla_.scroll) {
         BarraScroll->setEnabled(true);

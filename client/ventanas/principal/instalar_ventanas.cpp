@@ -11,15 +11,21 @@
 #include "dialogos/frm_espera.h"
 #include "dialogos/frm_localizacion.h"
 #include "nucleo/cpi.h"
+#include "nucleo/fin_sesion.h"
 #include "nucleo/ventanas.h"
 #include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+#include <unistd.h>
 
 namespace cliente {
 namespace {
@@ -91,7 +97,62 @@ private:
     bool sobrepuesto_ = false;
 };
 
+// After the session's end, a dialog shown counts as cancelled as soon as its
+// own loop runs.
+class RechazoDeDialogos : public QObject {
+public:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show)
+            if (auto* dialogo = qobject_cast<QDialog*>(objeto))
+                QMetaObject::invokeMethod(dialogo, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+// The menu and every dialog open count as cancelled, and so does any dialog
+// shown from now on; then the program's own ending runs from the loop.
+void terminarPorFinSesion() {
+    static RechazoDeDialogos rechazo;
+    static bool instalado = false;
+    if (!instalado) {
+        instalado = true;
+        qApp->installEventFilter(&rechazo);
+    }
+    while (QWidget* menu = QApplication::activePopupWidget())
+        if (!menu->close())
+            break;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialogo = qobject_cast<QDialog*>(w); dialogo && dialogo->isVisible())
+            dialogo->reject();
+    // From the loop, once the dialogs' own loops have ended.
+    if (alFinSesion)
+        QTimer::singleShot(0, qApp, [] {
+            if (alFinSesion)
+                alFinSesion();
+        });
+}
+
 } // namespace
+
+std::function<void()> alFinSesion;
+
+void VigilarFinEnVentanas() {
+    static QSocketNotifier* vigia = nullptr;
+    int tubo = DescriptorFinSesion();
+    if (vigia || tubo < 0)
+        return;
+    vigia = new QSocketNotifier(tubo, QSocketNotifier::Read, qApp);
+    QObject::connect(vigia, &QSocketNotifier::activated, qApp, [tubo] {
+        char bytes[16];
+        while (::read(tubo, bytes, sizeof bytes) > 0) {
+        }
+        static bool terminando = false;
+        if (terminando)
+            return;
+        terminando = true;
+        terminarPorFinSesion();
+    });
+}
 
 void InstalarVentanas() {
     static VentanasQt qt;

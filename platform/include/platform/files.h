@@ -180,6 +180,13 @@ PLATFORM_API std::optional<std::string> readWhole(std::string_view windowsPath,
                                                   uint32_t share = SHARE_READ_WRITE,
                                                   uint32_t* error = nullptr);
 
+// The same for a host path, in a program that is handed host paths (the
+// help viewer's documents, the demo browser's pages): the file's kind, its
+// size and its link are checked as above; no sharing rules are met.
+PLATFORM_API std::optional<std::string> readWholeHost(const std::filesystem::path& hostPath,
+                                                      const ReadLimits& limits,
+                                                      uint32_t* error = nullptr);
+
 // Files only, not folders. Both fail, as on Windows, when the file (or the
 // destination it would replace) is read-only or somebody holds it open.
 PLATFORM_API bool removeFile(std::string_view windowsPath);

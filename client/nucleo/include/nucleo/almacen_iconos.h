@@ -9,10 +9,15 @@
 // windows (Ventanas::iconosCambiados).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace cliente {
+
+// The largest icon file that is copied into iconos\ or read for the panel:
+// an icon of a few sizes takes a few kilobytes.
+inline constexpr uint64_t MAXIMO_BYTES_ICONO = 1024 * 1024;
 
 struct EntradaIcono {
     bool enUso = false;

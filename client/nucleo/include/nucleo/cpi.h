@@ -3,10 +3,14 @@
 // dropped files and the command line read the keyed form (or a list of
 // further files) and create the connection with its icon at once.
 //
-// A CPI file is outside input: it is read only up to MAXIMO_BYTES_CPI,
-// lines of more than MAXIMO_LINEA_CPI bytes make it invalid, lists nest at
-// most MAXIMA_PROFUNDIDAD_LISTA deep, and the icon must be a bare file name
-// (no folder part), so it never names a file outside the two folders.
+// A CPI file is outside input: it is read only when it is a regular file of
+// at most MAXIMO_BYTES_CPI bytes, lines of more than MAXIMO_LINEA_CPI bytes
+// or values with control characters make it invalid, and the icon must be a
+// bare file name (no folder part), so it never names a file outside the two
+// folders. One installation (a file with every list it names) reads each
+// file once and at most MAXIMO_FICHEROS_CPI files, nests lists at most
+// MAXIMA_PROFUNDIDAD_LISTA deep and shows at most MAXIMO_ERRORES_CPI errors:
+// the first excess ends it with one box.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +24,8 @@ namespace cliente {
 inline constexpr size_t MAXIMO_BYTES_CPI = 64 * 1024;
 inline constexpr size_t MAXIMO_LINEA_CPI = 1024;
 inline constexpr int MAXIMA_PROFUNDIDAD_LISTA = 8;
+inline constexpr int MAXIMO_FICHEROS_CPI = 50;
+inline constexpr int MAXIMO_ERRORES_CPI = 5;
 
 // The keyed form's five values.
 struct FicheroCPI {
@@ -36,9 +42,16 @@ std::optional<FicheroCPI> LeerFicheroCPI(const std::string& texto);
 // the keyed form wants; `exacto` compares exactly, as the four-field form).
 std::string CompletarIcono(const std::string& icono, bool exacto = false);
 
+// Whether somebody is there to answer a question: the user who dropped the
+// files, or nobody (the silent mode of the command line).
+enum class Usuario { Presente, Ausente };
+
 // Installs one file (Windows path): a list's files in turn, or the keyed
 // form's connection with its icon. True when everything was installed.
-bool InstalarFicheroCPI(const std::string& ruta);
+// A predefined connection is never replaced; a connection of the user whose
+// identity or password would change only when the user agrees (without a
+// user, it is left as it is, with an error).
+bool InstalarFicheroCPI(const std::string& ruta, Usuario usuario = Usuario::Presente);
 
 // The menu command: file dialog, four-field form, icon copy and the wizard.
 void MenuInstalarCPI();

@@ -32,7 +32,7 @@ public:
 
     // Opens a file (Windows path); abierto() tells whether it could be read.
     explicit LectorCampos(const std::string& ruta);
-    // Reads a text given in memory (for the tests).
+    // Reads a text given in memory (a file its caller has read).
     static LectorCampos deTexto(std::string texto);
 
     bool abierto() const { return abierto_; }

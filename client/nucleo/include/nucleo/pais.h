@@ -75,7 +75,8 @@ void FijarProfundidadPantalla(int bits);
 // callers then unwind without doing anything more (ProgramaTerminado).
 void TerminarPrograma(int codigo);
 bool ProgramaTerminado();
-void FijarTerminacion(void (*terminar)(int codigo));
+// Gives the ending installed before.
+void (*FijarTerminacion(void (*terminar)(int codigo)))(int);
 void OlvidarTerminacion(); // a new run for the tests
 
 } // namespace cliente

@@ -548,6 +548,16 @@ TEST_F(Asistente, LosCamposRechazanLoQueElFormatoNoGuarda) {
            "1"),
          false},
         {f.NumeroCuenta, u("😀"), false},
+        // Control characters: ESC, DEL and the C1 controls of Windows-1252's
+        // unassigned bytes (a terminal acts on U+009D).
+        {f.ConexionNombre, u("Mi\x1b[2JCPI"), false},
+        {f.ConexionNombre, u("Mi\x7f"), false},
+        {f.ConexionNombre,
+         u("Mi\u009d"
+           "0;x"),
+         false},
+        {f.ConexionNombre, u("Mi\u0081"), false},
+        {f.ConexionClave, u("c\u008f"), false},
     };
     for (const Caso& c : casos) {
         QString t = c.texto;
@@ -563,6 +573,40 @@ TEST_F(Asistente, LosCamposRechazanLoQueElFormatoNoGuarda) {
     EXPECT_EQ(f.PinCuenta->maxLength(), 8);
     EXPECT_EQ(f.ConexionClave->echoMode(), QLineEdit::Password);
     EXPECT_EQ(f.PinCuenta->echoMode(), QLineEdit::Password);
+}
+
+// A name with control characters is never defined, however it reaches the
+// field; one that is stored already is listed with a visible replacement
+// and chosen as it is.
+TEST_F(Asistente, NombresConCaracteresDeControl) {
+    FormDefConexion f(PROPOSITO_DEFINIR);
+    f.show();
+    f.ConexionTelefono->setText("912345678");
+    f.ConexionUsuario->setText("ana@cpi");
+    f.ConexionClave->setText("secreta");
+    f.OpcionCrearIcono->setChecked(false);
+    f.ConexionNombre->setText("Casa");
+    EXPECT_TRUE(f.BotonDefinirCx->isEnabled());
+    f.ConexionNombre->setText(u("Mi\x1b[2JCasa"));
+    EXPECT_FALSE(f.BotonDefinirCx->isEnabled());
+    f.ConexionNombre->setText(u("Mi\u009d"
+                                "Casa"));
+    EXPECT_FALSE(f.BotonDefinirCx->isEnabled());
+    f.reject();
+
+    const std::string nombre = "Mi\x1b[2J\x9d"
+                               "CPI";
+    definir(nombre, "912345678");
+    FormSelConexion s(u("Conectar"));
+    s.show();
+    ASSERT_EQ(s.ListaConexiones->topLevelItemCount(), 1);
+    QTreeWidgetItem* e = s.ListaConexiones->topLevelItem(0);
+    const QChar r(0xFFFD);
+    EXPECT_EQ(e->text(0), QString("Mi") + r + "[2J" + r + "CPI");
+    capturar(&s, "FormSelConexion-control");
+    s.ListaConexiones->setCurrentItem(e);
+    s.cmdAceptar->click();
+    EXPECT_EQ(s.elegidas(), std::vector<std::string>{nombre});
 }
 
 TEST_F(Asistente, SinAccesoInternacionalNoHayEleccionNiTercerPagina) {

@@ -188,6 +188,18 @@ TEST_F(Visor, LineaDe128Bytes) {
     EXPECT_EQ(informacion(v, 0), info);
 }
 
+// A connection's name in the log may hold control characters: the viewer
+// shows a visible replacement for each, never the byte itself.
+TEST_F(Visor, LosCaracteresDeControlSeVen) {
+    escribirLinea(linea("20-dic-2026", "18:00:00", cp("Inicio de conexión"),
+                        "Mi\x1b[2J\x7f"
+                        "CPI"));
+    frmDiario1* v = mostrar();
+    const QChar r(0xFFFD);
+    EXPECT_EQ(v->fila(0)[3], QString("Mi") + r + "[2J" + r + "CPI");
+    capturarVisor(v, "visor-control");
+}
+
 // Dragging a border: it stops where every column to its right has its
 // minimum width (to the right) or where its own column has (to the left).
 TEST_F(Visor, LimitesDeLosBordes) {

@@ -692,6 +692,20 @@ TEST_F(Ventana, MenuContextualDeUnaPredefinida) {
     EXPECT_EQ(conectadas, QStringList{"Demo CPI"});
 }
 
+// A name with control characters is drawn with a visible replacement for
+// each, and the icon keeps the name as it is stored.
+TEST_F(Ventana, UnNombreConControlSeVeSinSusBytes) {
+    const std::string nombre = "Mi\x1b[2J\x07"
+                               "CPI";
+    ponerIconos({{nombre, 0}});
+    v->RedibujarIconos();
+    ASSERT_EQ(v->iconos().size(), 1u);
+    const QChar r(0xFFFD);
+    EXPECT_EQ(v->iconos()[0].rotulo.join(' '), QString("Mi") + r + "[2J" + r + "CPI");
+    EXPECT_EQ(v->iconos()[0].nombre, nombre);
+    capturar(v, "FormArranque-control");
+}
+
 TEST_F(Ventana, AnadirReutilizaLaPosicionYGuardaElNombreCorto) {
     ASSERT_TRUE(v->AnadirIcono("Uno", DirectorioIconos() + "cpi.ico"));
     ASSERT_TRUE(v->AnadirIcono("Dos", "C:\\otra\\dos.ico"));
