@@ -3,6 +3,7 @@
 // counts, a line written is the newest one (the oldest goes when the ring is
 // full), and a change of limit keeps the lines or, when it fails, leaves them
 // where they were. A failure aborts.
+#include "exigir.h"
 #include "maquina.h"
 #include "mirasol.h"
 #include "platform/registry.h"
@@ -21,14 +22,9 @@ namespace reg = platform::registry;
 
 namespace {
 
-using Linea = std::string; // one record of MIRASOL_LINEA_DIARIO bytes
+using prueba::exigir;
 
-void exigir(bool bien, const char* que) {
-    if (bien)
-        return;
-    std::fprintf(stderr, "diario_fuzz: %s\n", que);
-    std::abort();
-}
+using Linea = std::string; // one record of MIRASOL_LINEA_DIARIO bytes
 
 // One installed machine for the whole run (C:\castamar), removed when the
 // program ends.

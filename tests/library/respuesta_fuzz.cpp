@@ -3,6 +3,7 @@
 // succeeds exactly when the bytes hold two whole blocks of a valid length,
 // and then the work files hold the blocks as they came; the start document
 // is then read. A failure aborts.
+#include "exigir.h"
 #include "maquina.h"
 #include "platform/registry.h"
 #include "proveedores.h"
@@ -24,17 +25,12 @@ namespace reg = platform::registry;
 
 namespace {
 
+using prueba::exigir;
+
 const std::string ARRANQUE = "C:\\castamar\\arranque.tmp";
 const std::string DNS = "C:\\castamar\\dns.tmp";
 // The exchange's own bound on a block (proveedores.cpp).
 constexpr uint32_t MAXIMO_BLOQUE = 4u << 20;
-
-void exigir(bool bien, const char* que) {
-    if (bien)
-        return;
-    std::fprintf(stderr, "respuesta_fuzz: %s\n", que);
-    std::abort();
-}
 
 // One machine and one server for the whole run, removed when the program
 // ends: the installation directory C:\castamar and the server's address.

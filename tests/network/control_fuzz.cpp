@@ -6,6 +6,7 @@
 // gets nothing. Inputs that would stop the simulator ("salir") are left out.
 // A failure aborts.
 #include "control.h"
+#include "exigir.h"
 #include "maquina.h"
 #include "simulador.h"
 
@@ -30,12 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void exigir(bool bien, const char* que) {
-    if (bien)
-        return;
-    std::fprintf(stderr, "control_fuzz: %s\n", que);
-    std::abort();
-}
+using prueba::exigir;
 
 int conectar(const fs::path& ruta) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -3,6 +3,7 @@
 // back, changes no other key, and keeps every byte of the file that it did
 // not replace; the section and key come from the input's first line as well,
 // so that odd names are tried too. A failure aborts.
+#include "exigir.h"
 #include "maquina.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -21,15 +22,10 @@ namespace enc = platform::encoding;
 
 namespace {
 
+using prueba::exigir;
+
 const char* const INI = "C:\\WINDOWS\\navega.ini";
 const std::string VALOR = "http://nuevo/";
-
-void exigir(bool bien, const char* que) {
-    if (bien)
-        return;
-    std::fprintf(stderr, "ini_fuzz: %s\n", que);
-    std::abort();
-}
 
 // One machine (drive C:) for the whole run, removed when the program ends.
 const std::filesystem::path& fichero() {

@@ -7,6 +7,7 @@
 // aborts.
 #include "acceso_remoto.h"
 #include "dialer.h"
+#include "exigir.h"
 #include "maquina.h"
 #include "phonebook.h"
 #include "platform/ras.h"
@@ -33,17 +34,12 @@ using namespace platform::ras;
 
 namespace {
 
+using prueba::exigir;
+
 const std::string MODEM = "Telvox 336 Fax M\xF3"
                           "dem";
 // A silence of the dialler this long (real ms) makes the modem speak on.
 constexpr int SILENCIO_MS = 1;
-
-void exigir(bool bien, const char* que) {
-    if (bien)
-        return;
-    std::fprintf(stderr, "marcado_fuzz: %s\n", que);
-    std::abort();
-}
 
 // One machine for the whole run: a modem on COM1 and the phonebook entry.
 const fs::path& maquina() {

@@ -4,6 +4,7 @@
 // prompts) over a socket whose far end has said all it will. Every wait must
 // end, and a reply must be a final result that came or a reason for none. A
 // failure aborts.
+#include "exigir.h"
 #include "platform/modem.h"
 
 #include <cstddef>
@@ -19,12 +20,7 @@ using namespace platform::modem;
 
 namespace {
 
-void exigir(bool bien, const char* que) {
-    if (bien)
-        return;
-    std::fprintf(stderr, "modem_fuzz: %s\n", que);
-    std::abort();
-}
+using prueba::exigir;
 
 bool soloCifras(const std::string& texto) {
     return texto.find_first_not_of("0123456789") == std::string::npos;
