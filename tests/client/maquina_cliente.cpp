@@ -4,6 +4,7 @@
 #include "acceso_remoto.h"
 #include "aceptador.h"
 #include "bombeo_qt.h"
+#include "espera.h"
 #include "nucleo/arranque.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/rutas.h"
@@ -12,10 +13,12 @@
 #include "principal/instalar_ventanas.h"
 #include "qtadapter/adapter.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 
 namespace prueba {
 
@@ -97,6 +100,33 @@ void MaquinaCliente::confirmacion(const std::string& texto, int respuesta) {
 void MaquinaCliente::pregunta(const std::string& texto, int respuesta) {
     cajas.esperar(cp("Mirasol: atención"), cp(texto), ui::MB_ICONQUESTION | ui::MB_YESNO,
                   respuesta);
+}
+
+std::string MaquinaCliente::ordenDeAyuda(const std::function<void()>& pulsar) {
+    std::string marca = (maquina.raiz() / "ayuda.txt").string();
+    std::filesystem::remove(marca);
+    ponerPrograma("C:\\WINDOWS\\winhlp32.exe", "printf '%s\\n' \"$*\" > '" + marca + ".tmp'; mv '" +
+                                                   marca + ".tmp' '" + marca + "'");
+    pulsar();
+    if (!esperarCondicion([&] {
+            QApplication::processEvents();
+            return std::filesystem::exists(marca);
+        }))
+        return {};
+    std::ifstream f(marca);
+    std::string orden;
+    std::getline(f, orden);
+    return orden;
+}
+
+void MaquinaCliente::conNombresAccesibles(QWidget* ventana) {
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(ventana))
+            continue;
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(i) << w->objectName().toStdString();
+        EXPECT_FALSE(i->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    }
 }
 
 void MaquinaCliente::primerAcceso() {

@@ -80,6 +80,13 @@ public:
     // country's files in place (no first-use notice, no entry editor).
     void arranqueDirecto();
 
+    // The command line the help viewer is started with when `pulsar` asks
+    // for help (F1): a stand-in winhlp32 records it; empty when none came.
+    std::string ordenDeAyuda(const std::function<void()>& pulsar);
+    // Every control of `ventana` that takes focus and is shown has a name
+    // for assistive technology.
+    static void conNombresAccesibles(QWidget* ventana);
+
     MaquinaTemporal maquina;
     ProveedorGuionizado cajas;
     std::unique_ptr<cliente::FormArranque> ventana;

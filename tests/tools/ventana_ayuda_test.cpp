@@ -35,12 +35,12 @@ namespace reg = platform::registry;
 
 // The topic numbers the client asks of each help file: the main window's
 // topic and its menus' (1, 3 to 7), the connection dialog's (5, 6), the
-// preferences' (9) and the session-log viewer's (4); the browser dialog's
-// what's-this numbers. The instruction files are opened without a number, at
-// their first topic.
+// preferences' (9), the session-log viewer's (4), the tariff and budget
+// dialogs' (40); the browser dialog's what's-this numbers. The instruction
+// files are opened without a number, at their first topic.
 const std::map<std::string, std::vector<uint32_t>> TEMAS_NOMBRADOS = {
     {"mirasol.hlp", {1, 3, 4, 5, 6, 7, 9}},
-    {"mslgr.hlp", {1, 3, 4, 5, 6, 7, 9}},
+    {"mslgr.hlp", {1, 3, 4, 5, 6, 7, 9, 40}},
     {"princip.hlp", {1, 3, 4, 5, 6, 7}},
     {"navegad.hlp", {2, 3, 4, 5, 6, 7, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}},
     {"tcpip.hlp", {}},

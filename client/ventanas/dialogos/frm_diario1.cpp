@@ -9,6 +9,7 @@
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
 #include "dialogos/frm_preferencias.h"
+#include "dialogos/pagina_resumen.h"
 #include "nucleo/diario.h"
 #include "nucleo/libreria.h"
 #include "nucleo/registro.h"
@@ -25,6 +26,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace cliente {
@@ -123,9 +128,9 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     IconosForm = {dibujarIcono(false), dibujarIcono(true)};
     setWindowIcon(IconosForm[0]);
     crearMenus();
+    crearPaginas();
 
-    auto* centro = new QWidget(this);
-    setCentralWidget(centro);
+    QWidget* centro = HojaDiario;
     Cuadro = new QWidget(centro);
     Cuadro->setObjectName(QStringLiteral("Cuadro"));
     Cuadro->setMouseTracking(true);
@@ -167,7 +172,7 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
         anchosTitulo_[k] = AnchoTexto(m, titulos_[k]) + 2 * aTwips(BISEL);
     }
     int alturaMenu = menuBar()->sizeHint().height();
-    resize(aPixeles(6405), aPixeles(5685) + alturaMenu);
+    resize(aPixeles(6405), aPixeles(5685) + alturaMenu + Agenda->sizeHint().height());
     colocarColumnas();
     CentrarVentana(this);
 }
@@ -200,6 +205,53 @@ void frmDiario1::crearMenus() {
         FijarMascaraPreferencias(PAGINA_DIARIO);
         MostrarPreferencias(this);
     });
+}
+
+// The tab strip over the two pages. Ctrl+Tab and Ctrl+PgDn go to the next
+// page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous, as in the system's
+// other tabbed windows.
+void frmDiario1::crearPaginas() {
+    auto* marco = new QWidget(this);
+    setCentralWidget(marco);
+    Agenda = new QTabBar(marco);
+    Agenda->setObjectName(QStringLiteral("Agenda"));
+    Agenda->setAccessibleName(u("Páginas del diario"));
+    Agenda->setExpanding(false);
+    Agenda->setUsesScrollButtons(false);
+    Agenda->addTab(QStringLiteral("&Diario"));
+    Agenda->addTab(QStringLiteral("&Resumen"));
+    hojas_ = new QStackedWidget(marco);
+    hojas_->setObjectName(QStringLiteral("Hojas"));
+    HojaDiario = new QWidget;
+    HojaDiario->setObjectName(QStringLiteral("HojaDiario"));
+    hojas_->addWidget(HojaDiario);
+    Resumen = new PaginaResumen;
+    hojas_->addWidget(Resumen);
+    auto* capas = new QVBoxLayout(marco);
+    capas->setContentsMargins(0, 0, 0, 0);
+    capas->setSpacing(0);
+    capas->addWidget(Agenda);
+    capas->addWidget(hojas_, 1);
+    connect(Agenda, &QTabBar::currentChanged, this, &frmDiario1::mostrarHoja);
+    auto atajo = [this](QKeyCombination teclas, int paso) {
+        auto* a = new QShortcut(QKeySequence(teclas), this);
+        connect(a, &QShortcut::activated, this, [this, paso] {
+            Agenda->setCurrentIndex((Agenda->currentIndex() + paso + Agenda->count()) %
+                                    Agenda->count());
+        });
+    };
+    atajo(Qt::CTRL | Qt::Key_Tab, 1);
+    atajo(Qt::CTRL | Qt::Key_PageDown, 1);
+    atajo(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1);
+    atajo(Qt::CTRL | Qt::Key_PageUp, -1);
+}
+
+void frmDiario1::mostrarHoja(int hoja) {
+    hojas_->setCurrentIndex(hoja);
+    if (hoja == HOJA_RESUMEN && !oculto_)
+        Resumen->refrescar(true);
+    else
+        solicitarRefresco();
 }
 
 // ---- showing and hiding
@@ -265,7 +317,7 @@ int frmDiario1::ultimaLinea() const {
 }
 
 void frmDiario1::disponerCuadro() {
-    QWidget* centro = centralWidget();
+    QWidget* centro = HojaDiario;
     const int altoEstado = aPixeles(ALTO_ESTADO);
     int alto = std::max(0, centro->height() - altoEstado);
     Cuadro->setGeometry(0, 0, centro->width(), alto);
@@ -317,6 +369,7 @@ void frmDiario1::refrescar(bool todo) {
     if (oculto_ || isMinimized() || ocupado_)
         return;
     ocupado_ = true;
+    bool resumenEntero = refrescarTodo_;
     LimitarTamano(this, 3000, 3000);
     disponerCuadro();
     uint32_t lineas = 0;
@@ -371,6 +424,10 @@ void frmDiario1::refrescar(bool todo) {
     if (puntero)
         FijarPunteroPantalla(PUNTERO_DEFECTO);
     refrescarTodo_ = false;
+    // The summary reads the log again when it is shown, and when the log has
+    // changed since (a paint finds it as it was).
+    if (Agenda->currentIndex() == HOJA_RESUMEN)
+        Resumen->refrescar(resumenEntero);
     ocupado_ = false;
 }
 

@@ -1,7 +1,10 @@
 // The session-log viewer frmDiario1 ("Diario de sesiones"): a modeless,
 // resizable window listing the log's lines in four columns with resizable
 // borders, a scroll bar and a status bar. It reads from the library only
-// the lines it shows, so a long log costs no more than a short one.
+// the lines it shows, so a long log costs no more than a short one. A tab
+// strip above the list leads to a second page, "Resumen", with what the
+// log's calls add up to (pagina_resumen.h); the strip lies outside the
+// list's page, so that the page keeps the window's design size.
 #pragma once
 
 #include <QIcon>
@@ -16,10 +19,13 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QScrollBar;
+class QStackedWidget;
+class QTabBar;
 
 namespace cliente {
 
 class BarraEstado;
+class PaginaResumen;
 class frmDiario1;
 
 // One column's picture: the texts of the rows printed into it.
@@ -60,6 +66,12 @@ public:
     int anchoDisponible() const; // twips
     bool oculto() const { return oculto_; }
 
+    // The pages: the log's lines, and the summary of its calls.
+    QTabBar* Agenda;
+    QWidget* HojaDiario;
+    PaginaResumen* Resumen;
+    static constexpr int HOJA_DIARIO = 0, HOJA_RESUMEN = 1;
+
     // The controls, under the system's names.
     QWidget* Cuadro;
     std::array<QLabel*, 4> Cabecera{};
@@ -82,6 +94,8 @@ private:
     friend class ColumnaDiario;
 
     void crearMenus();
+    void crearPaginas();
+    void mostrarHoja(int hoja);
     void disponerCuadro();
     void colocarColumnas();
     void escalarColumnas(int ancho);
@@ -114,6 +128,7 @@ private:
     int arrastrada_ = -1; // border being dragged (right border of this column), -1 none
     int desde_ = 0, hasta_ = 0, lineaX_ = -1;
     QFrame* lineaArrastre_;
+    QStackedWidget* hojas_;
     QSize tamanoCuadro_;
     bool mostradoAlgo_ = false;
     bool oculto_ = true;

@@ -240,6 +240,9 @@ TEST_F(Escala, EsperaElegirYVisor) {
     EXPECT_TRUE(escalado(visor.Cabecera[0]->height(), 17));
     EXPECT_TRUE(escalado(visor.BarraEstadoDiario->height(), 20));
     capturarA(&visor, "frmDiario1");
+    visor.Agenda->setCurrentIndex(frmDiario1::HOJA_RESUMEN);
+    bombear();
+    capturarA(&visor, "frmDiario1-resumen");
 }
 
 } // namespace

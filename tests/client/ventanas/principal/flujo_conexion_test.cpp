@@ -3,8 +3,13 @@
 // simulator: the states the window shows, its time display, the session-log
 // lines and the boxes, for a whole session (with the redial of a provider's
 // first use), a refused login, a lost line and the host's own browser
-// through navsis.exe; and leaving the program.
+// through navsis.exe; three calls as the session-log viewer's "Resumen"
+// page and mirasol-marcar add them up, the monthly budget's question before
+// a call; and leaving the program.
 #include "aceptador.h"
+#include "dialogos/frm_diario1.h"
+#include "dialogos/pagina_resumen.h"
+#include "maquina.h"
 #include "maquina_cliente.h"
 #include "nucleo/diario.h"
 #include "nucleo/libreria.h"
@@ -19,6 +24,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -110,6 +120,21 @@ protected:
             a.push_back(platform::encoding::toUtf8(linea + accion));
         }
         return a;
+    }
+    // One call from the icon, kept up until the log's clock has moved on
+    // from the second it was connected in (so that its line time is not
+    // nought), then ended by the user. Wants OpcionCierre 0.
+    void llamarYColgar() {
+        emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
+        ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 3; }));
+        std::time_t conectado = std::time(nullptr);
+        ASSERT_TRUE(seguir([&] { return std::time(nullptr) > conectado; }));
+        emit ventana->desconectarPedido();
+        ASSERT_TRUE(seguir([&] { return ventana->estadoMostrado() == 1; }));
+    }
+    static void cerrarAlDesconectar(uint32_t opcion) {
+        reg::writeDword(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\preferencias\\navegador",
+                        "OpcionCierre", opcion);
     }
     void definir(const char* telefono = "900555010") {
         biblioteca().borrarConexion(CONEXION);
@@ -223,6 +248,141 @@ TEST_F(Conexion, ElNavegadorDelSistemaMantieneLaLinea) {
 
     reg::writeString(reg::CURRENT_USER, NAVEGADORES, "activo", anterior);
     ::unsetenv("BROWSER");
+}
+
+// Three calls against the simulator: the viewer's "Resumen" page shows the
+// three and their summed line time, as mirasol-marcar adds up the same log,
+// and the cost of a tariff of 0,10 a call and 0,06 a minute (0,001 a second)
+// is that arithmetic.
+TEST_F(Conexion, TresLlamadasEnElResumen) {
+    definir();
+    cerrarAlDesconectar(0);
+    sesion::Tarifa tarifa;
+    tarifa.establecimiento = 1000;
+    tarifa.minuto = 600;
+    ASSERT_TRUE(tarifa.guardar(CONEXION));
+    for (int i = 0; i < 3; ++i)
+        llamarYColgar();
+    cerrarAlDesconectar(1);
+
+    sesion::Fecha hoy = sesion::fechaDe(sesion::hoy());
+    char desde[16], hasta[16];
+    std::snprintf(desde, sizeof desde, "%04d-%02d-01", hoy.anio, hoy.mes);
+    sesion::Fecha ultimo = sesion::fechaDe(
+        sesion::numeroDia(hoy.mes == 12 ? hoy.anio + 1 : hoy.anio, hoy.mes % 12 + 1, 1) - 1);
+    std::snprintf(hasta, sizeof hasta, "%04d-%02d-%02d", ultimo.anio, ultimo.mes, ultimo.dia);
+    std::string csv;
+    ASSERT_EQ(prueba::ejecutarPrograma({prueba::programa("mirasol-marcar").string(), "resumen",
+                                        "--csv", "--desde", desde, "--hasta", hasta, "--maquina",
+                                        mundo.maquina->raiz().string()},
+                                       &csv, nullptr),
+              0)
+        << csv;
+    // "Demo CPI,AAAA-MM,3,0,<seconds>,<cost>"
+    std::string fila = csv.substr(csv.find("\r\n") + 2);
+    std::vector<std::string> campos;
+    for (size_t desdeCampo = 0, coma;
+         (coma = fila.find_first_of(",\r", desdeCampo)) != std::string::npos; desdeCampo = coma + 1)
+        campos.push_back(fila.substr(desdeCampo, coma - desdeCampo));
+    ASSERT_EQ(campos.size(), 6u) << csv;
+    EXPECT_EQ(campos[0], CONEXION);
+    EXPECT_EQ(campos[2], "3");
+    EXPECT_EQ(campos[3], "0");
+    uint64_t segundos = std::stoull(campos[4]);
+    EXPECT_GE(segundos, 3u);
+    std::string coste = sesion::textoImporte(3 * 1000 + 10 * sesion::Importe(segundos));
+    EXPECT_EQ(campos[5], coste);
+
+    frmDiario1* visor = Visor();
+    visor->show();
+    QCoreApplication::processEvents();
+    visor->Agenda->setCurrentIndex(frmDiario1::HOJA_RESUMEN);
+    QCoreApplication::processEvents();
+    PaginaResumen* p = visor->Resumen;
+    EXPECT_EQ(p->csvDelMes(), csv);
+    QTreeWidgetItem* demo = p->ListaTotales->topLevelItem(0);
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(demo->text(0), CONEXION);
+    EXPECT_EQ(demo->text(1), "3");
+    EXPECT_EQ(demo->text(2), "0");
+    EXPECT_EQ(demo->text(3), QString::asprintf("%llu:%02llu:%02llu",
+                                               static_cast<unsigned long long>(segundos / 3600),
+                                               static_cast<unsigned long long>(segundos / 60 % 60),
+                                               static_cast<unsigned long long>(segundos % 60)));
+    std::replace(coste.begin(), coste.end(), '.', ',');
+    EXPECT_EQ(demo->text(5).toStdString(), coste);
+    prueba::capturar(visor, "frmDiario1-resumen-tres-llamadas");
+    OlvidarVisor();
+    sesion::Tarifa::quitar(CONEXION);
+}
+
+// The budget's question when a call is started from the main window: a
+// question box of the program's (its caption and style) once this month's
+// calls have passed the budget, never before; No dials nothing and logs
+// nothing, Yes dials.
+TEST_F(Conexion, ElPresupuestoPasadoPreguntaAntesDeMarcar) {
+    // The budget's questions, the first shown by the machine's own box and
+    // taken as a screenshot; the other boxes as `cajas` answers them.
+    struct Preguntas : prueba::Aceptador {
+        pi::Provider* real = nullptr;
+        int respuesta = pi::IDNO;
+        std::vector<std::string> titulos;
+        std::vector<uint32_t> estilos;
+        int messageBox(platform::window::Hwnd propietario, std::string_view texto,
+                       std::string_view titulo, uint32_t estilo) override {
+            std::string t = platform::encoding::toUtf8(texto);
+            if (t.rfind("Este mes lleva", 0) != 0)
+                return Aceptador::messageBox(propietario, texto, titulo, estilo);
+            textos.push_back(t);
+            titulos.push_back(platform::encoding::toUtf8(titulo));
+            estilos.push_back(estilo);
+            if (!real)
+                return respuesta;
+            prueba::alAbrirse<QMessageBox>([this](QMessageBox* caja) {
+                prueba::capturar(caja, "presupuesto-pasado");
+                for (auto* b : caja->findChildren<QPushButton*>())
+                    if (b->text() == QString::fromUtf8(respuesta == pi::IDYES ? "&Sí" : "&No"))
+                        b->click();
+            });
+            return real->messageBox(propietario, texto, titulo, estilo);
+        }
+    } preguntas;
+    definir();
+    cerrarAlDesconectar(0);
+    sesion::Presupuesto presupuesto;
+    presupuesto.minutos = 600;
+    ASSERT_TRUE(presupuesto.guardar());
+    pi::setProvider(&preguntas);
+    llamarYColgar();
+    EXPECT_TRUE(preguntas.titulos.empty()) << "not passed";
+
+    presupuesto.minutos = 0;
+    ASSERT_TRUE(presupuesto.guardar());
+    preguntas.real = anterior;
+    preguntas.textos.clear();
+    estados.clear();
+    auto antes = acciones();
+    emit ventana->conectarPedido(QString::fromLatin1(CONEXION));
+    ASSERT_EQ(preguntas.titulos, std::vector<std::string>{"Mirasol: atención"});
+    EXPECT_EQ(preguntas.estilos, std::vector<uint32_t>{pi::MB_ICONQUESTION | pi::MB_YESNO});
+    EXPECT_EQ(preguntas.textos.back(), "Este mes lleva 1 minuto de conexión, más de\r"
+                                       "los 0 minutos de su presupuesto mensual.\r"
+                                       "¿Desea establecer la conexión de todas formas?");
+    EXPECT_EQ(preguntas.textos.size(), 1u) << "no other box";
+    EXPECT_TRUE(estados.empty());
+    EXPECT_EQ(acciones(), antes);
+
+    preguntas.real = nullptr;
+    preguntas.respuesta = pi::IDYES;
+    llamarYColgar();
+    EXPECT_EQ(preguntas.titulos.size(), 2u);
+    auto despues = acciones();
+    ASSERT_GE(despues.size(), 2u);
+    EXPECT_EQ(despues[despues.size() - 2], "Inicio de conexión");
+
+    pi::setProvider(&cajas);
+    sesion::Presupuesto::quitar();
+    cerrarAlDesconectar(1);
 }
 
 TEST_F(Conexion, SalirDuranteUnaConexionDesconectaPrimero) {
