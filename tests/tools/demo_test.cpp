@@ -16,8 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Demo, ASessionWhenTheServersAddressIsTaken) {
-    // Taken by this test, or already by someone else: either way taken.
+    // Taken by this test, or already by someone else: either way taken. The
+    // address may be reused: connections of an earlier demo session that
+    // linger there (TIME_WAIT) do not take it, yet would refuse a plain bind.
     int otro = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int si = 1;
+    ::setsockopt(otro, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);
     sockaddr_in dir{};
     dir.sin_family = AF_INET;
     dir.sin_port = htons(4001);
