@@ -21,7 +21,7 @@ else
 fi
 
 packages=(build-essential cmake ninja-build pkg-config git
-          libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev libfontconfig-dev qt6-base-dev qt6-svg-dev
+          libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev libxfixes-dev libfontconfig-dev qt6-base-dev qt6-svg-dev
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
           desktop-file-utils appstream lintian xdg-utils fonts-dejavu-core chromium libcli11-dev

@@ -1,8 +1,10 @@
 // mirasol.exe's main window against a bare Qt program (ventana_base: one
-// main window with one label), on the same display (the offscreen platform
-// when there is no $DISPLAY):
+// main window with one label, linking Qt Widgets and nothing of ours), on
+// the same display (the offscreen platform when there is no $DISPLAY):
 //   - from the process start to the first paint of the main window (both
 //     programs note it through $MIRASOL_PRIMERA_PINTURA), median of runs;
+//   - the same for mirasol.exe on a copy of the machine that holds 5 000
+//     connections with an icon each, against the machine with a few;
 //   - resident memory of the idle program one second after that paint;
 //   - one full redraw of an icon panel of 200 icons (layout, captions and
 //     painting of every cell), in this process.
@@ -11,6 +13,7 @@
 //   MIRASOL_CONSERVAR=DIR              only makes the measured machine, in DIR,
 //                                      for profiling mirasol.exe by hand
 #include "acceso_remoto.h"
+#include "conexiones_masivas.h"
 #include "nucleo/registro.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -18,12 +21,14 @@
 #include "qtadapter/adapter.h"
 
 #include <QApplication>
+#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -137,11 +142,16 @@ double redibujar200() {
     ventana.show();
     // Every icon on screen: six columns, 34 rows.
     ventana.ContenedorIconosInterno->resize(6 * 94 + 8, 34 * 73 + 16);
+    QApplication::processEvents();
     std::vector<double> tiempos;
     for (int i = 0; i < 50; ++i) {
+        // Into an image of the surface's size, so that every cell is painted
+        // whether the window is exposed or not; every caption split anew.
+        QImage lienzo(ventana.ContenedorIconosInterno->size(), QImage::Format_RGB32);
         long long t0 = ahoraNs();
+        ventana.olvidarRotulos();
         ventana.RedibujarIconos();
-        ventana.ContenedorIconosInterno->repaint();
+        ventana.ContenedorIconosInterno->render(&lienzo);
         tiempos.push_back((ahoraNs() - t0) / 1e6);
     }
     comprobar(ventana.rejilla().filasPantalla * ventana.rejilla().columnas >= 200,
@@ -183,32 +193,64 @@ int main() {
                                     "Software\\Castamar\\Mirasol\\general", "paisActualMirasol",
                                     "34");
 
+    // The same machine with 5 000 connections, each with an icon.
+    const fs::path masiva = carpeta + "-5000";
+    fs::remove_all(masiva);
+    fs::copy(maquina, masiva, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    platform::registry::closeStore();
+    platform::machine::setRoot(masiva);
+    prueba::conexionesMasivas(5000, true);
+    platform::registry::closeStore();
+    platform::machine::setRoot(maquina);
+
     if (conservar)
         return 0;
     fs::path aviso = maquina / "primera_pintura";
     ::setenv("MIRASOL_PRIMERA_PINTURA", aviso.c_str(), 1);
     int repeticiones =
         std::getenv("MIRASOL_REPETICIONES") ? std::atoi(std::getenv("MIRASOL_REPETICIONES")) : 15;
-    std::vector<double> tCliente, tBase, mCliente, mBase;
+    std::vector<double> tCliente, tBase, tMasiva, mCliente, mBase;
     const std::string cliente = (maquina / "c/castamar/mirasol.exe").string();
+    const std::string clienteMasiva = (masiva / "c/castamar/mirasol.exe").string();
     const std::string base = (bin() / "ventana_base").string();
+    // The three programs of a repetition in a random order, so that what
+    // one leaves behind (the display's work, the files in the cache) weighs
+    // on each alike.
+    std::mt19937 azar(std::random_device{}());
     for (int i = 0; i < repeticiones; ++i) {
-        Medida b = medir(base, aviso);
-        Medida c = medir(cliente, aviso);
-        tBase.push_back(b.msPintura);
-        tCliente.push_back(c.msPintura);
-        mBase.push_back(static_cast<double>(b.kb));
-        mCliente.push_back(static_cast<double>(c.kb));
+        int orden[] = {0, 1, 2};
+        std::shuffle(std::begin(orden), std::end(orden), azar);
+        for (int cual : orden) {
+            if (cual == 0) {
+                Medida b = medir(base, aviso);
+                tBase.push_back(b.msPintura);
+                mBase.push_back(static_cast<double>(b.kb));
+            } else if (cual == 1) {
+                Medida c = medir(cliente, aviso);
+                tCliente.push_back(c.msPintura);
+                mCliente.push_back(static_cast<double>(c.kb));
+            } else {
+                ::setenv("MIRASOL_MAQUINA", masiva.c_str(), 1);
+                tMasiva.push_back(medir(clienteMasiva, aviso).msPintura);
+                ::setenv("MIRASOL_MAQUINA", maquina.c_str(), 1);
+            }
+        }
     }
     ::unsetenv("MIRASOL_PRIMERA_PINTURA");
+    fs::remove_all(masiva);
+
     double redibujo = redibujar200();
 
     double tc = mediana(tCliente), tb = mediana(tBase), mc = mediana(mCliente), mb = mediana(mBase);
+    double tm = mediana(tMasiva);
     std::printf("platform %s, %d runs each, medians\n",
                 std::getenv("DISPLAY") ? "xcb" : "offscreen", repeticiones);
     std::printf("start to first paint: mirasol.exe %.1f ms, bare Qt window %.1f ms, ratio %.2f "
-                "(limit 1.3)\n",
+                "(limit 1.2)\n",
                 tc, tb, tc / tb);
+    std::printf("start to first paint with 5 000 connections: %.1f ms, with a few %.1f ms, "
+                "ratio %.2f (limit 1.2)\n",
+                tm, tc, tm / tc);
     std::printf("resident memory idle: mirasol.exe %.0f kB, bare Qt window %.0f kB, ratio %.2f "
                 "(limit 1.5)\n",
                 mc, mb, mc / mb);

@@ -7,13 +7,28 @@
 #include "qtadapter/adapter.h"
 
 #include <QApplication>
+#include <cstring>
 
 #define MSLVENT_EXPORTA extern "C" __attribute__((visibility("default")))
 
+namespace {
+
+// The toolkit names the application, and the class of its windows, after
+// the program's path; they are to be the same however the program was
+// started (C:\castamar\mirasol.exe, a host path), in every mode. The
+// application keeps argv for its life, which is the process's.
+char nombreAplicacion[sizeof cliente::NOMBRE_APLICACION];
+
+void nombrarAplicacion(char** argv) {
+    std::memcpy(nombreAplicacion, cliente::NOMBRE_APLICACION, sizeof nombreAplicacion);
+    argv[0] = nombreAplicacion;
+}
+
+} // namespace
+
 // The normal start: the program's life with its windows; the exit code.
 MSLVENT_EXPORTA int mslventPrincipal(int* argc, char** argv) {
-    char nombre[] = "mirasol"; // WM_CLASS: the desktop entry's StartupWMClass
-    argv[0] = nombre;
+    nombrarAplicacion(argv);
     QApplication aplicacion(*argc, argv);
     qtadapter::applyClassicLook();
     qtadapter::prepareDrawing();
@@ -33,6 +48,7 @@ MSLVENT_EXPORTA int mslventPrincipal(int* argc, char** argv) {
 // beneath them. 1 when they are ready.
 MSLVENT_EXPORTA int mslventPreparar(int* argc, char** argv) {
     if (!qApp) {
+        nombrarAplicacion(argv);
         new QApplication(*argc, argv);
         qtadapter::applyClassicLook();
         qtadapter::install();

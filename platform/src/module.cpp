@@ -8,7 +8,7 @@
 
 namespace platform::module {
 
-Module load(std::string_view name) {
+Module load(std::string_view name, Binding binding) {
     // Unlike programs, modules are not looked for in the current directory.
     auto found = search::find(
         name, ".dll",
@@ -18,7 +18,8 @@ Module load(std::string_view name) {
     auto host = files::toHost(*found);
     if (!host)
         return nullptr;
-    return ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
+    return ::dlopen(host->c_str(),
+                    (binding == Binding::AT_LOAD ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
 }
 
 void* function(Module module, const char* name) {

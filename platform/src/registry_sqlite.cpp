@@ -179,6 +179,8 @@ enum Statement {
     ENUM_KEY_AFTER,     // ?1 parent -> id, name
     ENUM_VALUE,         // ?1 key -> rowid, name, type, data
     ENUM_VALUE_AFTER,   // ?1 key -> rowid, name, type, data
+    SUBKEY_VALUES,      // ?1 parent -> subkey name, value name, type, data (NULLs: none)
+    COUNT_SUBKEYS,      // ?1 parent -> count
     KEY_DEPTH,          // ?1 id -> its depth below its root (or 513 if deeper)
     DELETE_TREE_VALUES, // ?1 id: the values of the key and of everything under it
     DELETE_TREE_KEYS,   // ?1 id: the key and everything under it
@@ -218,6 +220,9 @@ constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
     "OFFSET ?2",
     "SELECT rowid, name, type, data FROM key_values WHERE key = ?1 AND rowid > ?2 "
     "ORDER BY rowid LIMIT ?3",
+    "SELECT keys.name, v.name, v.type, v.data FROM keys LEFT JOIN key_values AS v "
+    "ON v.key = keys.id WHERE keys.parent = ?1 ORDER BY keys.id, v.rowid",
+    "SELECT count(*) FROM keys WHERE parent = ?1",
     "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
     "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id "
     "WHERE keys.parent IS NOT NULL AND up.depth <= 512) SELECT max(depth) FROM up",
@@ -1226,6 +1231,60 @@ Status enumValue(Key key, uint32_t index, std::string* name, uint32_t* type,
             *type = row.type;
         if (data)
             data->assign(row.data.begin(), row.data.end());
+    });
+}
+
+namespace {
+
+// Runs `rows` on statement `which` bound to the key `path` under `parent`,
+// in one read transaction with the key's lookup.
+template <typename Rows>
+Status queryKey(Key parent, std::string_view path, Statement which, Rows&& rows) {
+    return withStore([&](Store& s) {
+        int64_t id = 0;
+        if (Status st = getReadyToRead(s, parent, NOT_FOUND, &id); st != OK)
+            return st;
+        ReadTransaction read(s);
+        if (Status st = read.begin(); st != OK)
+            return st;
+        if (!path.empty())
+            if (Status st = resolve(s, id, path, &id); st != OK)
+                return st;
+        Use use(s, which);
+        use.bind(1, id);
+        return rows(use);
+    });
+}
+
+} // namespace
+
+Status countSubkeys(Key parent, std::string_view path, uint32_t* count) {
+    if (!count || pathDepth(path) < 0)
+        return INVALID_PARAMETER;
+    return queryKey(parent, path, COUNT_SUBKEYS, [&](Use& use) {
+        int rc = use.step();
+        if (rc != SQLITE_ROW)
+            return failure(rc, false);
+        *count = static_cast<uint32_t>(use.integer(0));
+        return OK;
+    });
+}
+
+Status readSubkeyValues(Key parent, std::string_view path, const SubkeyValueSink& take) {
+    if (!take || pathDepth(path) < 0)
+        return INVALID_PARAMETER;
+    return queryKey(parent, path, SUBKEY_VALUES, [&](Use& use) {
+        int rc = SQLITE_DONE;
+        std::string name;
+        while ((rc = use.step()) == SQLITE_ROW) {
+            if (use.isNull(1)) {
+                take(use.bytes(0), nullptr, 0, {});
+                continue;
+            }
+            name.assign(use.bytes(1));
+            take(use.bytes(0), &name, static_cast<uint32_t>(use.integer(2)), use.bytes(3));
+        }
+        return rc == SQLITE_DONE ? OK : failure(rc, false);
     });
 }
 

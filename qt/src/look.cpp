@@ -22,10 +22,18 @@ namespace {
 // Qt's built-in "Windows" style, with the tool bars' and the menu bar's
 // "more" chevron drawn here: Qt's own is a picture file, and reading it made
 // the first menu bar of every program look through the system's picture
-// plug-ins.
+// plug-ins. Password boxes show an asterisk for each character, as the
+// system's edit controls do.
 class ClassicStyle : public QProxyStyle {
 public:
     explicit ClassicStyle(QStyle* base) : QProxyStyle(base) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                        const QWidget* widget) const override {

@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace qtadapter {
 namespace {
@@ -59,6 +62,36 @@ void placeOnScreen(QWidget* window) {
     const int y = std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - height));
     if (x != corner.x() || y != corner.y())
         window->move(x, y);
+}
+
+std::optional<QMargins> frameExtents(const QWidget* window) {
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return std::nullopt;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    static const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return std::nullopt;
+    std::optional<QMargins> margins;
+    xcb_get_property_reply_t* value = nullptr;
+    if (atom->atom != XCB_ATOM_NONE)
+        value = xcb_get_property_reply(connection,
+                                       xcb_get_property(connection, 0,
+                                                        static_cast<xcb_window_t>(window->winId()),
+                                                        atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                                       nullptr);
+    // left, right, top, bottom
+    if (value && xcb_get_property_value_length(value) == 16) {
+        auto* e = static_cast<const uint32_t*>(xcb_get_property_value(value));
+        margins = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+    }
+    std::free(value);
+    std::free(atom);
+    return margins;
 }
 
 void keepWindowsOnScreen() {

@@ -137,6 +137,43 @@ TEST_F(Registro, EnumeraEnOrdenDeCreacion) {
     EXPECT_EQ(subclaves(raiz), (std::vector<std::string>{"Alfa", "medio", "BETA", "ZETA"}));
 }
 
+// A key's subkeys with their values in one read, and their count, agree
+// with listing them one by one: in creation order, values in theirs, a
+// subkey without values once, the grandchildren not at all.
+TEST_F(Registro, SubclavesConSusValoresDeUnaVez) {
+    reg::Key raiz = crear(reg::CURRENT_USER, "Lote");
+    reg::Key b = crear(raiz, "b");
+    poner(b, "dos", "2", reg::REG_SZ);
+    poner(b, "uno", std::string("\x01\0\0\0", 4), reg::REG_DWORD);
+    reg::closeKey(crear(raiz, "vacia"));
+    reg::Key a = crear(raiz, fromUtf8("Árbol"));
+    poner(a, "x", "");
+    poner(crear(a, "nieta"), "oculto", "no");
+    poner(b, "DOS", "otra vez", reg::REG_SZ); // replaced, in its place
+
+    std::vector<std::string> filas;
+    auto tomar = [&](std::string_view clave, const std::string* valor, uint32_t tipo,
+                     std::string_view datos) {
+        filas.push_back(std::string(clave) + "/" + (valor ? *valor : "-") + "/" +
+                        std::to_string(tipo) + "/" + std::string(datos));
+    };
+    ASSERT_EQ(reg::readSubkeyValues(reg::CURRENT_USER, "Lote", tomar), reg::OK);
+    EXPECT_EQ(filas,
+              (std::vector<std::string>{"b/dos/1/otra vez", std::string("b/uno/4/\x01\0\0\0", 12),
+                                        "vacia/-/0/", fromUtf8("Árbol/x/3/")}));
+    filas.clear();
+    ASSERT_EQ(reg::readSubkeyValues(raiz, {}, tomar), reg::OK);
+    EXPECT_EQ(filas.size(), 4u);
+    uint32_t cuenta = 0;
+    EXPECT_EQ(reg::countSubkeys(reg::CURRENT_USER, "lote", &cuenta), reg::OK);
+    EXPECT_EQ(cuenta, 3u);
+    EXPECT_EQ(reg::countSubkeys(a, {}, &cuenta), reg::OK);
+    EXPECT_EQ(cuenta, 1u);
+    EXPECT_EQ(reg::countSubkeys(reg::CURRENT_USER, "Lote\\nada", &cuenta), reg::NOT_FOUND);
+    EXPECT_EQ(reg::readSubkeyValues(reg::CURRENT_USER, "Lote\\nada", tomar), reg::NOT_FOUND);
+    EXPECT_EQ(reg::countSubkeys(raiz, {}, nullptr), reg::INVALID_PARAMETER);
+}
+
 // A listing by consecutive indexes continues after the last item it gave:
 // every item that exists throughout it is answered once, in order, whoever
 // writes the key meanwhile. What this process writes is always seen; what

@@ -28,18 +28,10 @@ namespace pi = platform::interaction;
 
 // The stack comes first, for the whole program: the application registers
 // with it when it is made.
-prueba::PilaAccesible* laPila = nullptr;
-struct ConPila : ::testing::Environment {
-    void SetUp() override { laPila = new prueba::PilaAccesible; }
-    void TearDown() override {
-        delete laPila;
-        laPila = nullptr;
-    }
-};
-const auto* const PILA = ::testing::AddGlobalTestEnvironment(new ConPila);
+const auto* const PILA = ::testing::AddGlobalTestEnvironment(new prueba::EntornoAccesible);
 
 prueba::PilaAccesible& pila() {
-    return *laPila;
+    return *prueba::laPila();
 }
 
 QApplication& aplicacion() {

@@ -189,6 +189,23 @@ bool NodoAccesible::tiene(std::string_view estado) const {
     return std::find(estados.begin(), estados.end(), estado) != estados.end();
 }
 
+namespace {
+PilaAccesible* pilaDelPrograma = nullptr;
+} // namespace
+
+void EntornoAccesible::SetUp() {
+    pilaDelPrograma = new PilaAccesible;
+}
+
+void EntornoAccesible::TearDown() {
+    delete pilaDelPrograma;
+    pilaDelPrograma = nullptr;
+}
+
+PilaAccesible* laPila() {
+    return pilaDelPrograma;
+}
+
 std::vector<NodoAccesible> arbolAccesible(pid_t pid, const std::function<void()>& mientras,
                                           int segundos, const std::string& titulo) {
     std::string salida;

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -51,6 +52,22 @@ private:
     pid_t grupo_ = 0; // the bus, the registry and what the bus starts
     std::string fallo_;
 };
+
+// The stack for a whole test program, started before the program's
+// QApplication and stopped after its last test: registered ahead of the
+// environment that makes the application,
+//
+//   const auto* const PILA =
+//       ::testing::AddGlobalTestEnvironment(new prueba::EntornoAccesible);
+//
+// and read by the tests through laPila().
+class EntornoAccesible : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+// The running stack of the program (null outside its tests).
+PilaAccesible* laPila();
 
 // One object of the tree, as arbol_accesible.py prints it.
 struct NodoAccesible {

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 TEST(Demo, ASessionWhenTheServersAddressIsTaken) {
     // Taken by this test, or already by someone else: either way taken. The
-    // address may be reused: connections of an earlier demo session that
-    // linger there (TIME_WAIT) do not take it, yet would refuse a plain bind.
+    // address may still hold connections of an earlier demo in TIME_WAIT,
+    // which keep a plain bind out but not a listener.
     int otro = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int si = 1;
     ::setsockopt(otro, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);

@@ -4,10 +4,10 @@
 // build/capturas/640x480_<program>.png.
 #include "espera.h"
 #include "maquina.h"
+#include "pantalla_x11.h"
 #include "platform/files.h"
 #include "platform/window.h"
 
-#include <QImage>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -25,101 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 namespace pw = platform::window;
 
-struct Rectangulo {
-    int x = 0, y = 0, ancho = 0, alto = 0;
-};
-
-class Pantalla {
-public:
-    Pantalla() : c_(xcb_connect(nullptr, nullptr)) {
-        if (!xcb_connection_has_error(c_))
-            raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    }
-    ~Pantalla() { xcb_disconnect(c_); }
-
-    bool lista() const { return raiz_ != nullptr; }
-    Rectangulo tamano() const { return {0, 0, raiz_->width_in_pixels, raiz_->height_in_pixels}; }
-
-    // The window with the frame its manager put around it (none yet: the
-    // window alone); none when the frame is still to come.
-    std::optional<Rectangulo> marco(xcb_window_t ventana) const {
-        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, ventana), nullptr);
-        auto* t = xcb_translate_coordinates_reply(
-            c_, xcb_translate_coordinates(c_, ventana, raiz_->root, 0, 0), nullptr);
-        std::optional<Rectangulo> r;
-        if (g && t)
-            r = Rectangulo{t->dst_x, t->dst_y, g->width, g->height};
-        std::free(g);
-        std::free(t);
-        if (!r || !gestor())
-            return r;
-        // left, right, top, bottom
-        auto* atomo =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 18, "_NET_FRAME_EXTENTS"), nullptr);
-        auto* valor =
-            atomo ? xcb_get_property_reply(
-                        c_, xcb_get_property(c_, 0, ventana, atomo->atom, XCB_ATOM_CARDINAL, 0, 4),
-                        nullptr)
-                  : nullptr;
-        if (valor && xcb_get_property_value_length(valor) == 16) {
-            auto* b = static_cast<uint32_t*>(xcb_get_property_value(valor));
-            *r = {r->x - static_cast<int>(b[0]), r->y - static_cast<int>(b[2]),
-                  r->ancho + static_cast<int>(b[0] + b[1]),
-                  r->alto + static_cast<int>(b[2] + b[3])};
-        } else {
-            r.reset();
-        }
-        std::free(valor);
-        std::free(atomo);
-        return r;
-    }
-
-    // What the screen shows inside `r` (the whole screen: none given).
-    QImage imagen(std::optional<Rectangulo> r = std::nullopt) const {
-        Rectangulo t = r.value_or(tamano());
-        auto* respuesta = xcb_get_image_reply(
-            c_,
-            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, raiz_->root, static_cast<int16_t>(t.x),
-                          static_cast<int16_t>(t.y), static_cast<uint16_t>(t.ancho),
-                          static_cast<uint16_t>(t.alto), ~0u),
-            nullptr);
-        if (!respuesta)
-            return {};
-        QImage copia =
-            QImage(xcb_get_image_data(respuesta), t.ancho, t.alto, QImage::Format_RGB32).copy();
-        std::free(respuesta);
-        return copia;
-    }
-
-    static bool gestor() {
-        const char* g = std::getenv("MIRASOL_GESTOR");
-        return g && *g;
-    }
-
-private:
-    xcb_connection_t* c_;
-    xcb_screen_t* raiz_ = nullptr;
-};
-
-std::string texto(const Rectangulo& r) {
-    return std::to_string(r.ancho) + "x" + std::to_string(r.alto) + " en " + std::to_string(r.x) +
-           "," + std::to_string(r.y);
-}
-
-bool dentro(const Rectangulo& r, const Rectangulo& pantalla) {
-    return r.x >= 0 && r.y >= 0 && r.x + r.ancho <= pantalla.ancho && r.y + r.alto <= pantalla.alto;
-}
-
 struct Programa {
     const char* nombre;
     std::vector<std::string> argumentos; // the program under C:\WINDOWS, then its arguments
 };
 
 TEST(PantallaPequena, CadaVentanaDeLosProgramasDelSistemaCabeEnLaPantalla) {
-    Pantalla pantalla;
+    prueba::PantallaX11 pantalla;
     ASSERT_TRUE(pantalla.lista());
-    ASSERT_EQ(pantalla.tamano().ancho, 640);
-    ASSERT_EQ(pantalla.tamano().alto, 480);
+    ASSERT_EQ(pantalla.tamano().size(), QSize(640, 480));
     prueba::MaquinaTemporal maquina;
     maquina.instalar({"--demo"});
     // The help set as the country configuration puts it in place.
@@ -161,26 +74,26 @@ TEST(PantallaPequena, CadaVentanaDeLosProgramasDelSistemaCabeEnLaPantalla) {
         for (pw::Hwnd v : ventanas) {
             EXPECT_TRUE(prueba::esperarCondicion(
                 [&] {
-                    return dentro(pantalla.marco(v).value_or(Rectangulo{-1}), pantalla.tamano());
+                    auto r = pantalla.marco(v);
+                    return r && prueba::dentro(*r, pantalla.tamano());
                 },
                 3000))
-                << pw::title(v) << ": " << texto(pantalla.marco(v).value_or(Rectangulo{}));
+                << pw::title(v) << ": " << prueba::texto(pantalla.marco(v));
         }
         // Once the program has drawn its window (the screen is black where
         // it is not drawn yet).
         auto dibujada = [&](pw::Hwnd v) {
             auto r = pantalla.marco(v);
-            if (!r || !dentro(*r, pantalla.tamano()))
+            if (!r || !prueba::dentro(*r, pantalla.tamano()))
                 return true; // nothing to wait for
-            QImage vista =
-                pantalla.imagen(Rectangulo{r->x + r->ancho / 2, r->y + r->alto / 2, 1, 1});
+            QImage vista = pantalla.imagen(QRect(r->center(), QSize(1, 1)));
             return !vista.isNull() && (vista.pixel(0, 0) & 0xFFFFFF) != 0;
         };
         EXPECT_TRUE(prueba::esperarCondicion(
             [&] { return std::all_of(ventanas.begin(), ventanas.end(), dibujada); }));
         pantalla.imagen().save(
             QString::fromStdString((capturas / (std::string("640x480_") + p.nombre +
-                                                (Pantalla::gestor() ? "_openbox" : "") + ".png"))
+                                                prueba::PantallaX11::sufijoGestor() + ".png"))
                                        .string()));
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);

@@ -49,18 +49,20 @@ int MensajePregunta(const std::string& texto) {
 std::string ElegirFichero(const std::string& titulo, const std::string& filtro,
                           const std::string& directorioInicial, const std::string& fichero,
                           int opciones) {
-    (void)opciones; // the provider's dialog always wants an existing file
     pi::OpenFileRequest peticion;
     peticion.owner = ventanas().propietario();
     peticion.title = titulo;
     peticion.filter = filtro;
     peticion.initialDirectory = directorioInicial.empty() ? std::string("\\") : directorioInicial;
     peticion.fileName = fichero;
+    peticion.flags = static_cast<uint32_t>(opciones);
     int anterior = PunteroPantalla();
     FijarPunteroPantalla(PUNTERO_PROHIBIDO);
     std::optional<std::string> elegido = pi::openFile(peticion);
     FijarPunteroPantalla(anterior);
-    return elegido ? *elegido : fichero;
+    // Cancelar gives nothing, not the name offered: a caller would take a
+    // name the user did not choose for a choice.
+    return elegido.value_or(std::string());
 }
 
 int PunteroPantalla() {

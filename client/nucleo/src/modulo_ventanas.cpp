@@ -33,7 +33,12 @@ bool intentado = false;
 Entrada entrada(const char* nombre) {
     if (!intentado) {
         intentado = true;
-        modulo = platform::module::load(MODULO);
+        // The windows and the toolkit beneath them bind their functions as
+        // each is first called, as a program's own libraries do: binding
+        // the whole toolkit at the load took a few milliseconds of every
+        // start. The module is built with this program, which looks its
+        // two entries up by name.
+        modulo = platform::module::load(MODULO, platform::module::Binding::WHEN_CALLED);
         if (!modulo) {
             const char* motivo = ::dlerror();
             std::fprintf(stderr, "mirasol.exe: %s\n", motivo ? motivo : MODULO);

@@ -232,6 +232,11 @@ std::vector<ValorRegistro> ListarValores(uint32_t raiz, std::string_view clave) 
     return valores;
 }
 
+int ContarSubclaves(uint32_t raiz, std::string_view clave) {
+    uint32_t n = 0;
+    return reg::countSubkeys(raiz, clave, &n) == reg::OK ? static_cast<int>(n) : 0;
+}
+
 bool CrearClave(uint32_t raiz, std::string_view clave) {
     ClaveAbierta k(raiz, clave, true);
     return static_cast<bool>(k);

@@ -3,8 +3,10 @@
 
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
+#include "qtadapter/screen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -12,34 +14,107 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <optional>
 
 namespace cliente {
 namespace {
 
-QHash<QString, QPoint> posiciones; // left and top of each dialog at its closing, twips
+// A dialog at its last closing: the left and top of its client area
+// (twips), and the frame the window manager had put around it.
+struct Posicion {
+    QPoint cliente;
+    std::optional<QMargins> marco;
+};
+QHash<QString, Posicion> posiciones;
+// The frame of the last dialog seen framed: the manager frames the dialogs
+// alike (the main window's resizable border may be thicker).
+std::optional<QMargins> marcoDialogos;
 bool configuracionAbierta = false;
 
-QRect pantallaDe(const QWidget* ventana) {
+// The window's screen, whole or without the desktop's panels.
+QRect pantallaDe(const QWidget* ventana, bool disponible = false) {
     QScreen* s = ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+    if (!s)
+        return QRect(0, 0, 1024, 768);
+    return disponible ? s->availableGeometry() : s->geometry();
+}
+
+// The frame that the window manager has put around a shown window: as the
+// manager tells it, which the toolkit's own frame geometry follows only
+// some time after the window was framed.
+std::optional<QMargins> marcoPuesto(const QWidget* ventana) {
+    if (!ventana || !ventana->isVisible())
+        return std::nullopt;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return qtadapter::frameExtents(ventana);
+    QRect fuera = ventana->frameGeometry(), dentro = ventana->geometry();
+    if (fuera == dentro)
+        return std::nullopt;
+    return QMargins(dentro.left() - fuera.left(), dentro.top() - fuera.top(),
+                    fuera.right() - dentro.right(), fuera.bottom() - dentro.bottom());
+}
+
+// The frame around a window, also before it has one: a window is placed
+// while it is being shown, when the manager has not framed it yet. Its own
+// when it has one, else the one it had when it last closed (`anterior`),
+// else another dialog's, else the main window's; with no frame anywhere
+// (no manager) there is none.
+QMargins marcoDe(const QWidget* ventana, const std::optional<QMargins>& anterior = {}) {
+    if (auto propio = marcoPuesto(ventana))
+        return *propio;
+    if (anterior)
+        return *anterior;
+    if (marcoDialogos)
+        return *marcoDialogos;
+    if (auto principal = marcoPuesto(ventanaPrincipal()))
+        return *principal;
+    return {};
+}
+
+// Places the window's client area at `punto`. Not move(): that places the
+// frame's corner, and a window made but not framed yet has none, so the
+// manager would add its frame above and to the left of the point.
+void situarCliente(QWidget* ventana, QPoint punto) {
+    ventana->setGeometry(QRect(punto, ventana->size()));
+}
+
+// The client point at which the window, frame (`m`) and all, lies on the
+// screen's available area (as much of it as fits, from the top left).
+QPoint dentroDePantalla(const QWidget* ventana, QPoint punto, const QMargins& m) {
+    QRect area = pantallaDe(ventana, true);
+    QRect fuera = QRect(punto, ventana->size()).marginsAdded(m);
+    int x = std::max(area.left(), std::min(fuera.left(), area.right() + 1 - fuera.width()));
+    int y = std::max(area.top(), std::min(fuera.top(), area.bottom() + 1 - fuera.height()));
+    return QPoint(x + m.left(), y + m.top());
 }
 
 } // namespace
 
 void CentrarVentana(QWidget* ventana) {
     QRect p = pantallaDe(ventana);
-    QRect marco = ventana->frameGeometry();
-    ventana->move(p.x() + (p.width() - marco.width()) / 2,
-                  p.y() + (p.height() - marco.height()) / 2);
+    QMargins m = marcoDe(ventana);
+    QSize fuera = ventana->size().grownBy(m);
+    QPoint esquina(p.x() + (p.width() - fuera.width()) / 2,
+                   p.y() + (p.height() - fuera.height()) / 2);
+    situarCliente(ventana, dentroDePantalla(ventana, esquina + QPoint(m.left(), m.top()), m));
 }
 
 void ControlarPuntero(QWidget* dialogo) {
+    // A modal window above the dialog: one of the program's dialogs keeps
+    // the pointer itself (this one's timer is as good as stopped
+    // meanwhile); a box or the file dialog of the machine blocks the
+    // dialog, as a disabled one.
+    QWidget* arriba = QApplication::activeModalWidget();
+    bool bloqueado = arriba && arriba != dialogo->window();
+    if (bloqueado && qobject_cast<DialogoConfiguracion*>(arriba))
+        return;
     QPoint raton = aTwips(QCursor::pos());
     QRect marco = dialogo->frameGeometry();
     QRect r(aTwips(marco.topLeft()), aTwips(marco.size()));
     bool fuera = raton.x() < r.left() || raton.x() > r.left() + r.width() || raton.y() < r.top() ||
                  raton.y() > r.top() + r.height();
-    if (fuera || !dialogo->isEnabled()) {
+    if (fuera || bloqueado || !dialogo->isEnabled()) {
         if (PunteroPantalla() == PUNTERO_DEFECTO)
             FijarPunteroPantalla(PUNTERO_PROHIBIDO);
         return;
@@ -113,11 +188,15 @@ void SituarDialogo(QWidget* dialogo, const QString& nombre) {
         CentrarVentana(dialogo);
         return;
     }
-    dialogo->move(aPixeles(*it));
+    situarCliente(dialogo,
+                  dentroDePantalla(dialogo, aPixeles(it->cliente), marcoDe(dialogo, it->marco)));
 }
 
 void RecordarPosicion(QWidget* dialogo, const QString& nombre) {
-    posiciones.insert(nombre, aTwips(dialogo->frameGeometry().topLeft()));
+    std::optional<QMargins> marco = marcoPuesto(dialogo);
+    if (marco)
+        marcoDialogos = marco;
+    posiciones.insert(nombre, {aTwips(dialogo->geometry().topLeft()), marco});
 }
 
 void OlvidarPosiciones() {

@@ -18,8 +18,8 @@ namespace cliente {
 void CentrarVentana(QWidget* ventana);
 
 // One tick of the pointer convention: the screen's pointer is no-drop while
-// the mouse is outside the dialog (or the dialog is disabled), the default
-// while it is inside.
+// the mouse is outside the dialog (or the dialog is disabled, or blocked by
+// a box or the file dialog), the default while it is inside.
 void ControlarPuntero(QWidget* dialogo);
 
 // Makes the window at least this size, moving it back onto the screen when

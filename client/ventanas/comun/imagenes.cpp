@@ -3,18 +3,41 @@
 
 #include "nucleo/almacen_iconos.h"
 #include "nucleo/rutas.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <optional>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace cliente {
 namespace {
 
 std::optional<QPixmap> defecto;
 std::string directorioDefecto; // where the default picture was looked for
+uint64_t decodificadas = 0;
+
+// The shared pictures of icon files, by folded Windows path.
+struct Compartida {
+    QPixmap imagen;
+    std::string sello;     // the file's size and modification time when read
+    uint64_t revision = 0; // the revision at which the file was last looked at
+};
+std::unordered_map<std::string, Compartida> compartidas;
+uint64_t revision = 1;
+
+// The file's size and modification time, empty when it cannot be seen.
+std::string selloDe(const std::string& ruta) {
+    auto host = platform::files::toHost(ruta);
+    struct stat datos {};
+    if (!host || ::stat(host->c_str(), &datos) != 0)
+        return {};
+    return std::to_string(datos.st_size) + ":" + std::to_string(datos.st_mtim.tv_sec) + "." +
+           std::to_string(datos.st_mtim.tv_nsec);
+}
 
 QString formatoDe(const std::string& ruta) {
     size_t punto = ruta.rfind('.');
@@ -104,6 +127,7 @@ bool LeerImagen(const std::string& ruta, QPixmap* imagen) {
     QSize lado = lector.size();
     if (!lado.isValid() || lado.width() > MAXIMO_LADO_IMAGEN || lado.height() > MAXIMO_LADO_IMAGEN)
         return false;
+    ++decodificadas;
     QImage leida = lector.read();
     if (leida.isNull())
         return false;
@@ -155,6 +179,28 @@ QPixmap ImagenDeIcono(const std::string& ruta) {
         imagen =
             imagen.scaled(LADO_ICONO, LADO_ICONO, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return imagen;
+}
+
+QPixmap ImagenDeIconoCompartida(const std::string& ruta) {
+    Compartida& c = compartidas[platform::encoding::fold(ruta)];
+    if (c.revision == revision)
+        return c.imagen;
+    c.revision = revision;
+    std::string sello = selloDe(ruta);
+    // A file that cannot be seen is tried again at every revision.
+    if (c.imagen.isNull() || sello.empty() || sello != c.sello) {
+        c.imagen = ImagenDeIcono(ruta);
+        c.sello = sello;
+    }
+    return c.imagen;
+}
+
+void RevisarImagenesIconos() {
+    ++revision;
+}
+
+uint64_t ImagenesDecodificadas() {
+    return decodificadas;
 }
 
 std::vector<QPixmap> ImagenesSemaforo() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ std::string RutaIcono(const std::string& fichero);
 // A connection icon's picture: the picture-loading rule, scaled to
 // LADO_ICONO pixels a side when it is not that size.
 QPixmap ImagenDeIcono(const std::string& ruta);
+// The same, read once for every icon that names the same file (Windows
+// paths compared without regard to case): the picture is read again only
+// when the file's size or modification time changed, which is looked at
+// once after each RevisarImagenesIconos().
+QPixmap ImagenDeIconoCompartida(const std::string& ruta);
+// Files may have changed (an icon was added or changed): the next use of
+// each shared picture looks at its file again.
+void RevisarImagenesIconos();
+// How many picture files have been decoded since the process started (the
+// tests hold the panel's and the chooser's cost to what they show by it).
+uint64_t ImagenesDecodificadas();
 
 // The program's pictures, from the installation's "interfaz\" folder (a
 // drawn stand-in of the same size for any that is missing).

@@ -1,9 +1,12 @@
-// Help topics of the dialogs.
+// Help topics of the windows.
 #include "comun/tema_ayuda.h"
 
 #include "comun/ventanas_qt.h"
 #include "nucleo/libreria.h"
+#include "nucleo/rutas.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QVariant>
 #include <QWidget>
 
@@ -12,25 +15,25 @@ namespace {
 
 const char* const PROPIEDAD = "temaAyuda";
 
-// The topic of the control, or of the nearest window around it that has
-// one; 0 when none has.
-int temaDe(const QWidget* control) {
+} // namespace
+
+int TemaAyudaDe(const QWidget* control) {
     for (const QWidget* w = control; w; w = w->parentWidget()) {
         QVariant tema = w->property(PROPIEDAD);
         if (tema.isValid())
             return tema.toInt();
+        if (w->isWindow())
+            break;
     }
     return 0;
 }
-
-} // namespace
 
 void FijarTemaAyuda(QWidget* control, int tema) {
     control->setProperty(PROPIEDAD, tema);
 }
 
 void AbrirTemaAyuda(const QWidget* control, const std::string& fichero) {
-    int tema = temaDe(control);
+    int tema = TemaAyudaDe(control);
     const auto& b = biblioteca();
     if (tema == 0 || !b.CrearTarea)
         return;
@@ -40,6 +43,20 @@ void AbrirTemaAyuda(const QWidget* control, const std::string& fichero) {
     MirasolTarea tarea = b.CrearTarea(orden.c_str());
     if (tarea && b.LiberarDescriptorTarea)
         b.LiberarDescriptorTarea(tarea);
+}
+
+void AyudaConF1(QWidget* ventana, int tema, const std::string& fichero) {
+    FijarTemaAyuda(ventana, tema);
+    // A shortcut of the window: it comes before the key reaches a control,
+    // so that no control takes F1 for itself.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), ventana);
+    f1->setObjectName(QStringLiteral("AyudaF1"));
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, ventana, [ventana, fichero] {
+        QWidget* foco = ventana->focusWidget();
+        AbrirTemaAyuda(foco ? foco : ventana,
+                       fichero.empty() ? std::string() : DirectorioPrograma() + fichero);
+    });
 }
 
 } // namespace cliente

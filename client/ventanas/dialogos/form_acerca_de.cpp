@@ -3,12 +3,14 @@
 
 #include "comun/convenciones.h"
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/ventanas_qt.h"
 #include "nucleo/rutas.h"
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QShortcut>
 
 namespace cliente {
 namespace {
@@ -21,6 +23,8 @@ FormAcercaDe::FormAcercaDe(QWidget* padre)
     : QWidget(padre, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FormAcercaDe"));
     setWindowTitle(QStringLiteral("Acerca de Mirasol"));
+    // The topic of the "Ayuda" menu, which opens it.
+    AyudaConF1(this, 1);
     GraficoAcercaDe_ = new QLabel(this);
     GraficoAcercaDe_->setObjectName(QStringLiteral("GraficoAcercaDe"));
     std::string ruta = DirectorioBitmaps() + "acerca.bmp";
@@ -31,6 +35,17 @@ FormAcercaDe::FormAcercaDe(QWidget* padre)
     GraficoAcercaDe_->setPixmap(imagen);
     GraficoAcercaDe_->setGeometry(0, 0, imagen.width(), imagen.height());
     setFixedSize(imagen.size());
+    // Escape closes it as its close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+}
+
+void FormAcercaDe::showEvent(QShowEvent* evento) {
+    // Placed once, when it opens; showing it again only brings it forward.
+    if (!situada_) {
+        situada_ = true;
+        SituarDialogo(this, objectName());
+    }
+    QWidget::showEvent(evento);
 }
 
 void FormAcercaDe::closeEvent(QCloseEvent* evento) {
@@ -42,8 +57,6 @@ FormAcercaDe* MostrarAcercaDe() {
     if (!abierta) {
         abierta = new FormAcercaDe(ventanaPrincipal());
         abierta->setAttribute(Qt::WA_DeleteOnClose);
-        abierta->show();
-        SituarDialogo(abierta, abierta->objectName());
     }
     abierta->show();
     abierta->raise();

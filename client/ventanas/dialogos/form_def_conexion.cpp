@@ -2,6 +2,7 @@
 #include "dialogos/form_def_conexion.h"
 
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/validador.h"
@@ -108,6 +109,7 @@ FormDefConexion::FormDefConexion(int proposito, const std::string& nombre, const
     static const char* const titulos[] = {"Definir conexión", "Instalar CPI", "Modificar conexión",
                                           "Crear icono", "Modificar icono"};
     setWindowTitle(u(titulos[std::clamp(proposito, 1, 5) - 1]));
+    AyudaConF1(this, temaAyuda());
 
     Agenda = nombrar(new QTabBar(this), "Agenda");
     Agenda->addTab(QStringLiteral("General"));
@@ -135,7 +137,6 @@ FormDefConexion::FormDefConexion(int proposito, const std::string& nombre, const
     BotonDefinirCx = nombrar(new QPushButton(u("&Aceptar"), this), "BotonDefinirCx");
     BotonCancelarCx = nombrar(new QPushButton(u("&Cancelar"), this), "BotonCancelarCx");
     BotonDefinirCx->setDefault(true);
-    BotonDefinirCx->setAutoDefault(true);
     BotonDefinirCx->setEnabled(false);
     auto* botones = new QHBoxLayout;
     botones->addWidget(BotonAnterior);
@@ -279,6 +280,7 @@ void FormDefConexion::crearPagina3() {
     ListaCompanias = nombrar(new QListWidget(FramePais), "ListaCompanias");
     ListaCompanias->setSortingEnabled(true);
     ListaCompanias->setFixedHeight(aPixeles(900));
+    lblCompanias->setBuddy(ListaCompanias);
     lblCompanias->setEnabled(false);
     ListaCompanias->setEnabled(false);
     auto* pais = new QGridLayout(FramePais);
@@ -298,6 +300,8 @@ void FormDefConexion::crearPagina3() {
     lblPinCuenta = nombrar(new QLabel(u("PIN"), FrameTarjeta), "lblPinCuenta");
     PinCuenta = nombrar(new QLineEdit(FrameTarjeta), "PinCuenta");
     PinCuenta->setEchoMode(QLineEdit::Password);
+    lblNumeroCuenta->setBuddy(NumeroCuenta);
+    lblPinCuenta->setBuddy(PinCuenta);
     LimitarCampo(NumeroCuenta, MAXIMO_CUENTA);
     LimitarCampo(PinCuenta, MAXIMO_PIN);
     OpcionTarjetaPersonal =
@@ -379,6 +383,12 @@ void FormDefConexion::primeraActivacion() {
     MostrarPagina(proposito_ >= PROPOSITO_CREAR_ICONO ? 2 : 1);
     cargando_ = false;
     validar();
+    // The first field, not the tab strip; a CPI's identity with its user
+    // part selected, for the user to type his own over it.
+    if (proposito_ == PROPOSITO_INSTALAR_CPI)
+        ConexionUsuario->setFocus(Qt::TabFocusReason);
+    else
+        enfocarPagina();
 }
 
 bool FormDefConexion::cargarConexion(const std::string& nombre) {
@@ -477,14 +487,51 @@ void FormDefConexion::MostrarPagina(int pagina) {
         Agenda->setCurrentIndex(indice);
         QApplication::processEvents();
     }
+    bool otra = pagina != pagina_;
     pagina_ = pagina;
-    Pagina1->setVisible(pagina == 1);
-    Pagina2->setVisible(pagina == 2);
-    Pagina3->setVisible(pagina == 3);
+    // The new page first: hiding the one that holds the focus would hand
+    // the focus on along the chain, to whatever button comes next.
+    QWidget* nueva = pagina == 1 ? Pagina1 : pagina == 2 ? Pagina2 : Pagina3;
+    nueva->setVisible(true);
+    for (QWidget* p : {Pagina1, Pagina2, Pagina3})
+        if (p != nueva)
+            p->setVisible(false);
     static const char* const iconos[] = {"mirasol.ico", "cpi.ico", "fr.ico"};
     setWindowIcon(QIcon(iconoFichero(iconos[pagina - 1])));
     BotonAnterior->setEnabled(indice > 0);
     BotonSiguiente->setEnabled(indice + 1 < Agenda->count());
+    // A user who moves along the tab strip stays on it; any other change of
+    // page (the buttons, a click on a tab) puts the focus in the page, never
+    // on a button that Enter would press.
+    if (otra && focusWidget() != Agenda)
+        enfocarPagina();
+}
+
+void FormDefConexion::enfocarPagina() {
+    QWidget* campos[] = {nullptr, nullptr, nullptr, nullptr};
+    if (pagina_ == 1) {
+        campos[0] = ConexionNombre;
+        campos[1] = ConexionTelefono;
+        campos[2] = ConexionUsuario;
+        campos[3] = ConexionClave;
+    } else if (pagina_ == 2) {
+        campos[0] = OpcionCrearIcono;
+        campos[1] = BotonExaminar;
+    } else {
+        campos[0] = cmdExaminarPais;
+        campos[1] =
+            OpcionTarjetaPersonal->isChecked() ? OpcionTarjetaPersonal : OpcionPrepagoInternacional;
+        campos[2] = NumeroCuenta;
+    }
+    for (QWidget* c : campos)
+        if (c && c->isEnabled() && c->isVisibleTo(this)) {
+            c->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    // A page that cannot be changed in this purpose: the way to the others.
+    QWidget* boton = BotonSiguiente->isEnabled() ? BotonSiguiente : BotonAnterior;
+    if (boton->isEnabled())
+        boton->setFocus(Qt::TabFocusReason);
 }
 
 void FormDefConexion::mostrarIcono(const std::string& fichero) {

@@ -92,6 +92,7 @@ private:
     void crearPagina2();
     void crearPagina3();
     void primeraActivacion();
+    void enfocarPagina();
     bool cargarConexion(const std::string& nombre);
     void nombreCambiado();
     void accesoCambiado();

@@ -2,6 +2,7 @@
 #include "dialogos/form_sel_conexion.h"
 
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
@@ -10,10 +11,15 @@
 #include "nucleo/pais.h"
 #include "nucleo/registro.h"
 #include "nucleo/ultramar.h"
+#include "platform/encoding.h"
+#include "platform/registry.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cliente {
 namespace {
@@ -26,10 +32,7 @@ const char* const CLAVE_CONEXIONES = "Software\\Castamar\\Mirasol\\conexiones";
 const EntradaIcono* iconoDe(const std::string& nombre) {
     if (!ventanaPrincipal())
         return nullptr;
-    for (const EntradaIcono& i : IconosGuardados())
-        if (i.enUso && i.nombre == nombre)
-            return &i;
-    return nullptr;
+    return BuscarIcono(nombre);
 }
 
 bool conIcono(const std::string& nombre) {
@@ -59,13 +62,29 @@ Fila leer(const std::string& nombre) {
 
 } // namespace
 
+int TemaAyudaSelector(const QString& titulo) {
+    // The topics of the menus that open each title: "Conectar" has its own,
+    // the other commands on connections are those of the "Conexiones" menu,
+    // the commands on icons those of the "Iconos" menu.
+    if (titulo == QStringLiteral("Conectar"))
+        return 2;
+    if (titulo == QString::fromUtf8("Modificar conexión") ||
+        titulo == QString::fromUtf8("Borrar conexión"))
+        return 5;
+    return 6;
+}
+
 std::vector<std::string> ConexionesParaTitulo(const QString& titulo) {
     std::vector<std::string> todas = ListarSubclaves(HKEY_CURRENT_USER, CLAVE_CONEXIONES);
     if (titulo == QStringLiteral("Conectar") || titulo == QString::fromUtf8("Modificar conexión"))
         return todas;
+    // The country's predefined connections, read once for the whole list.
+    std::unordered_set<std::string> predefinidas;
+    for (const std::string& n : ListarPredefinidas())
+        predefinidas.insert(platform::encoding::fold(n));
     std::vector<std::string> lista;
     for (const std::string& n : todas) {
-        if (EsPredefinida(n))
+        if (predefinidas.count(platform::encoding::fold(n)))
             continue;
         if (titulo == QStringLiteral("Crear icono") && conIcono(n))
             continue;
@@ -82,8 +101,11 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
     : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("FormSelConexion"));
     setWindowTitle(titulo);
+    AyudaConF1(this, TemaAyudaSelector(titulo));
     ListaConexiones = new QTreeWidget(this);
     ListaConexiones->setObjectName(QStringLiteral("ListaConexiones"));
+    // No label leads to the list: a screen reader names it by the caption.
+    ListaConexiones->setAccessibleName(titulo);
     ListaConexiones->setRootIsDecorated(false);
     ListaConexiones->setHeaderLabels({QString::fromUtf8("Conexión"), QStringLiteral("CPI"),
                                       QStringLiteral("Usuario"), QString::fromUtf8("Teléfono")});
@@ -94,11 +116,27 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
     bool varias = titulo == QString::fromUtf8("Borrar conexión");
     ListaConexiones->setSelectionMode(varias ? QAbstractItemView::ExtendedSelection
                                              : QAbstractItemView::SingleSelection);
+    ListaConexiones->setUniformRowHeights(true);
+    // One small picture for every connection whose icon names the same file;
+    // the entries go into the list together.
+    std::unordered_map<std::string, QIcon> iconos;
+    auto iconoPara = [&](const std::string& ruta) -> const QIcon& {
+        auto [i, nuevo] = iconos.try_emplace(platform::encoding::fold(ruta));
+        if (nuevo) {
+            QPixmap p = ruta.empty() ? ImagenPorDefecto() : ImagenDeIconoCompartida(ruta);
+            i->second = QIcon(p.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
+        return i->second;
+    };
+    QList<QTreeWidgetItem*> entradas;
+    // The records' many reads share one read of the registry.
+    std::optional<platform::registry::ReadSnapshot> lectura(std::in_place);
     for (const std::string& nombre : ConexionesParaTitulo(titulo)) {
         Fila f = leer(nombre);
         TelefonoDecodificado t = AnalizarTelefono(f.telefono);
         std::string numero = !t.especial ? t.numero : t.tipo == TIPO_ULTRAMAR ? t.numero : "";
-        auto* e = new QTreeWidgetItem(ListaConexiones);
+        auto* e = new QTreeWidgetItem;
+        entradas.append(e);
         // Shown with a visible replacement for a control character; chosen
         // by the name as it is stored (the item's data).
         e->setText(0, deMaquinaVisible(nombre));
@@ -111,9 +149,10 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
         e->setText(3, deMaquinaVisible(numero));
         e->setData(0, Qt::UserRole, QByteArray::fromStdString(nombre));
         const EntradaIcono* i = iconoDe(nombre);
-        QPixmap p = i ? ImagenDeIcono(RutaIcono(i->fichero)) : ImagenPorDefecto();
-        e->setIcon(0, QIcon(p.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        e->setIcon(0, iconoPara(i ? RutaIcono(i->fichero) : std::string()));
     }
+    lectura.reset();
+    ListaConexiones->addTopLevelItems(entradas);
     cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     cmdAceptar->setDefault(true);

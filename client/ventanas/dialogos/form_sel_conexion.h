@@ -29,6 +29,9 @@ private:
     std::vector<std::string> elegidas_;
 };
 
+// The help topic of a chooser of this title.
+int TemaAyudaSelector(const QString& titulo);
+
 // The connections that a chooser of this title lists, in store order.
 std::vector<std::string> ConexionesParaTitulo(const QString& titulo);
 

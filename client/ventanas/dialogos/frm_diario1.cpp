@@ -124,7 +124,7 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     // The program ends by its exit procedure, never because the viewer is
     // the last window left.
     setAttribute(Qt::WA_QuitOnClose, false);
-    FijarTemaAyuda(this, TEMA_AYUDA);
+    AyudaConF1(this, TEMA_AYUDA, "mirasol.hlp");
     IconosForm = {dibujarIcono(false), dibujarIcono(true)};
     setWindowIcon(IconosForm[0]);
     crearMenus();
@@ -154,6 +154,10 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     BarraS = new QScrollBar(Qt::Vertical, Cuadro);
     BarraS->setObjectName(QStringLiteral("BarraS"));
     BarraS->setRange(0, MAXIMO_BARRA);
+    // The keyboard scrolls the log through the bar: the arrows by a line,
+    // the page keys by half the rows, Home and End to either end.
+    BarraS->setFocusPolicy(Qt::StrongFocus);
+    BarraS->setAccessibleName(windowTitle());
     BarraS->hide();
     connect(BarraS, &QScrollBar::valueChanged, this, &frmDiario1::barraMovida);
     lineaArrastre_ = new QFrame(Cuadro);
@@ -274,15 +278,6 @@ void frmDiario1::closeEvent(QCloseEvent* evento) {
 void frmDiario1::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
     solicitarRefresco();
-}
-
-void frmDiario1::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_F1) {
-        AbrirTemaAyuda(this, DirectorioPrograma() + "mirasol.hlp");
-        evento->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(evento);
 }
 
 void frmDiario1::solicitarRefresco() {

@@ -1,6 +1,7 @@
 // The line services dialog.
 #include "dialogos/frm_llamada_espera.h"
 
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/validador.h"
@@ -30,6 +31,8 @@ const Servicio SERVICIOS[2] = {Servicio::LlamadaEspera, Servicio::ContestadorRed
 FrmLlamadaEspera::FrmLlamadaEspera(QWidget* padre) : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("frmLlamadaEspera"));
     setWindowTitle(u("Línea multiservicio"));
+    // The topic of the "Configurar" menu, which opens it.
+    AyudaConF1(this, 7);
     for (int s = 0; s < 2; ++s) {
         OpcionDesactivacion[s] = new QButtonGroup(this);
         OpcionActivacion[s] = new QButtonGroup(this);

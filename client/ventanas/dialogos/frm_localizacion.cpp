@@ -3,6 +3,7 @@
 
 #include "comun/diseno.h"
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
@@ -52,6 +53,8 @@ QImage IlustracionLocalizacion() {
 frmLocalizacion::frmLocalizacion(QWidget* padre) : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("frmLocalizacion"));
     setWindowTitle(QStringLiteral("Seleccione el país donde está ubicado"));
+    // The topic of the "Configurar" menu, which opens it.
+    AyudaConF1(this, 7);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(aPixeles(5670), aPixeles(5415));
@@ -72,6 +75,8 @@ frmLocalizacion::frmLocalizacion(QWidget* padre) : DialogoConfiguracion(padre) {
 
     ListaPaises_ = new QListWidget(this);
     ListaPaises_->setObjectName(QStringLiteral("ListaPaises"));
+    // No label leads to the list: a screen reader names it by the caption.
+    ListaPaises_->setAccessibleName(windowTitle());
     ListaPaises_->setViewMode(QListView::ListMode);
     ListaPaises_->setIconSize(QSize(16, 16));
     ListaPaises_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -189,6 +189,7 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
     ListaNavegadores->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListaNavegadores->viewport()->installEventFilter(this);
     tema(ListaNavegadores, 7);
+    Label2->setBuddy(ListaNavegadores);
     cmdActivar = new QPushButton(u("&Activar"), Frame1);
     cmdActivar->setObjectName(QStringLiteral("cmdActivar"));
     tema(cmdActivar, 5);
@@ -204,6 +205,9 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
     listaNavegadoresComerciales = new QListWidget(Frame2);
     listaNavegadoresComerciales->setObjectName(QStringLiteral("listaNavegadoresComerciales"));
     tema(listaNavegadoresComerciales, 9);
+    // No label leads to the list: a screen reader names it by its frame.
+    listaNavegadoresComerciales->setAccessibleName(
+        u("Navegadores que pueden configurarse automáticamente"));
     cmdAnadirAutomatico = new QPushButton(u("Con&figurar"), Frame2);
     cmdAnadirAutomatico->setObjectName(QStringLiteral("cmdAnadirAutomatico"));
     cmdAnadirAutomatico->setEnabled(false);
@@ -211,6 +215,13 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
 
     connect(ListaNavegadores, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* e) { clicLista(e); });
+    // The keys that move the selection along the list act as a click on
+    // the item they select (the focus entering the list, which marks an
+    // item without selecting it, does not).
+    connect(ListaNavegadores, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* e) {
+        if (e && e->isSelected())
+            clicLista(e);
+    });
     connect(ListaNavegadores, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* e) {
         clicLista(e);
         if (cmdActivar->isEnabled())
@@ -221,6 +232,11 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
     connect(cmdPropiedades, &QPushButton::clicked, this, &frmNaveg::propiedades);
     connect(listaNavegadoresComerciales, &QListWidget::itemClicked, this,
             [this] { cmdAnadirAutomatico->setEnabled(true); });
+    connect(listaNavegadoresComerciales, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* e) {
+                if (e && e->isSelected())
+                    cmdAnadirAutomatico->setEnabled(true);
+            });
     connect(listaNavegadoresComerciales, &QListWidget::itemDoubleClicked, this,
             &frmNaveg::configurarAutomatico);
     connect(cmdAnadirAutomatico, &QPushButton::clicked, this, &frmNaveg::configurarAutomatico);
@@ -234,11 +250,13 @@ void frmNaveg::construirAvanzada(QWidget* hoja) {
     txtNombreNavegador = new QLineEdit(Frame3);
     txtNombreNavegador->setObjectName(QStringLiteral("txtNombreNavegador"));
     tema(txtNombreNavegador, 12);
+    lblNombreNavegador->setBuddy(txtNombreNavegador);
     lblComando = new QLabel(u("Línea de comando:"), Frame3);
     lblComando->setObjectName(QStringLiteral("lblComando"));
     txtPathExe = new QLineEdit(Frame3);
     txtPathExe->setObjectName(QStringLiteral("txtPathExe"));
     tema(txtPathExe, 12);
+    lblComando->setBuddy(txtPathExe);
     cmdExaminar = new QPushButton(u("&Examinar"), Frame3);
     cmdExaminar->setObjectName(QStringLiteral("cmdExaminar"));
     tema(cmdExaminar, 13);
@@ -270,6 +288,9 @@ void frmNaveg::construirAvanzada(QWidget* hoja) {
     listaClavesRaiz = new QListWidget(Frame4);
     listaClavesRaiz->setObjectName(QStringLiteral("listaClavesRaiz"));
     tema(listaClavesRaiz, 20);
+    lblSeccion->setBuddy(txtSeccion);
+    lblClave->setBuddy(txtClave);
+    Label3->setBuddy(listaClavesRaiz);
     cmdAnadirManual = new QPushButton(u("Con&figurar"), Frame4);
     cmdAnadirManual->setObjectName(QStringLiteral("cmdAnadirManual"));
     tema(cmdAnadirManual, 15);

@@ -161,7 +161,8 @@ void frmNaveg::limpiarManual() {
 
 void frmNaveg::examinar() {
     std::string ruta = ElegirFichero(TITULO_EJECUTABLE, "Ficheros ejecutables|*.exe");
-    txtPathExe->setText(u(ruta));
+    if (!ruta.empty())
+        txtPathExe->setText(u(ruta));
 }
 
 void frmNaveg::opcionCambiada() {

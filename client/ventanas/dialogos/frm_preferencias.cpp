@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -157,7 +156,7 @@ frmPreferencias::frmPreferencias(QWidget* padre) : DialogoConfiguracion(padre) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(aPixeles(4950), aPixeles(4530));
-    FijarTemaAyuda(this, TEMA_AYUDA);
+    AyudaConF1(this, TEMA_AYUDA);
     mascara_ = mascara;
 
     Agenda = new QTabBar(this);
@@ -190,7 +189,6 @@ frmPreferencias::frmPreferencias(QWidget* padre) : DialogoConfiguracion(padre) {
     cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
     cmdCancelar->setDefault(true);
-    cmdAceptar->setAutoDefault(false);
     for (QWidget* w : findChildren<QWidget*>())
         FijarTemaAyuda(w, TEMA_AYUDA);
     Colocar(this, DISENO);
@@ -220,9 +218,10 @@ void frmPreferencias::crearAplicacion(QWidget* hoja) {
     OpcionAplicacionUsuario->setObjectName(QStringLiteral("OpcionAplicacionUsuario"));
     AplicacionUsuario = new QLineEdit(Frame2);
     AplicacionUsuario->setObjectName(QStringLiteral("AplicacionUsuario"));
+    // Named by the option that leads to it, not by its frame.
+    AplicacionUsuario->setAccessibleName(u("Ejecutar la siguiente aplicación"));
     cmdExaminar = new QPushButton(QStringLiteral("&Examinar"), Frame2);
     cmdExaminar->setObjectName(QStringLiteral("cmdExaminar"));
-    cmdExaminar->setAutoDefault(false);
 
     Frame3 = new QGroupBox(QStringLiteral("Otras opciones"), hoja);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -254,9 +253,9 @@ void frmPreferencias::crearDiario(QWidget* hoja) {
     TamanoDiario->setObjectName(QStringLiteral("TamanoDiario"));
     lblTamano = new QLabel(QStringLiteral("Kbytes"), FrameDiario);
     lblTamano->setObjectName(QStringLiteral("lblTamano"));
+    lblTamano->setBuddy(TamanoDiario);
     cmdVaciarDiario = new QPushButton(QStringLiteral("&Vaciar"), FrameDiario);
     cmdVaciarDiario->setObjectName(QStringLiteral("cmdVaciarDiario"));
-    cmdVaciarDiario->setAutoDefault(false);
     Label2 = new QLabel(u("Haga clic aquí para eliminar el contenido del diario."), FrameDiario);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
@@ -284,6 +283,7 @@ void frmPreferencias::crearTiempo(QWidget* hoja) {
     BarraTiempo->setPageStep(5);
     BarraTiempo->setTickInterval(10);
     BarraTiempo->setTickPosition(QSlider::TicksBelow);
+    Label1->setBuddy(BarraTiempo);
     const char* const marcas[] = {"0:30", "1:00", "1:30", "2:00", "2:30"};
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(QString::fromLatin1(marcas[i]), FrameTiempoCx);
@@ -378,7 +378,8 @@ void frmPreferencias::elegirUsuario() {
 void frmPreferencias::examinar() {
     std::string elegido = ElegirFichero(maquina(u("Busque el archivo ejecutable de la aplicación")),
                                         "Ficheros ejecutables|*.exe");
-    AplicacionUsuario->setText(deMaquina(elegido));
+    if (!elegido.empty())
+        AplicacionUsuario->setText(deMaquina(elegido));
 }
 
 void frmPreferencias::vaciar() {
@@ -503,15 +504,6 @@ void frmPreferencias::aceptar() {
         return;
     guardar();
     accept();
-}
-
-void frmPreferencias::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_F1) {
-        AbrirTemaAyuda(QApplication::focusWidget() ? QApplication::focusWidget() : this);
-        evento->accept();
-        return;
-    }
-    DialogoConfiguracion::keyPressEvent(evento);
 }
 
 void frmPreferencias::done(int resultado) {

@@ -61,7 +61,6 @@ public:
     QLabel* IconoTiempoCx;
 
 protected:
-    void keyPressEvent(QKeyEvent* evento) override;
     void done(int resultado) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "dialogos/frm_sel_pais_ultramar.h"
 
 #include "comun/imagenes.h"
+#include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
@@ -38,6 +39,9 @@ QPixmap LogotipoUltramar(QSize tamano) {
 FrmSelPaisUltramar::FrmSelPaisUltramar(QWidget* padre) : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("frmSelPaisUltramar"));
     setWindowTitle(u("Seleccione el país origen"));
+    // The topic of the connection wizard, from whose international page it
+    // opens.
+    AyudaConF1(this, 5);
     auto* cabecera =
         new QLabel(u(" Seleccione el país desde el que está efectuando la llamada"), this);
     cabecera->setObjectName(QStringLiteral("Cabecera"));
@@ -50,6 +54,8 @@ FrmSelPaisUltramar::FrmSelPaisUltramar(QWidget* padre) : DialogoConfiguracion(pa
     ListaPaises->setRootIsDecorated(false);
     ListaPaises->setHeaderLabels({u("País")});
     ListaPaises->setIconSize(QSize(16, 16));
+    // The heading is the list's label, for a screen reader.
+    cabecera->setBuddy(ListaPaises);
     for (const PaisUltramar& p : ListarPaisesUltramar()) {
         auto* e = new QTreeWidgetItem(ListaPaises);
         e->setText(0, deMaquina(p.nombre));

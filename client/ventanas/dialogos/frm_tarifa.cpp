@@ -6,12 +6,10 @@
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,7 +83,7 @@ DialogoCuentas::DialogoCuentas(const char* nombre, const char* titulo, QWidget* 
     setWindowTitle(u(titulo));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    FijarTemaAyuda(this, TEMA_TARIFA);
+    AyudaConF1(this, TEMA_TARIFA);
     cmdAceptar = CrearBoton(this, "cmdAceptar", "&Aceptar");
     cmdCancelar = CrearBoton(this, "cmdCancelar", "&Cancelar");
     cmdAceptar->setDefault(true);
@@ -100,15 +98,15 @@ void DialogoCuentas::terminar(QVBoxLayout* columna) {
     botones->addWidget(cmdCancelar);
     columna->addLayout(botones);
     columna->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void DialogoCuentas::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_F1) {
-        AbrirTemaAyuda(QApplication::focusWidget() ? QApplication::focusWidget() : this);
-        evento->accept();
-        return;
-    }
-    DialogoConfiguracion::keyPressEvent(evento);
+    // The buttons, made first, would have the focus at the opening (Tab
+    // goes round, so their place in the order is right): it starts on the
+    // first field instead. (A time box's inner line hands its focus to the
+    // box.)
+    for (QWidget* w = cmdCancelar->nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (!w->focusProxy() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
 }
 
 frmTarifa::frmTarifa(const std::string& conexion, QWidget* padre)

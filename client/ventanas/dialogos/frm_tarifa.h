@@ -41,7 +41,6 @@ protected:
     void terminar(QVBoxLayout* columna);
     // Checks and stores what the dialog holds, and closes it when that is done.
     virtual void aceptar() = 0;
-    void keyPressEvent(QKeyEvent* evento) override;
 };
 
 class frmTarifa : public DialogoCuentas {

@@ -1,6 +1,7 @@
 // The extra-wait dialog of the international access.
 #include "dialogos/modem_ultramar.h"
 
+#include "comun/tema_ayuda.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
 #include "nucleo/libreria.h"
@@ -24,6 +25,9 @@ QString u(const char* utf8) {
 ModemUltramar::ModemUltramar(QWidget* padre) : DialogoConfiguracion(padre) {
     setObjectName(QStringLiteral("ModemUltramar"));
     setWindowTitle(u("Configuración avanzada"));
+    // The topic of the connection wizard, from whose international page it
+    // opens ("Ayuda" has instructions of its own).
+    AyudaConF1(this, 5);
     auto* explicacion = new QLabel(
         u("Si tiene dificultades para conectarse con Mirasol a través del servicio Ultramar, "
           "puede deberse a que su módem no detecte correctamente el momento en que se establece "
@@ -60,6 +64,9 @@ ModemUltramar::ModemUltramar(QWidget* padre) : DialogoConfiguracion(padre) {
     Segundos->setReadOnly(true);
     Segundos->setFixedWidth(aPixeles(600));
     Segundos->setAlignment(Qt::AlignRight);
+    // Named by the option that leads to them, not by their frame.
+    Deslizador->setAccessibleName(OpcionManual->text());
+    Segundos->setAccessibleName(OpcionManual->text());
     auto* fila = new QHBoxLayout;
     auto* regla = new QVBoxLayout;
     regla->addWidget(Deslizador);

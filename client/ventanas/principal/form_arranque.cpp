@@ -102,8 +102,7 @@ FormArranque::FormArranque(QWidget* padre, bool componer) : QMainWindow(padre) {
     elegirConexion = [](const QString&) { return std::string(); };
     diarioVisible = [] { return false; };
     contarConexiones = [] {
-        return static_cast<int>(
-            ListarSubclaves(HKEY_CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\conexiones").size());
+        return ContarSubclaves(HKEY_CURRENT_USER, std::string(CLAVE_MIRASOL) + "\\conexiones");
     };
     procedimientoSalida = [this] {
         hide();

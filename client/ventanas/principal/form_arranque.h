@@ -96,6 +96,14 @@ public:
     int estadoMostrado() const { return estado_; }
     int seleccionado() const { return seleccionado_; }
     const std::vector<Icono>& iconos() const { return iconos_; }
+    // The picture and the caption lines of a position in use, as its cell
+    // draws them (read and split when first asked for).
+    QPixmap imagenIcono(int posicion);
+    const QStringList& rotuloIcono(int posicion);
+    // The rectangle of a position's caption on the drawing surface.
+    QRect rectanguloRotulo(int posicion);
+    // The captions are split again when next drawn (the font changed).
+    void olvidarRotulos();
     const Rejilla& rejilla() const { return rejilla_; }
     int primeraFila() const;
     bool diagnosticoArmado() const { return diagnostico_; }
@@ -179,7 +187,6 @@ private:
     void comandoConElegida(const QString& titulo, void (FormArranque::*senal)(const QString&));
     void menuConfigurarAbierto();
     void soltarFicheros();
-    void cargarImagenIcono(Icono& icono);
     void dibujarCelda(QPainter& pintor, int posicion);
     // The panel's mouse, keys and drag.
     void ratonPulsado(QMouseEvent* e);
@@ -187,6 +194,9 @@ private:
     void ratonSoltado(QMouseEvent* e);
     void dobleClic(QMouseEvent* e);
     void teclaSoltada(QKeyEvent* e);
+    // The first position in use from the first row on screen on (from the
+    // top when there is none below), -1 for an empty panel.
+    int primerIconoEnPantalla() const;
     void moverArrastre(QPoint global);
     void terminarArrastre(QPoint global, bool soltar);
     void intercambiar(int a, int b);
@@ -248,6 +258,7 @@ private:
     std::vector<Icono> iconos_;
     int seleccionado_ = -1;
     Rejilla rejilla_;
+    QString metricaRotulos_; // the font and dpi the captions were split for
     std::string menuContextualNombre_;
     QPoint pulsado_;
     int iconoPulsado_ = -1;

@@ -129,8 +129,11 @@ void FormArranque::MostrarBarra(int variante) {
 void FormArranque::PrepararInterfaz(bool inactivo) {
     MostrarBarra(inactivo ? 1 : 2);
     Habilitar(MenuDesconectar, !inactivo);
+    // Defining and modifying connections wait for the line as the icon
+    // panel's commands do: the connection in use is read again when the
+    // provider's name server makes it dial again.
     for (QAction* a : {MenuConectar, menuComunicaciones, menuModemsPropiedades, menuModemsEspera,
-                       menNavegadores})
+                       menNavegadores, MenuDefinirConexion, MenuModificarConexion})
         Habilitar(a, inactivo);
     FijarCursor(inactivo ? 0 : 1);
     Habilitar(ContenedorIconos, inactivo);
@@ -242,6 +245,11 @@ void FormArranque::MostrarReloj() {
 void FormArranque::tickReloj() {
     MostrarReloj();
     if (!TimerReloj->isActive())
+        return;
+    // Not under an open settings dialog: a switch would put the country's
+    // configuration away while the dialog holds edits of it, which it then
+    // writes into the new country's. The next tick after it closes checks.
+    if (DialogoConfiguracionAbierto())
         return;
     if (ActualizarPais(true)) {
         CargarLogotipo();

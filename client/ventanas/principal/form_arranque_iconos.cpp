@@ -16,24 +16,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace cliente {
 namespace {
 
 constexpr int LADO_IMAGEN = LADO_ICONO; // pixels of an icon's picture in its cell
 constexpr int SEPARACION_CELDA = 30;    // twips above the picture and under it
-
-// The file's size and modification time, empty when it cannot be seen: a
-// picture is read again when they change.
-std::string selloDe(const std::string& fichero) {
-    auto host = platform::files::toHost(fichero);
-    struct stat datos {};
-    if (!host || ::stat(host->c_str(), &datos) != 0)
-        return {};
-    return std::to_string(datos.st_size) + ":" + std::to_string(datos.st_mtim.tv_sec) + "." +
-           std::to_string(datos.st_mtim.tv_nsec);
-}
 
 } // namespace
 
@@ -63,16 +51,21 @@ int FormArranque::iconoEn(QPoint punto) const {
 }
 
 void FormArranque::RedibujarIconos() {
-    // Captions are fitted once the window is composed.
+    // Captions are split once the window is composed, and only for the
+    // cells that are drawn.
     if (!ContenedorIconosInterno || !compuesto_)
         return;
     QSize s = ContenedorIconosInterno->size();
     rejilla_ =
         calcularRejilla(aTwips(s.width()), aTwips(s.height()), static_cast<int>(iconos_.size()));
-    QFontMetrics m = ContenedorIconosInterno->fontMetrics();
-    for (Icono& i : iconos_)
-        if (i.enUso)
-            i.rotulo = partirRotulo(m, deMaquinaVisible(i.nombre));
+    // A caption fits a cell of a fixed width in twips: split again only when
+    // the font or the screen's dpi changed.
+    QString metrica = ContenedorIconosInterno->font().key() + QLatin1Char('/') +
+                      QString::number(aPixeles(ANCHO_CELDA));
+    if (metrica != metricaRotulos_) {
+        metricaRotulos_ = metrica;
+        olvidarRotulos();
+    }
     const QSignalBlocker bloqueo(BarraScroll);
     if (rejilla_.scroll) {
         BarraScroll->setEnabled(true);
@@ -86,6 +79,39 @@ void FormArranque::RedibujarIconos() {
     ContenedorIconosInterno->update();
 }
 
+void FormArranque::olvidarRotulos() {
+    for (Icono& i : iconos_)
+        i.partido = false;
+}
+
+const QStringList& FormArranque::rotuloIcono(int p) {
+    Icono& icono = iconos_[static_cast<size_t>(p)];
+    if (!icono.partido) {
+        icono.rotulo =
+            partirRotulo(ContenedorIconosInterno->fontMetrics(), deMaquinaVisible(icono.nombre));
+        icono.partido = true;
+    }
+    return icono.rotulo;
+}
+
+QPixmap FormArranque::imagenIcono(int p) {
+    return ImagenDeIconoCompartida(RutaIcono(iconos_[static_cast<size_t>(p)].fichero));
+}
+
+QRect FormArranque::rectanguloRotulo(int p) {
+    QRect c = celda(p);
+    QFontMetrics m = ContenedorIconosInterno->fontMetrics();
+    const int separacion = aPixeles(SEPARACION_CELDA);
+    int y = c.y() + separacion + LADO_IMAGEN + separacion;
+    QRect r;
+    for (const QString& linea : rotuloIcono(p)) {
+        int w = m.horizontalAdvance(linea);
+        r |= QRect(c.x() + (c.width() - w) / 2 - 1, y, w + 2, m.height());
+        y += m.height();
+    }
+    return r.isValid() ? r.adjusted(-1, -1, 1, 1) : c;
+}
+
 void FormArranque::dibujarCelda(QPainter& pintor, int p) {
     const Icono& icono = iconos_[p];
     QRect c = celda(p);
@@ -94,10 +120,10 @@ void FormArranque::dibujarCelda(QPainter& pintor, int p) {
         return;
     const int separacion = aPixeles(SEPARACION_CELDA);
     pintor.drawPixmap(c.x() + (c.width() - LADO_IMAGEN) / 2, c.y() + separacion, LADO_IMAGEN,
-                      LADO_IMAGEN, icono.imagen);
+                      LADO_IMAGEN, imagenIcono(p));
     QFontMetrics m = ContenedorIconosInterno->fontMetrics();
     int y = c.y() + separacion + LADO_IMAGEN + separacion;
-    for (const QString& linea : icono.rotulo) {
+    for (const QString& linea : rotuloIcono(p)) {
         int w = m.horizontalAdvance(linea);
         QRect r(c.x() + (c.width() - w) / 2 - 1, y, w + 2, m.height());
         if (p == seleccionado_) {
@@ -111,41 +137,40 @@ void FormArranque::dibujarCelda(QPainter& pintor, int p) {
     }
 }
 
-void FormArranque::cargarImagenIcono(Icono& icono) {
-    std::string ruta = RutaIcono(icono.fichero);
-    icono.sello = selloDe(ruta);
-    icono.imagen = ImagenDeIcono(ruta);
-}
-
 // ---- the store: the panel shows what almacen_iconos.h keeps
 
 void FormArranque::SeguirAlmacen() {
+    // Only what the store's change touched is taken again; the pictures
+    // of every icon may have been copied anew, so their files are looked
+    // at again when next drawn.
     const std::vector<EntradaIcono>& guardados = IconosGuardados();
-    std::vector<Icono> nuevos(guardados.size());
-    for (size_t p = 0; p < guardados.size(); ++p) {
+    const CambioIconos& cambio = UltimoCambio();
+    auto tomar = [&](size_t p) {
         const EntradaIcono& e = guardados[p];
-        if (!e.enUso)
-            continue;
-        Icono& icono = nuevos[p];
-        icono.enUso = true;
-        icono.nombre = e.nombre;
-        icono.fichero = e.fichero;
-        // A picture already read is read again only when its file changed.
-        auto antes = std::find_if(iconos_.begin(), iconos_.end(), [&](const Icono& i) {
-            return i.enUso && i.nombre == e.nombre && i.fichero == e.fichero;
-        });
-        if (antes != iconos_.end() && !antes->imagen.isNull() && !antes->sello.empty() &&
-            antes->sello == selloDe(RutaIcono(e.fichero))) {
-            icono.imagen = antes->imagen;
-            icono.sello = antes->sello;
-        } else {
-            cargarImagenIcono(icono);
-        }
+        iconos_[p] = Icono{e.enUso, e.nombre, e.fichero, {}, false};
+    };
+    size_t antes = iconos_.size();
+    iconos_.resize(guardados.size());
+    if (cambio.todo) {
+        for (size_t p = 0; p < guardados.size(); ++p)
+            tomar(p);
+    } else {
+        for (size_t p = antes; p < guardados.size(); ++p)
+            tomar(p);
+        for (int p : cambio.posiciones)
+            if (p >= 0 && static_cast<size_t>(p) < guardados.size())
+                tomar(static_cast<size_t>(p));
     }
-    iconos_ = std::move(nuevos);
+    RevisarImagenesIconos();
     if (seleccionado_ >= static_cast<int>(iconos_.size()))
         seleccionado_ = -1;
-    ActualizarMenus();
+    if (ContenedorIconosInterno)
+        ContenedorIconosInterno->iconosCambiados(cambio.posiciones, cambio.todo);
+    // Before the window is composed its menus are not seen: the start sets
+    // them once it prepares the window (PrepararInicio), after the store's
+    // load and the country's icons.
+    if (compuesto_)
+        ActualizarMenus();
     RedibujarIconos();
 }
 
@@ -170,18 +195,16 @@ void FormArranque::EliminarIcono(const std::string& nombreDado) {
     if (MensajeConfirmacion(QStringLiteral("Esto eliminará el icono asociado a la conexión ") +
                             deMaquina(nombre) + QStringLiteral(".")) != BOTON_ACEPTAR)
         return;
-    // Saved without it, then read again.
-    if (QuitarIcono(nombre))
-        cliente::CargarIconos();
+    // Saved without it, and the positions then as reading the store again
+    // leaves them.
+    EliminarIconoYCompactar(nombre);
 }
 
 void FormArranque::ActualizarMenus() {
     int total = contarConexiones ? contarConexiones() : 0;
     int predefinidas = static_cast<int>(ListarPredefinidas().size());
     Habilitar(MenuBorrarConexion, total > predefinidas);
-    int conIcono = 0;
-    for (const Icono& i : iconos_)
-        conIcono += i.enUso;
+    int conIcono = IconosEnUso();
     if (total <= predefinidas) {
         Habilitar(MenuCrearIcono, false);
         Habilitar(MenuModificarIcono, false);
@@ -201,6 +224,7 @@ void FormArranque::SeleccionarIcono(int p) {
         return;
     if (p < -1 || p >= static_cast<int>(iconos_.size()))
         return;
+    int antes = seleccionado_;
     seleccionado_ = p;
     if (p >= 0) {
         int fila = p / rejilla_.columnas;
@@ -211,7 +235,7 @@ void FormArranque::SeleccionarIcono(int p) {
         else if (fila > primera + completas - 1)
             BarraScroll->setValue(fila - completas + 1);
     }
-    ContenedorIconosInterno->update();
+    ContenedorIconosInterno->seleccionCambiada(antes, p);
 }
 
 // ---- mouse
@@ -246,7 +270,7 @@ void FormArranque::ratonMovido(QMouseEvent* e) {
     // The drag starts: the icon's picture travels with the pointer.
     arrastreArmado_ = false;
     iconoArrastrado_ = iconoPulsado_;
-    imagenArrastre_ = iconos_[iconoArrastrado_].imagen;
+    imagenArrastre_ = imagenIcono(iconoArrastrado_);
     ImagenDragIntercambio->setPixmap(imagenArrastre_);
     ContenedorIconos->setProperty("Tag", QString::number(iconoArrastrado_));
     sobrePapelera_ = false;
@@ -339,6 +363,17 @@ void FormArranque::menuContextual(int p, QPoint global) {
 
 // ---- keys
 
+int FormArranque::primerIconoEnPantalla() const {
+    const int n = static_cast<int>(iconos_.size());
+    for (int p = primeraFila() * rejilla_.columnas; p < n; ++p)
+        if (iconos_[p].enUso)
+            return p;
+    for (int p = 0; p < n; ++p)
+        if (iconos_[p].enUso)
+            return p;
+    return -1;
+}
+
 void FormArranque::teclaSoltada(QKeyEvent* e) {
     // A release whose press went to another window is no command: the Enter
     // that answers a message box must not connect the selected icon once the
@@ -369,8 +404,16 @@ void FormArranque::teclaSoltada(QKeyEvent* e) {
     default:
         break;
     }
-    if (!haySeleccion)
+    if (!haySeleccion) {
+        // The arrows and Home and End first select the first icon on screen,
+        // so that the panel can be reached from the keyboard.
+        static const int movimientos[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                          Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
+        if (!mayusculas && std::find(std::begin(movimientos), std::end(movimientos), e->key()) !=
+                               std::end(movimientos))
+            SeleccionarIcono(primerIconoEnPantalla());
         return;
+    }
     if (mayusculas) {
         if (e->key() == Qt::Key_Home)
             SeleccionarIcono(0);

@@ -179,16 +179,17 @@ QToolBar* FormArranque::crearBarra(int variante) {
     struct Boton {
         const char* nombre;
         const char* consejo;
-        int imagen; // index into ImagenesHerramientas
+        int imagen;      // index into ImagenesHerramientas
+        QAction* gemelo; // the menu item of the same command, whose text names the button
     };
-    const Boton BOTONES[] = {{"BotonSalir", "Salir de Mirasol", 0},
-                             {nullptr, nullptr, 0},
-                             {"BotonConectar", "Conectar", 1},
-                             {"BotonDesconectar", "Desconectar", 2},
-                             {nullptr, nullptr, 0},
-                             {"BotonNavegador", "Configurar navegadores", 3},
-                             {nullptr, nullptr, 0},
-                             {"BotonAyuda", "Ayuda de Mirasol", 4}};
+    const Boton BOTONES[] = {{"BotonSalir", "Salir de Mirasol", 0, MenuSalir},
+                             {nullptr, nullptr, 0, nullptr},
+                             {"BotonConectar", "Conectar", 1, MenuConectar},
+                             {"BotonDesconectar", "Desconectar", 2, MenuDesconectar},
+                             {nullptr, nullptr, 0, nullptr},
+                             {"BotonNavegador", "Configurar navegadores", 3, menNavegadores},
+                             {nullptr, nullptr, 0, nullptr},
+                             {"BotonAyuda", "Ayuda de Mirasol", 4, MenuAyudaContenidos}};
     auto* barra = new QToolBar(PanelEstado);
     barra->setObjectName(QStringLiteral("BarraHerramientas(%1)").arg(variante));
     barra->setMovable(false);
@@ -203,8 +204,12 @@ QToolBar* FormArranque::crearBarra(int variante) {
         QAction* a = barra->addAction(QIcon(ImagenesHerramientas.at(b.imagen)), QString());
         a->setObjectName(QString::fromLatin1(b.nombre));
         a->setToolTip(QString::fromUtf8(b.consejo));
-        if (QWidget* w = barra->widgetForAction(a))
+        // The buttons show their pictures only: a screen reader names each
+        // by its menu item, and reads the tool tip as its description.
+        if (QWidget* w = barra->widgetForAction(a)) {
             w->setObjectName(QString::fromLatin1(b.nombre));
+            w->setAccessibleName(b.gemelo->iconText());
+        }
         std::string nombre = b.nombre;
         if (nombre == "BotonSalir")
             connect(a, &QAction::triggered, this, [this] { procedimientoSalida(); });

@@ -1,6 +1,6 @@
 // The program's windows for the core beneath them (nucleo/ventanas.h), made
-// of Qt widgets: the main window as the owner of boxes and dialogs, the
-// screen's pointer as Qt's override cursor, the country dialog, the
+// of Qt widgets: the topmost window as the owner of boxes and dialogs, the
+// screen's pointer over the program's windows, the country dialog, the
 // please-wait window, the display's depth, the icon panel brought up to
 // date and the line services' wait window.
 #include "principal/instalar_ventanas.h"
@@ -17,7 +17,6 @@
 #include "qtadapter/adapter.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -32,36 +31,19 @@ namespace {
 
 class VentanasQt : public Ventanas {
 public:
-    platform::window::Hwnd propietario() override {
-        QWidget* principal = ventanaPrincipal();
-        if (!principal)
-            return 0;
-        for (QObject* hijo : principal->children())
-            if (auto* w = qobject_cast<qtadapter::Window*>(hijo))
-                return w->handle();
-        return 0;
-    }
+    platform::window::Hwnd propietario() override { return ManejadorDe(VentanaPropietaria()); }
     std::string titulo() override {
         QWidget* principal = ventanaPrincipal();
         return principal ? maquina(principal->windowTitle()) : std::string("Mirasol");
     }
-    // On X11 the WM_CLASS that Qt gives the window (the application's
-    // name), elsewhere the form's class.
+    // On X11 the WM_CLASS of the program's windows (the application's
+    // name, mslvent.cpp), elsewhere the form's class.
     std::string claseVentana() override {
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            return maquina(QCoreApplication::applicationName());
+            return NOMBRE_APLICACION;
         return "cliente::FormArranque";
     }
-    void mostrarPuntero(int codigo) override {
-        // One override at most: the screen's pointer replaces every window's
-        // own while it is not the default.
-        if (sobrepuesto_ && QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-        sobrepuesto_ = codigo != PUNTERO_DEFECTO;
-        if (sobrepuesto_)
-            QGuiApplication::setOverrideCursor(
-                QCursor(static_cast<Qt::CursorShape>(formaPuntero(codigo))));
-    }
+    void mostrarPuntero(int codigo) override { MostrarPunteroPantalla(codigo); }
     std::string elegirPais() override { return ElegirPais(); }
     void abrirEspera(const std::string& texto) override {
         FijarTextoEspera(deMaquina(texto));
@@ -92,9 +74,6 @@ public:
     void marcarCodigo(const std::string& codigo, const std::string& texto) override {
         MarcarConAviso(codigo, deMaquina(texto));
     }
-
-private:
-    bool sobrepuesto_ = false;
 };
 
 // After the session's end, a dialog shown counts as cancelled as soon as its

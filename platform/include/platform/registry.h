@@ -121,6 +121,23 @@ PLATFORM_API Status enumValue(Key key, uint32_t index, std::string* name, uint32
 PLATFORM_API std::vector<std::string> subkeyNames(Key parent, std::string_view path = {});
 PLATFORM_API std::vector<std::string> valueNames(Key parent, std::string_view path = {});
 
+// How many subkeys the key `path` under `parent` has, without listing them;
+// NOT_FOUND when the key cannot be opened.
+PLATFORM_API Status countSubkeys(Key parent, std::string_view path, uint32_t* count);
+
+// Every subkey of the key `path` under `parent` with all its values, read as
+// one moment in one query: `take` gets each value with its subkey's name, in
+// enumeration order (the subkeys, and each one's values), and a subkey without
+// values once with a null value name. For a large key, where opening each
+// subkey and reading its values would cost a few queries for every one.
+// NOT_FOUND when the key cannot be opened. `take` runs while the store is
+// held: it must not call the registry, and the texts it gets last only for
+// the call.
+using SubkeyValueSink = std::function<void(std::string_view subkey, const std::string* value,
+                                           uint32_t type, std::string_view data)>;
+PLATFORM_API Status readSubkeyValues(Key parent, std::string_view path,
+                                     const SubkeyValueSink& take);
+
 // An open key closed when it goes out of scope. out() gives the place for
 // openKey or createKey to store a new handle (closing the one held before).
 class UniqueKey {

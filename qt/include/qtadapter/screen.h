@@ -3,7 +3,9 @@
 // included), frame and all.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
+#include <optional>
 
 namespace qtadapter {
 
@@ -12,6 +14,11 @@ namespace qtadapter {
 // on that area; a window that already lies on it is left alone. The frame of
 // a window not shown yet is estimated.
 void placeOnScreen(QWidget* window);
+
+// The frame that the window manager has put around a shown top-level
+// window, as the manager tells it (_NET_FRAME_EXTENTS on X11); none while it
+// has not framed the window, and without a manager.
+std::optional<QMargins> frameExtents(const QWidget* window);
 
 // From now on every top-level window and dialog of the application is placed
 // with placeOnScreen each time it is shown (pop-ups and tool tips place

@@ -1,12 +1,22 @@
-// Two real mirasol.exe processes on one machine and one display: the second
-// start brings the first one's window forward (from minimised) and ends
-// without a window of its own.
+// Two real mirasol.exe processes on one machine and one display: the first
+// started as the launcher starts it (by its Windows path), the second by
+// the host path or the Windows path, normally or in the CPI mode. However
+// it was started, the second brings the first one's window forward (from
+// minimised) and ends without a window of its own; in the CPI mode after
+// its box, with exit code 1.
 #include "espera.h"
 #include "maquina_cliente.h"
-#include "platform/process.h"
 #include "platform/window.h"
 
-#include <QProcess>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+extern char** environ;
 
 using namespace prueba;
 namespace win = platform::window;
@@ -22,6 +32,90 @@ std::vector<win::Hwnd> ventanasMirasol() {
     return r;
 }
 
+// The windows of that caption on the display.
+std::vector<win::Hwnd> ventanasTituladas(const std::string& titulo) {
+    std::vector<win::Hwnd> r;
+    for (win::Hwnd v : win::topLevelWindows())
+        if (win::title(v) == titulo && win::isVisible(v))
+            r.push_back(v);
+    return r;
+}
+
+// Closes a window of another program as its close box does (the
+// manager's WM_DELETE_WINDOW).
+void cerrar(win::Hwnd ventana) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    auto atomo = [c](const char* nombre) {
+        auto* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nombre)), nombre), nullptr);
+        xcb_atom_t a = r ? r->atom : 0;
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = ventana;
+    e.type = atomo("WM_PROTOCOLS");
+    e.data.data32[0] = atomo("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, ventana, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+// mirasol.exe started with `argv0` as the name it was started by, and these
+// arguments.
+class Programa {
+public:
+    Programa(const std::string& argv0, std::vector<std::string> argumentos) {
+        std::string ruta = rutaAnfitrion("C:\\castamar\\mirasol.exe");
+        argumentos.insert(argumentos.begin(), argv0);
+        std::vector<char*> argv;
+        for (std::string& a : argumentos)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // Its windows on the X server, not on the tests' offscreen platform.
+        std::vector<std::string> variables;
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+                variables.push_back(*e);
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&pid_, ruta.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+    }
+    ~Programa() {
+        if (pid_ > 0 && !salida_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    uint32_t id() const { return static_cast<uint32_t>(pid_); }
+    bool arrancado() const { return pid_ > 0; }
+    // The exit code once it has ended within `ms`; none while it runs.
+    std::optional<int> salida(int ms) {
+        if (!salida_) {
+            esperarCondicion(
+                [&] {
+                    int estado = 0;
+                    if (::waitpid(pid_, &estado, WNOHANG) != pid_)
+                        return false;
+                    salida_ = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+                    return true;
+                },
+                ms);
+        }
+        return salida_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> salida_;
+};
+
 using SegundaInstancia = MaquinaCliente;
 
 TEST_F(SegundaInstancia, TraeLaPrimeraAlFrenteYTermina) {
@@ -31,37 +125,57 @@ TEST_F(SegundaInstancia, TraeLaPrimeraAlFrenteYTermina) {
     primerAcceso();
     ASSERT_EQ(cliente::biblioteca().iniciarEx("Mirasol", 0), 0);
     senalesPorDefecto();
-    // The program as the machine has it installed.
-    QString exe = QString::fromStdString(rutaAnfitrion("C:\\castamar\\mirasol.exe"));
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.remove("QT_QPA_PLATFORM");
+    const std::string anfitrion = rutaAnfitrion("C:\\castamar\\mirasol.exe");
+    const std::string deLaMaquina = "C:\\castamar\\mirasol.exe"; // as the launcher starts it
 
-    QProcess primera;
-    primera.setProcessEnvironment(entorno);
-    primera.setProcessChannelMode(QProcess::ForwardedChannels);
-    primera.start(exe, {});
-    ASSERT_TRUE(primera.waitForStarted());
+    Programa primera(deLaMaquina, {});
+    ASSERT_TRUE(primera.arrancado());
     ASSERT_TRUE(esperarCondicion([] { return ventanasMirasol().size() == 1; }, 30000));
     win::Hwnd ventana = ventanasMirasol().front();
-    EXPECT_EQ(win::processOf(ventana), static_cast<uint32_t>(primera.processId()));
-    ASSERT_TRUE(win::show(ventana, win::SW_MINIMIZE));
-    ASSERT_TRUE(esperarCondicion([&] { return win::isMinimized(ventana); }, 5000));
+    EXPECT_EQ(win::processOf(ventana), primera.id());
 
-    QProcess segunda;
-    segunda.setProcessEnvironment(entorno);
-    segunda.setProcessChannelMode(QProcess::ForwardedChannels);
-    segunda.start(exe, {});
-    ASSERT_TRUE(segunda.waitForFinished(30000));
-    EXPECT_EQ(segunda.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(segunda.exitCode(), 0);
-    EXPECT_TRUE(esperarCondicion([&] { return !win::isMinimized(ventana); }, 5000))
-        << "the first window came back";
-    EXPECT_EQ(ventanasMirasol(), std::vector<win::Hwnd>{ventana});
-    EXPECT_EQ(primera.state(), QProcess::Running);
+    struct Caso {
+        std::string argv0;
+        std::vector<std::string> argumentos;
+        bool caja; // the CPI mode's "Finalice antes su sesión con Mirasol."
+        int salida;
+    } casos[] = {
+        {anfitrion, {}, false, 0},
+        {deLaMaquina, {}, false, 0},
+        {anfitrion, {"CPI", "C:\\", "nada.cpi"}, true, 1},
+        {deLaMaquina, {"cpi", "C:\\", "nada.cpi"}, true, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.argv0 + (c.argumentos.empty() ? "" : " " + c.argumentos[0]));
+        ASSERT_TRUE(win::show(ventana, win::SW_MINIMIZE));
+        ASSERT_TRUE(esperarCondicion([&] { return win::isMinimized(ventana); }, 5000));
 
-    primera.terminate();
-    EXPECT_TRUE(primera.waitForFinished(10000));
-    EXPECT_EQ(primera.exitCode(), 0);
+        Programa segunda(c.argv0, c.argumentos);
+        ASSERT_TRUE(segunda.arrancado());
+        if (c.caja) {
+            std::vector<win::Hwnd> cajas;
+            ASSERT_TRUE(esperarCondicion(
+                [&] { return !(cajas = ventanasTituladas("Mirasol: error")).empty(); }, 30000));
+            EXPECT_EQ(win::processOf(cajas.front()), segunda.id());
+            // Closed as the user closes it, again until it goes: just shown
+            // it may not take the request yet.
+            EXPECT_TRUE(esperarCondicion(
+                [&] {
+                    for (win::Hwnd v : ventanasTituladas("Mirasol: error"))
+                        cerrar(v);
+                    return ventanasTituladas("Mirasol: error").empty();
+                },
+                30000));
+        }
+        EXPECT_EQ(segunda.salida(30000), c.salida);
+        EXPECT_TRUE(esperarCondicion([&] { return !win::isMinimized(ventana); }, 5000))
+            << "the first window came back";
+        EXPECT_EQ(ventanasMirasol(), std::vector<win::Hwnd>{ventana});
+        EXPECT_FALSE(primera.salida(0));
+    }
+
+    ::kill(static_cast<pid_t>(primera.id()), SIGTERM);
+    EXPECT_EQ(primera.salida(10000), 0);
 }
 
 } // namespace

@@ -31,8 +31,11 @@ int MensajeConfirmacion(const std::string& texto); // information icon, OK and C
 int MensajeAviso(const std::string& texto);        // information icon, OK
 int MensajePregunta(const std::string& texto);     // question icon, Yes and No
 
-// The open-file dialog: the chosen file's path; when cancelled the given
-// file name; empty on any failure.
+// The open-file dialog with the caller's OFN_ flags (platform/interaction.h;
+// by default the file must exist and the current directory stays), opening
+// at `directorioInicial` (the current drive's root when empty) with
+// `fichero` offered: the chosen file's path; empty when nothing was chosen
+// (Cancelar, or no dialog could be shown).
 std::string ElegirFichero(const std::string& titulo, const std::string& filtro,
                           const std::string& directorioInicial = {},
                           const std::string& fichero = {}, int opciones = 4096 + 8);

@@ -76,6 +76,9 @@ bool MismoContenido(const DireccionRegistro& a, const DireccionRegistro& b);
 // The subkeys' names in enumeration order; empty when the key cannot be
 // opened.
 std::vector<std::string> ListarSubclaves(uint32_t raiz, std::string_view clave);
+// How many subkeys the key has (0 when it cannot be opened), without
+// listing them.
+int ContarSubclaves(uint32_t raiz, std::string_view clave);
 // The text, 32-bit and byte-array values in enumeration order; other types
 // are skipped.
 std::vector<ValorRegistro> ListarValores(uint32_t raiz, std::string_view clave);

@@ -15,6 +15,8 @@
 #include "nucleo/ultramar.h"
 #include "principal/comandos_conexion.h"
 
+#include <QStyle>
+#include <QTest>
 #include <algorithm>
 
 using namespace cliente;
@@ -401,6 +403,51 @@ TEST_F(Asistente, LosPropositosDeIcono) {
     EXPECT_EQ(cajas.pendientes(), 0u);
 }
 
+// The focus starts in the first field, not on the tab strip, and after every
+// change of page goes to the new page's first field, never to a button
+// that Enter would press (Siguiente disabled on the last page handed it on
+// to Cancelar); moving along the tab strip keeps it there.
+TEST_F(Asistente, ElFocoVaAlPrimerCampoDeCadaPagina) {
+    FormDefConexion f(PROPOSITO_DEFINIR);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(esperarQue([&] { return f.isActiveWindow(); }));
+    auto foco = [] {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QStringLiteral("(nadie)");
+    };
+    EXPECT_EQ(foco(), "ConexionNombre");
+    f.AccesoInternacional->setChecked(true);
+    ASSERT_EQ(f.Agenda->count(), 3);
+    struct Paso {
+        QPushButton* boton;
+        int pagina;
+        const char* foco;
+    };
+    const Paso pasos[] = {{f.BotonSiguiente, 2, "OpcionCrearIcono"},
+                          {f.BotonSiguiente, 3, "cmdExaminarPais"},
+                          {f.BotonAnterior, 2, "OpcionCrearIcono"},
+                          {f.BotonAnterior, 1, "ConexionNombre"}};
+    for (const Paso& p : pasos) {
+        p.boton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(p.boton, Qt::Key_Space);
+        EXPECT_EQ(f.paginaVisible(), p.pagina);
+        EXPECT_EQ(foco(), p.foco) << p.pagina;
+    }
+    f.Agenda->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.Agenda, Qt::Key_Right);
+    EXPECT_EQ(f.paginaVisible(), 2);
+    EXPECT_EQ(foco(), "Agenda");
+    // A click on a tab (which takes no focus) with the focus in the page.
+    f.ConexionClave->setFocus();
+    f.Agenda->setCurrentIndex(2);
+    EXPECT_EQ(f.paginaVisible(), 3);
+    EXPECT_EQ(foco(), "cmdExaminarPais");
+    // The password boxes show an asterisk for each character.
+    EXPECT_EQ(f.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, f.ConexionClave),
+              '*');
+}
+
 TEST_F(Asistente, InstalarUnCpiRellenaSusDatosYSeleccionaElUsuario) {
     FormDefConexion f(PROPOSITO_INSTALAR_CPI, {}, {"Demo CPI 2", "usuario@cpi", "demo", "cpi.ico"});
     f.show();
@@ -409,6 +456,9 @@ TEST_F(Asistente, InstalarUnCpiRellenaSusDatosYSeleccionaElUsuario) {
     EXPECT_EQ(f.ConexionNombre->text(), "Demo CPI 2");
     EXPECT_EQ(f.ConexionUsuario->text(), "usuario@cpi");
     EXPECT_EQ(f.ConexionUsuario->selectedText(), "usuario");
+    // There the focus starts, for the user to type his own name over it.
+    ASSERT_TRUE(f.focusWidget());
+    EXPECT_EQ(f.focusWidget()->objectName(), "ConexionUsuario");
     EXPECT_TRUE(f.OpcionCrearIcono->isChecked());
     EXPECT_TRUE(f.FicheroIcono->text().endsWith("cpi.ico"));
     f.ConexionTelefono->setText("900555010");

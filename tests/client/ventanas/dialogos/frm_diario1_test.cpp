@@ -2,6 +2,7 @@
 // machine: its status texts, following the newest line, scrolling, the
 // column borders, recording switched from its menus, emptying, hiding, and
 // screenshots into build/capturas/.
+#include "bombeo_qt.h"
 #include "comun/twips.h"
 #include "dialogos/frm_diario1.h"
 #include "dialogos/frm_preferencias.h"
@@ -135,6 +136,29 @@ TEST_F(Visor, CienLineasEnVeinteFilas) {
     EXPECT_EQ(panel(v, 3), " 81 a 100 (100%)");
 
     capturarVisor(v, "frmDiario1");
+}
+
+// The keys scroll the log from the bar, which Tab reaches from the tab
+// strip: Home to the first line, the arrows by a line, the page keys by
+// half the rows, End to the newest.
+TEST_F(Visor, ElTecladoDesplazaElDiario) {
+    escribirLineas(1, 100);
+    frmDiario1* v = mostrar(20);
+    v->activateWindow();
+    ASSERT_TRUE(prueba::esperarQue([v] { return v->isActiveWindow(); }));
+    v->Agenda->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(v->Agenda, Qt::Key_Tab);
+    ASSERT_TRUE(v->BarraS->hasFocus());
+    const std::pair<Qt::Key, const char*> pasos[] = {{Qt::Key_Home, " 1 a 20 (20%)"},
+                                                     {Qt::Key_Down, " 2 a 21 (21%)"},
+                                                     {Qt::Key_PageDown, " 12 a 31 (31%)"},
+                                                     {Qt::Key_Up, " 11 a 30 (30%)"},
+                                                     {Qt::Key_End, " 81 a 100 (100%)"}};
+    for (const auto& [tecla, panel3] : pasos) {
+        QTest::keyClick(v->BarraS, tecla);
+        procesar();
+        EXPECT_EQ(panel(v, 3), panel3) << tecla;
+    }
 }
 
 // A new line keeps the newest in view while the view is at the end, and

@@ -4,6 +4,7 @@
 // configuration with the command-line checks, activation of a browser that
 // has gone, deletion of the active browser, closing without one, the
 // what's-this topics, and the screenshots of both pages.
+#include "bombeo_qt.h"
 #include "comun/iconos.h"
 #include "comun/ventanas_qt.h"
 #include "dialogos/frm_naveg.h"
@@ -308,7 +309,17 @@ TEST_F(Navegadores, ConfiguracionManual) {
     d->txtNombreNavegador->setText("Navegador del sistema");
     d->txtSeccion->setText("Main");
     d->txtClave->setText("Home Page");
-    d->txtPathExe->setText("C:\\WINDOWS\\navsis.exe");
+    // "&Examinar": Cancelar leaves the command line as it was, a choice
+    // replaces it.
+    d->txtPathExe->setText("C:\\WINDOWS\\tecleado.exe");
+    cajas.esperarFichero(std::nullopt);
+    d->cmdExaminar->click();
+    EXPECT_EQ(d->txtPathExe->text(), QStringLiteral("C:\\WINDOWS\\tecleado.exe"));
+    cajas.esperarFichero("C:\\WINDOWS\\navsis.exe");
+    d->cmdExaminar->click();
+    EXPECT_EQ(d->txtPathExe->text(), QStringLiteral("C:\\WINDOWS\\navsis.exe"));
+    ASSERT_EQ(cajas.ficheros().size(), 2u);
+    EXPECT_EQ(cajas.ficheros()[1].filter, "Ficheros ejecutables|*.exe");
     EXPECT_FALSE(d->cmdAnadirManual->isEnabled()) << "no root key chosen";
     d->opcionIni->click();
     EXPECT_EQ(d->lblSeccion->text(), QStringLiteral("Sección:"));
@@ -408,6 +419,33 @@ TEST_F(Navegadores, ActivarUnNavegadorDesinstaladoYBorrarElActivo) {
     d->cmdTerminar->click();
     EXPECT_FALSE(d->isVisible());
     capturarCajas(cajas.cajas(), "frmNaveg-activar-borrar");
+}
+
+// The keys that move the selection along a list act as a click on the item
+// they select; the focus entering a list selects nothing and enables
+// nothing. "Propiedades" then shows the browser chosen with the keys.
+TEST_F(Navegadores, ElTecladoEligeComoUnClic) {
+    registrar("Uno", "C:\\nav\\uno.exe");
+    registrar("Ido", "C:\\nav\\ido.exe");
+    frmNaveg* d = abrir();
+    d->activateWindow();
+    d->ListaNavegadores->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(prueba::esperarQue([d] { return d->ListaNavegadores->hasFocus(); }));
+    EXPECT_FALSE(d->cmdActivar->isEnabled());
+    QTest::keyClick(d->ListaNavegadores, Qt::Key_Down);
+    QTreeWidgetItem* elegido = d->ListaNavegadores->currentItem();
+    ASSERT_TRUE(elegido && elegido->isSelected());
+    for (QPushButton* b : {d->cmdActivar, d->cmdEliminar, d->cmdPropiedades})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    d->cmdPropiedades->click();
+    EXPECT_EQ(d->txtNombreNavegador->text(), elegido->text(0));
+    d->Agenda->setCurrentIndex(0);
+
+    EXPECT_FALSE(d->cmdAnadirAutomatico->isEnabled());
+    d->listaNavegadoresComerciales->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->listaNavegadoresComerciales, Qt::Key_Down);
+    ASSERT_TRUE(d->listaNavegadoresComerciales->currentItem());
+    EXPECT_TRUE(d->cmdAnadirAutomatico->isEnabled());
 }
 
 TEST_F(Navegadores, ActivoDesinstaladoAlAbrir) {

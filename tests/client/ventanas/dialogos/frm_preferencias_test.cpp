@@ -6,6 +6,8 @@
 #include "comun/ventanas_qt.h"
 #include "dialogos/frm_preferencias.h"
 #include "maquina_cliente.h"
+#include "nucleo/pais.h"
+#include "principal/form_arranque.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -160,8 +162,19 @@ TEST_F(Preferencias, AplicacionDelUsuario) {
     EXPECT_EQ(d->Agenda->currentIndex(), 0); // the failing page is shown
     EXPECT_TRUE(d->isVisible());
 
+    // "&Examinar": what is chosen replaces the field; Cancelar leaves the
+    // field as it was.
+    cajas.esperarFichero(std::nullopt);
+    d->AplicacionUsuario->setText("C:\\castamar\\tecleada.exe");
+    d->cmdExaminar->click();
+    EXPECT_EQ(d->AplicacionUsuario->text(), "C:\\castamar\\tecleada.exe");
     std::ofstream(rutaAnfitrion("C:\\castamar\\mia.EXE")) << "MZ";
-    d->AplicacionUsuario->setText("C:\\castamar\\mia.EXE");
+    cajas.esperarFichero("C:\\castamar\\mia.EXE");
+    d->cmdExaminar->click();
+    EXPECT_EQ(d->AplicacionUsuario->text(), "C:\\castamar\\mia.EXE");
+    ASSERT_EQ(cajas.ficheros().size(), 2u);
+    EXPECT_EQ(cajas.ficheros()[0].title, cp("Busque el archivo ejecutable de la aplicación"));
+    EXPECT_EQ(cajas.ficheros()[0].filter, "Ficheros ejecutables|*.exe");
     d->OpcionCierre->setChecked(false);
     d->cmdAceptar->click();
     EXPECT_FALSE(d->isVisible());
@@ -324,6 +337,63 @@ TEST_F(Preferencias, AyudaConF1) {
     std::getline(f, orden);
     EXPECT_EQ(orden, "-n 9 C:\\castamar\\mslgr.hlp");
     d->cmdCancelar->click();
+}
+
+// The main window's periodic country check waits while the dialog is open:
+// a switch under it would put the country's preferences away while the
+// dialog holds edits of them, which "&Aceptar" would then write into the
+// new country's. Once the dialog is closed the next check asks.
+TEST_F(Preferencias, ElCambioDePaisEsperaAQueSeCierre) {
+    fijarRegional("34");
+    FormArranque* v = crearVentana();
+    ASSERT_TRUE(ActualizarConfiguracion());
+    v->PrepararInicio();
+    v->TimerReloj->start(); // what the first paint does
+    auto reloj = [v] { QMetaObject::invokeMethod(v->TimerReloj, "timeout"); };
+    const std::string general = BASE + "\\general";
+
+    auto d = abrir();
+    fijarRegional("351");
+    reloj(); // no box: none is expected
+    EXPECT_EQ(leerTexto(HKEY_CURRENT_USER, general, "paisActualMirasol"), "34");
+    d->cmdCancelar->click();
+
+    pregunta("Se ha modificado, en la configuración regional\r"
+             "de Windows 95, el país. ¿Desea que Mirasol se\r"
+             "configure para trabajar con este nuevo país?",
+             ui::IDNO);
+    reloj();
+    EXPECT_EQ(cajas.pendientes(), 0u);
+    EXPECT_EQ(leerTexto(HKEY_CURRENT_USER, general, "paisActualMirasol"), "34");
+}
+
+// What the open dialog shows, a box or the file dialog, is the dialog's
+// (modal to it); one of the main window's would bring the main window up
+// over the dialog. With the dialog closed, the main window's again.
+TEST_F(Preferencias, LoQueMuestraEsDelDialogoAbierto) {
+    FormArranque* v = crearVentana();
+    v->show();
+    platform::window::Hwnd dialogo = 0;
+    alAbrirse<frmPreferencias>([&](frmPreferencias* d) {
+        d->OpcionAplicacionUsuario->click();
+        d->AplicacionUsuario->clear();
+        error("Especifique el fichero ejecutable\rde la aplicación.");
+        d->cmdAceptar->click();
+        cajas.esperarFichero(std::nullopt);
+        d->cmdExaminar->click();
+        dialogo = ManejadorDe(d);
+        d->cmdCancelar->click();
+    });
+    MostrarPreferencias(v);
+    aviso("c");
+    MensajeAviso(std::string("c"));
+    ASSERT_EQ(cajas.cajas().size(), 2u);
+    ASSERT_EQ(cajas.ficheros().size(), 1u);
+    EXPECT_NE(dialogo, 0u);
+    EXPECT_NE(dialogo, v->hwnd());
+    EXPECT_EQ(cajas.cajas()[0].propietario, dialogo);
+    EXPECT_EQ(cajas.ficheros()[0].owner, dialogo);
+    EXPECT_EQ(cajas.cajas()[1].propietario, v->hwnd());
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
+#include "conexiones_masivas.h"
 #include "dialogos/form_acerca_de.h"
 #include "dialogos/frm_espera.h"
 #include "maquina_cliente.h"
+#include "nucleo/almacen_iconos.h"
 #include "nucleo/libreria.h"
 #include "nucleo/registro.h"
 #include "nucleo/rutas.h"
@@ -23,17 +25,22 @@
 #include "principal/form_arranque.h"
 #include "qtadapter/adapter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTest>
 #include <QTime>
 #include <QUrl>
+#include <QtTest/QTest>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace cliente;
@@ -240,13 +247,17 @@ TEST_F(Ventana, ArreglosDeReposoYConexion) {
     EXPECT_TRUE(v->barra(2)->isVisibleTo(v));
     EXPECT_FALSE(v->barra(1)->isVisibleTo(v));
     EXPECT_TRUE(v->MenuDesconectar->isEnabled());
-    EXPECT_FALSE(v->MenuConectar->isEnabled());
-    EXPECT_FALSE(v->menNavegadores->isEnabled());
+    for (QAction* a :
+         {v->MenuConectar, v->menNavegadores, v->MenuDefinirConexion, v->MenuModificarConexion})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(v->ContenedorIconos->isEnabled());
     // Opening "Configurar" with the modem's items off keeps "Línea multiservicio" off.
     emit v->MenuConfigurar->aboutToShow();
     EXPECT_FALSE(v->menuModemsEspera->isEnabled());
     v->PrepararInterfaz(true);
+    for (QAction* a :
+         {v->MenuConectar, v->menNavegadores, v->MenuDefinirConexion, v->MenuModificarConexion})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     emit v->MenuConfigurar->aboutToShow();
     EXPECT_EQ(v->menuModemsEspera->isEnabled(), biblioteca().vbObtenerTipoProveedorTapi() == 1);
     v->MostrarBarra(4);
@@ -335,17 +346,46 @@ TEST_F(Ventana, LasCuatroCajasConSuTituloYEstilo) {
         EXPECT_EQ(c.propietario, v->hwnd());
 }
 
+// The caller's folder, name and flags reach the machine's dialog; what the
+// user did not choose (Cancelar, no dialog) comes back as nothing, also
+// when a name was offered.
 TEST_F(Ventana, ElegirFichero) {
-    cajas.esperarFichero(std::nullopt);
-    EXPECT_EQ(ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi", {}, "mio.cpi"), "mio.cpi");
-    cajas.esperarFichero("C:\\cpi\\a.cpi");
-    EXPECT_EQ(ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi", "C:\\cpi"), "C:\\cpi\\a.cpi");
-    auto pedidos = cajas.ficheros();
-    ASSERT_EQ(pedidos.size(), 2u);
-    EXPECT_EQ(pedidos[0].initialDirectory, "\\");
-    EXPECT_EQ(pedidos[0].fileName, "mio.cpi");
-    EXPECT_EQ(pedidos[1].initialDirectory, "C:\\cpi");
-    EXPECT_EQ(pedidos[1].filter, "Ficheros CPI|*.cpi");
+    const uint32_t POR_DEFECTO = pi::OFN_FILEMUSTEXIST | pi::OFN_NOCHANGEDIR;
+    struct Caso {
+        std::string directorio, fichero;
+        std::optional<int> opciones;
+        std::optional<std::string> respuesta;
+        std::string resultado, directorioPedido;
+        uint32_t opcionesPedidas;
+    } casos[] = {
+        {{}, "mio.cpi", {}, std::nullopt, "", "\\", POR_DEFECTO},
+        {{}, {}, {}, std::nullopt, "", "\\", POR_DEFECTO},
+        {"C:\\cpi", {}, {}, "C:\\cpi\\a.cpi", "C:\\cpi\\a.cpi", "C:\\cpi", POR_DEFECTO},
+        {"C:\\cpi", "nuevo.cpi", int(pi::OFN_PATHMUSTEXIST), "C:\\cpi\\nuevo.cpi",
+         "C:\\cpi\\nuevo.cpi", "C:\\cpi", pi::OFN_PATHMUSTEXIST},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.directorio + "|" + c.fichero);
+        prueba::ProveedorGuionizado propias;
+        propias.esperarFichero(c.respuesta);
+        FijarPunteroPantalla(PUNTERO_ESPERA);
+        std::string elegido = c.opciones ? ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi",
+                                                         c.directorio, c.fichero, *c.opciones)
+                                         : ElegirFichero("Instalar CPI", "Ficheros CPI|*.cpi",
+                                                         c.directorio, c.fichero);
+        EXPECT_EQ(elegido, c.resultado);
+        EXPECT_EQ(PunteroPantalla(), PUNTERO_ESPERA);
+        FijarPunteroPantalla(PUNTERO_DEFECTO);
+        auto pedidos = propias.ficheros();
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_EQ(pedidos[0].title, "Instalar CPI");
+        EXPECT_EQ(pedidos[0].filter, "Ficheros CPI|*.cpi");
+        EXPECT_EQ(pedidos[0].initialDirectory, c.directorioPedido);
+        EXPECT_EQ(pedidos[0].fileName, c.fichero);
+        EXPECT_EQ(pedidos[0].flags, c.opcionesPedidas);
+        EXPECT_EQ(pedidos[0].kind, pi::FileDialogKind::Open);
+        EXPECT_EQ(pedidos[0].owner, v->hwnd());
+    }
 }
 
 TEST_F(Ventana, SinVisorDeAyudaNoSePuedeCrearLaVentana) {
@@ -459,8 +499,11 @@ TEST_F(Ventana, AcercaDeConSuDibujoYSinEl) {
     EXPECT_EQ(a->size(), a->grafico()->pixmap().size());
     EXPECT_EQ(a->grafico()->pixmap().size(), QSize(240, 150));
     capturar(a, "acerca_34");
-    a->close();
-    bombear();
+    // Escape closes it as its close box does.
+    QPointer<FormAcercaDe> abierta = a;
+    ASSERT_TRUE(esperarQue([&] { return QApplication::activeWindow() == a; }));
+    QTest::keyClick(a, Qt::Key_Escape);
+    EXPECT_TRUE(esperarQue([&] { return !abierta; }));
 
     std::filesystem::path acerca = anfitrion("C:\\castamar\\bitmaps\\acerca.bmp");
     std::filesystem::rename(acerca, acerca.string() + ".no");
@@ -657,7 +700,7 @@ TEST_F(Ventana, PapeleraCambiaElDibujoYPideBorrar) {
                               [&](const QString& s) { borradas << s; });
     arrastrar(1, centro(0));
     qint64 propio = v->imagenArrastre().cacheKey();
-    EXPECT_EQ(propio, v->iconos()[1].imagen.cacheKey());
+    EXPECT_EQ(propio, v->imagenIcono(1).cacheKey());
     raton(QEvent::MouseMove, sobrePapelera(), Qt::NoButton, Qt::LeftButton);
     EXPECT_NE(v->imagenArrastre().cacheKey(), propio);
     capturar(v, "principal_arrastre_papelera");
@@ -701,7 +744,7 @@ TEST_F(Ventana, UnNombreConControlSeVeSinSusBytes) {
     v->RedibujarIconos();
     ASSERT_EQ(v->iconos().size(), 1u);
     const QChar r(0xFFFD);
-    EXPECT_EQ(v->iconos()[0].rotulo.join(' '), QString("Mi") + r + "[2J" + r + "CPI");
+    EXPECT_EQ(v->rotuloIcono(0).join(' '), QString("Mi") + r + "[2J" + r + "CPI");
     EXPECT_EQ(v->iconos()[0].nombre, nombre);
     capturar(v, "FormArranque-control");
 }
@@ -719,7 +762,7 @@ TEST_F(Ventana, AnadirReutilizaLaPosicionYGuardaElNombreCorto) {
     EXPECT_EQ(orden("Uno"), 0);
     EXPECT_EQ(orden("Dos"), 1);
     // A missing file shows the default picture and keeps its name.
-    EXPECT_EQ(v->iconos()[1].imagen.toImage(), ImagenPorDefecto().toImage());
+    EXPECT_EQ(v->imagenIcono(1).toImage(), ImagenPorDefecto().toImage());
 
     cajas.esperar(cp("Mirasol: atención"),
                   cp("Esto eliminará el icono asociado a la conexión Uno."), 65, pi::IDCANCEL);
@@ -785,6 +828,289 @@ TEST_F(Ventana, EstadosDeLosMenusDeIconos) {
     reg::deleteKey(reg::CURRENT_USER, "Software\\Castamar\\Mirasol\\conexiones");
     v->ActualizarMenus();
     EXPECT_FALSE(v->MenuBorrarConexion->isEnabled());
+}
+
+// ---- the panel at scale: what a change or a paint costs, counted
+
+// The surface painted whole into an image, as the screen would show it.
+QImage pintar(QWidget* w) {
+    QImage imagen(w->size(), QImage::Format_RGB32);
+    w->render(&imagen);
+    return imagen;
+}
+
+TEST_F(Ventana, CincoMilIconosSoloLoQueSeVe) {
+    prueba::conexionesMasivas(5000, true);
+    const uint64_t escritos = TrabajoAlmacenIconos().valoresEscritos;
+    ASSERT_TRUE(v->CargarIconos());
+    ASSERT_EQ(v->iconos().size(), 5000u);
+    EXPECT_EQ(TrabajoAlmacenIconos().valoresEscritos, escritos); // a sound store is only read
+    superficieTresColumnas();
+    const int enPantalla = v->rejilla().filasPantalla * v->rejilla().columnas;
+    struct Paso {
+        const char* que;
+        std::function<void()> hacer;
+        uint64_t rotulos, imagenes; // at most
+    } pasos[] = {
+        // The four icon files are read once between them.
+        {"the first screen", [] {}, uint64_t(enPantalla), 4},
+        {"the same again", [] {}, 0, 0},
+        {"the last screen", [&] { v->BarraScroll->setValue(v->BarraScroll->maximum()); },
+         uint64_t(enPantalla), 0},
+        {"back to the first", [&] { v->BarraScroll->setValue(0); }, 0, 0},
+        {"a resize", [&] { superficieTresColumnas(); }, 0, 0},
+        {"an icon added beyond the screen",
+         [&] { ASSERT_TRUE(v->AnadirIcono(cp("Una más"), "cpi.ico")); }, 0, 0},
+        {"an icon on screen changed",
+         [&] { ASSERT_TRUE(v->AnadirIcono(prueba::nombreMasivo(1), "mirasol.ico")); }, 1, 0},
+    };
+    for (const Paso& p : pasos) {
+        p.hacer();
+        uint64_t rotulos = RotulosPartidos(), imagenes = ImagenesDecodificadas();
+        pintar(v->ContenedorIconosInterno);
+        EXPECT_LE(RotulosPartidos() - rotulos, p.rotulos) << p.que;
+        EXPECT_LE(ImagenesDecodificadas() - imagenes, p.imagenes) << p.que;
+    }
+    // Nothing was made for assistive technology that nobody asked for.
+    EXPECT_EQ(v->ContenedorIconosInterno->iconosAccesiblesHechos(), 0u);
+}
+
+// Each change of one icon writes that icon's values and looks up a few
+// names, whatever the store's size; the registry then holds exactly what
+// the panel shows.
+TEST_F(Ventana, UnCambioEscribeSoloSuIcono) {
+    prueba::conexionesMasivas(5000, true);
+    ASSERT_TRUE(v->CargarIconos());
+    const std::string uno = prueba::nombreMasivo(1), dos = prueba::nombreMasivo(2);
+    struct Caso {
+        const char* que;
+        std::function<bool()> hacer;
+        uint64_t valores, borradas;
+    } casos[] = {
+        {"a new icon", [] { return AnadirIcono(cp("Nueva"), "cpi.ico"); }, 2, 0},
+        {"the same file again", [] { return AnadirIcono(cp("Nueva"), "cpi.ico"); }, 0, 0},
+        {"another file", [] { return AnadirIcono(cp("Nueva"), "es.ico"); }, 1, 0},
+        {"a swap", [] { return IntercambiarIconos(1, 2); }, 2, 0},
+        {"removed, its position left free", [&] { return QuitarIcono(dos); }, 0, 1},
+        {"taken again by a new one", [] { return AnadirIcono(cp("Otra"), "cpi.ico"); }, 2, 0},
+        // "Eliminar icono": the last icon moves to the freed position.
+        {"removed, compacted", [&] { return EliminarIconoYCompactar(uno); }, 1, 1},
+    };
+    for (const Caso& c : casos) {
+        TrabajoAlmacen antes = TrabajoAlmacenIconos();
+        ASSERT_TRUE(c.hacer()) << c.que;
+        const TrabajoAlmacen& despues = TrabajoAlmacenIconos();
+        EXPECT_EQ(despues.valoresEscritos - antes.valoresEscritos, c.valores) << c.que;
+        EXPECT_EQ(despues.clavesBorradas - antes.clavesBorradas, c.borradas) << c.que;
+        EXPECT_LE(despues.entradasComparadas - antes.entradasComparadas, 4u) << c.que;
+    }
+    // Compacted: 5000 icons in 5000 positions, the last one (Nueva, at 5000)
+    // moved to the position that connection 1 left (2, after the swap);
+    // Otra took the one that connection 2 left (1).
+    EXPECT_EQ(orden(uno), 9999);
+    EXPECT_EQ(orden(dos), 9999);
+    EXPECT_EQ(orden(cp("Otra")), 1);
+    EXPECT_EQ(orden(cp("Nueva")), 2);
+    ASSERT_EQ(v->iconos().size(), 5000u);
+    EXPECT_EQ(v->iconos()[2].nombre, cp("Nueva"));
+    EXPECT_EQ(v->iconos()[2].fichero, "es.ico");
+    // Reading the store again finds what the panel shows, and writes nothing.
+    std::vector<std::string> mostrados;
+    for (const Icono& i : v->iconos())
+        mostrados.push_back(i.enUso ? i.nombre + "|" + i.fichero : "");
+    uint64_t escritos = TrabajoAlmacenIconos().valoresEscritos;
+    ASSERT_TRUE(v->CargarIconos());
+    EXPECT_EQ(TrabajoAlmacenIconos().valoresEscritos, escritos);
+    std::vector<std::string> leidos;
+    for (const Icono& i : v->iconos())
+        leidos.push_back(i.enUso ? i.nombre + "|" + i.fichero : "");
+    EXPECT_EQ(leidos, mostrados);
+}
+
+// Removing an icon leaves the positions as reading the store again would,
+// holes and all; a whole save is still one write of everything.
+TEST_F(Ventana, EliminarCompactaComoAlLeerDeNuevo) {
+    struct Caso {
+        std::vector<std::string> iconos; // in positions 0, 1, ...
+        std::vector<std::string> antes;  // removed first, their positions left free
+        std::string quitar;
+        std::vector<std::string> queda; // by position
+    } casos[] = {
+        {{"A", "B", "C", "D"}, {}, "B", {"A", "D", "C"}},
+        {{"A", "B", "C"}, {}, "C", {"A", "B"}},
+        {{"A", "B"}, {}, "B", {"A"}},
+        // Two free positions below the end: the icons beyond move in order.
+        {{"A", "B", "C", "D", "E"}, {"B"}, "A", {"D", "E", "C"}},
+        {{"A", "B", "C", "D", "E"}, {"D"}, "E", {"A", "B", "C"}},
+    };
+    for (const Caso& c : casos) {
+        std::vector<std::pair<std::string, uint32_t>> iconos;
+        for (size_t p = 0; p < c.iconos.size(); ++p)
+            iconos.push_back({c.iconos[p], static_cast<uint32_t>(p)});
+        ponerIconos(iconos);
+        for (const std::string& n : c.antes)
+            ASSERT_TRUE(QuitarIcono(n));
+        cajas.esperar(cp("Mirasol: atención"),
+                      cp("Esto eliminará el icono asociado a la conexión ") + c.quitar + ".", 65,
+                      pi::IDOK);
+        v->EliminarIcono(c.quitar);
+        auto mostrados = [&] {
+            std::vector<std::string> r;
+            for (const Icono& i : v->iconos())
+                r.push_back(i.enUso ? i.nombre : "");
+            return r;
+        };
+        EXPECT_EQ(mostrados(), c.queda) << c.quitar;
+        for (size_t p = 0; p < c.queda.size(); ++p)
+            EXPECT_EQ(orden(c.queda[p]), static_cast<int>(p)) << c.queda[p];
+        ASSERT_TRUE(v->CargarIconos());
+        EXPECT_EQ(mostrados(), c.queda) << c.quitar << ", read again";
+    }
+    TrabajoAlmacen antes = TrabajoAlmacenIconos();
+    ASSERT_TRUE(v->GuardarIconos());
+    EXPECT_EQ(TrabajoAlmacenIconos().clavesBorradas - antes.clavesBorradas, 1u);
+    EXPECT_EQ(TrabajoAlmacenIconos().valoresEscritos - antes.valoresEscritos,
+              2u * static_cast<uint64_t>(IconosEnUso()));
+}
+
+// ---- the panel from the keyboard and for assistive technology
+
+// What assistive technology reads of the panel; what it is told when the
+// focus and the selection move needs the platform's accessibility, on X11
+// (form_arranque_x11_test.cpp).
+class Accesible : public Ventana {
+protected:
+    void SetUp() override {
+        Ventana::SetUp();
+        v->activateWindow();
+        ASSERT_TRUE(esperarQue([&] { return v->isActiveWindow(); }));
+    }
+    QAccessibleInterface* panel() {
+        return QAccessible::queryAccessibleInterface(v->ContenedorIconosInterno);
+    }
+};
+
+TEST_F(Accesible, ElPanelEsUnaListaDeSusIconos) {
+    ponerIconos({{"Uno", 0}, {"Hueco", 1}, {cp("Conexión dos"), 2}, {"Tres", 3}});
+    ASSERT_TRUE(QuitarIcono("Hueco"));
+    QAccessibleInterface* lista = panel();
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->role(), QAccessible::List);
+    EXPECT_FALSE(lista->text(QAccessible::Name).isEmpty());
+    // The free position 1 is no child.
+    ASSERT_EQ(lista->childCount(), 3);
+    QStringList nombres;
+    for (int i = 0; i < lista->childCount(); ++i) {
+        QAccessibleInterface* icono = lista->child(i);
+        ASSERT_TRUE(icono && icono->isValid()) << i;
+        EXPECT_EQ(icono->role(), QAccessible::ListItem);
+        EXPECT_EQ(icono->parent(), lista);
+        EXPECT_EQ(lista->indexOfChild(icono), i);
+        EXPECT_EQ(lista->child(i), icono); // made once
+        EXPECT_TRUE(icono->state().selectable);
+        EXPECT_FALSE(icono->state().selected);
+        nombres << icono->text(QAccessible::Name);
+    }
+    EXPECT_EQ(nombres, (QStringList{"Uno", QString::fromUtf8("Conexión dos"), "Tres"}));
+    QAccessibleInterface* dos = lista->child(1);
+    EXPECT_EQ(lista->childAt(dos->rect().center().x(), dos->rect().center().y()), dos);
+
+    // Selected with the focus on the panel: selected and focused, and said.
+    v->ContenedorIconosInterno->setFocus();
+    ASSERT_TRUE(esperarQue([&] { return v->ContenedorIconosInterno->hasFocus(); }));
+    v->SeleccionarIcono(2);
+    EXPECT_TRUE(dos->state().selected);
+    EXPECT_TRUE(dos->state().focused);
+    EXPECT_EQ(lista->focusChild(), dos);
+    v->SeleccionarIcono(3);
+    EXPECT_FALSE(dos->state().selected);
+    EXPECT_FALSE(dos->state().focused);
+
+    // Its actions: press connects, setFocus selects, showMenu opens the menu.
+    QStringList conectadas;
+    auto c = QObject::connect(v, &FormArranque::conectarPedido,
+                              [&](const QString& n) { conectadas << n; });
+    QAccessibleActionInterface* acciones = lista->child(0)->actionInterface();
+    ASSERT_TRUE(acciones);
+    acciones->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(v->seleccionado(), 0);
+    acciones->doAction(QAccessibleActionInterface::pressAction());
+    acciones->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(v->MenuPanelIconos->isVisible());
+    v->MenuPanelIconos->hide();
+    QObject::disconnect(c);
+    EXPECT_EQ(conectadas, QStringList{"Uno"});
+
+    // A change of the store drops the children of what changed.
+    ASSERT_TRUE(v->AnadirIcono("Cuatro", "cpi.ico")); // takes the free position 1
+    EXPECT_EQ(lista->childCount(), 4);
+    EXPECT_EQ(lista->child(1)->text(QAccessible::Name), "Cuatro");
+    EXPECT_EQ(lista->child(2)->text(QAccessible::Name), QString::fromUtf8("Conexión dos"));
+}
+
+TEST_F(Accesible, CincoMilIconosSinCincoMilObjetos) {
+    prueba::conexionesMasivas(5000, true);
+    ASSERT_TRUE(v->CargarIconos());
+    QAccessibleInterface* lista = panel();
+    ASSERT_EQ(lista->childCount(), 5000);
+    EXPECT_EQ(v->ContenedorIconosInterno->iconosAccesiblesHechos(), 0u);
+    EXPECT_EQ(lista->child(4999)->text(QAccessible::Name),
+              QString::fromLatin1(prueba::nombreMasivo(4999)));
+    EXPECT_TRUE(lista->child(4999)->state().offscreen);
+    EXPECT_FALSE(lista->child(0)->state().offscreen);
+    EXPECT_EQ(v->ContenedorIconosInterno->iconosAccesiblesHechos(), 2u);
+}
+
+TEST_F(Accesible, ElTecladoLlegaAlPanelYLoRecorre) {
+    diezIconos();
+    superficieTresColumnas();
+    // Tab reaches the panel from wherever the focus is in the window.
+    v->setFocus();
+    bool alcanzado = false;
+    for (int i = 0; i < 20 && !alcanzado; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_Tab);
+        alcanzado = v->ContenedorIconosInterno->hasFocus();
+    }
+    ASSERT_TRUE(alcanzado);
+    // The focus is drawn: on the surface's edge while no icon is selected.
+    QImage bordeConFoco = pintar(v->ContenedorIconosInterno);
+    v->ContenedorIconosInterno->clearFocus();
+    EXPECT_NE(pintar(v->ContenedorIconosInterno), bordeConFoco);
+    v->ContenedorIconosInterno->setFocus();
+    ASSERT_TRUE(esperarQue([&] { return v->ContenedorIconosInterno->hasFocus(); }));
+    // With the focus and no selection an arrow takes the first icon on screen.
+    v->BarraScroll->setValue(1);
+    QTest::keyClick(v->ContenedorIconosInterno, Qt::Key_Right);
+    EXPECT_EQ(v->seleccionado(), 3);
+    QTest::keyClick(v->ContenedorIconosInterno, Qt::Key_Right);
+    EXPECT_EQ(v->seleccionado(), 4);
+    // And around the selected icon's caption.
+    v->ContenedorIconosInterno->clearFocus();
+    QImage sinFoco = pintar(v->ContenedorIconosInterno);
+    v->ContenedorIconosInterno->setFocus();
+    ASSERT_TRUE(esperarQue([&] { return v->ContenedorIconosInterno->hasFocus(); }));
+    QImage conFoco = pintar(v->ContenedorIconosInterno);
+    EXPECT_NE(conFoco, sinFoco);
+    EXPECT_EQ(conFoco.copy(0, 0, conFoco.width(), 3), sinFoco.copy(0, 0, sinFoco.width(), 3));
+    // Enter connects the focused icon, as a double click does; the menu key
+    // and Shift+F10 open its menu.
+    QStringList conectadas;
+    auto c = QObject::connect(v, &FormArranque::conectarPedido,
+                              [&](const QString& n) { conectadas << n; });
+    QTest::keyClick(v->ContenedorIconosInterno, Qt::Key_Return);
+    QObject::disconnect(c);
+    EXPECT_EQ(conectadas, QStringList{"Conexion 4"});
+    for (auto [tecla, mod] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        QTest::keyClick(v->ContenedorIconosInterno, tecla, mod);
+        EXPECT_TRUE(v->MenuPanelIconos->isVisible()) << tecla;
+        v->MenuPanelIconos->hide();
+    }
+    // Without a selection the menu keys open nothing.
+    QTest::keyClick(v->ContenedorIconosInterno, Qt::Key_Escape);
+    QTest::keyClick(v->ContenedorIconosInterno, Qt::Key_Menu);
+    EXPECT_FALSE(v->MenuPanelIconos->isVisible());
+    capturar(v, "principal_teclado");
 }
 
 // ---- screenshots of the idle window of every installed country
