@@ -125,12 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
     fs::create_symlink(::ptsname(maestro), enlace);
     std::thread modem(hablar, maestro, std::move(piezas));
 
-    DialParams p{};
-    p.size = sizeof p;
-    std::strcpy(p.entryName, "---mirasol---");
-    std::strcpy(p.phoneNumber, "900555010");
-    std::strcpy(p.userName, "demo@cpi");
-    std::strcpy(p.password, "demo");
+    DialParams p = prueba::parametrosDemo();
     Connection conexion = 0;
     uint32_t e = dialer::dial(&p, &conexion);
     if (e == RAS_OK) {
