@@ -182,7 +182,7 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
 }
 
 void frmDiario1::crearMenus() {
-    auto accion = [this](QMenu* menu, const char* nombre, const char* texto) {
+    auto accion = [](QMenu* menu, const char* nombre, const char* texto) {
         QAction* a = menu->addAction(u(texto));
         a->setObjectName(QString::fromLatin1(nombre));
         return a;
