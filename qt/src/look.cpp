@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 #include <QPalette>
@@ -73,19 +72,19 @@ void prepareDrawing() {
     if (preparation.joinable() || !qApp)
         return;
     preparation = std::thread([] {
+        // The system's fonts listed. The faces themselves are not opened
+        // here: the toolkit keeps them for each thread, so that the thread
+        // that draws would read them again, and meanwhile it would wait for
+        // this one, which holds the font database.
         QFontDatabase::families();
-        // The faces and fall-backs of the application font, plain and bold
-        // (the toolkit keeps these for every thread; the faces themselves
-        // are read again by the thread that draws).
-        for (bool bold : {false, true}) {
-            QFont font = QApplication::font();
-            font.setBold(bold);
-            QFontMetrics(font).horizontalAdvance(QStringLiteral("Mirasol \u00f1"));
-        }
-        // A reader of icon files, which loads its plug-in.
+        // The reader of icon files, which loads its plug-in (that one only:
+        // with the format's detection on, every picture plug-in of the
+        // system would be loaded first).
         QBuffer nothing;
         nothing.open(QIODevice::ReadOnly);
-        QImageReader(&nothing, "ico").canRead();
+        QImageReader reader(&nothing, "ico");
+        reader.setAutoDetectImageFormat(false);
+        reader.canRead();
     });
 }
 

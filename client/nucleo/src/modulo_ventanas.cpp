@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
 #include <thread>
 
 namespace cliente {
@@ -123,8 +122,19 @@ int EjecutarVentanas(int* argc, char** argv) {
     // While the module and the toolkit load, the system's font configuration
     // is read, which the windows need before their first text, and the
     // machine's registry is opened (its first read: where the library is).
-    std::thread preparacion([] {
-        FcInit();
+    //
+    // The font library is opened here rather than linked, and kept out of
+    // the process's global scope: every symbol that the toolkit's libraries
+    // bind when the module loads is looked for through each library of that
+    // scope before their own, and this one brings seven (the toolkit links
+    // it itself, and finds it already loaded).
+    using FcInit = int (*)();
+    FcInit leerFuentes = nullptr;
+    if (void* fuentes = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL))
+        leerFuentes = reinterpret_cast<FcInit>(::dlsym(fuentes, "FcInit"));
+    std::thread preparacion([leerFuentes] {
+        if (leerFuentes)
+            leerFuentes();
         std::string instalacion;
         platform::registry::readString(platform::registry::LOCAL_MACHINE,
                                        "Software\\Castamar\\Mirasol\\general", "mirasol",

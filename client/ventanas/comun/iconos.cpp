@@ -79,6 +79,9 @@ bool decodificar(const QByteArray& ico, QPixmap* icono) {
     buffer.setData(ico);
     buffer.open(QIODevice::ReadOnly);
     QImageReader lector(&buffer, "ico");
+    // The icon files' reader alone, without loading and asking every other
+    // picture plug-in first.
+    lector.setAutoDetectImageFormat(false);
     QImage mejor;
     int n = std::min(lector.imageCount(), MAXIMO_IMAGENES);
     for (int i = 0; i < std::max(n, 1); ++i) {

@@ -110,6 +110,11 @@ bool LeerImagen(const std::string& ruta, QPixmap* imagen) {
     QByteArray formato = formatoPorFirma(datos);
     QImageReader lector(&buffer, formato.isEmpty() ? formatoDe(ruta).toLatin1() : formato);
     lector.setDecideFormatFromContent(formato.isEmpty());
+    // The format the bytes name is read by its own reader alone: with the
+    // toolkit's detection left on, every picture plug-in of the system is
+    // loaded and asked before the one named (before the built-in BMP
+    // reader, all of them).
+    lector.setAutoDetectImageFormat(formato.isEmpty());
     lector.setAllocationLimit(64); // megabytes
     // An icon file holds several sizes: the largest up to 32 x 32, the
     // size the windows draw icons at.

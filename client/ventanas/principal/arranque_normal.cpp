@@ -28,7 +28,12 @@ void TraerOtraInstancia(FormArranque* ventana) {
 }
 
 void ConectarVisorYPreferencias(FormArranque* ventana) {
-    avisoVisor = [] { Visor()->solicitarRefresco(); };
+    // A viewer that is not shown has nothing to redraw, and one shown later
+    // reads the log whole: the viewer is made when it is first opened.
+    avisoVisor = [] {
+        if (VisorVisible())
+            Visor()->solicitarRefresco();
+    };
     ventana->diarioVisible = [] { return VisorVisible(); };
     QObject::connect(ventana, &FormArranque::diarioPedido, ventana, [](bool abrir) {
         if (abrir) {

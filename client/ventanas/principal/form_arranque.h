@@ -36,9 +36,10 @@ class FormArranque : public QMainWindow {
     Q_OBJECT
 public:
     // `componer` false leaves the window uncomposed until Componer(): made
-    // and registered, with its menus and controls, but with no text measured
-    // and no picture drawn yet, so that the start can do its other work while
-    // the fonts are read (qtadapter::prepareDrawing).
+    // and registered, with its menus and controls, but with no text measured,
+    // no picture drawn and no tool bar yet (a tool bar measures its buttons),
+    // so that the start can do its other work while the fonts are read
+    // (qtadapter::prepareDrawing).
     explicit FormArranque(QWidget* padre = nullptr, bool componer = true);
     ~FormArranque() override;
 

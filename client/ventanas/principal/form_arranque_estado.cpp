@@ -43,7 +43,6 @@ constexpr int ALTO_BARRAS = 300;
 void FormArranque::crearPanelEstado() {
     PanelEstado = new QWidget(ContenedorPrincipal);
     PanelEstado->setObjectName(QStringLiteral("PanelEstado"));
-    barra(1);
     Papelera = new QLabel(PanelEstado);
     Papelera->setObjectName(QStringLiteral("Papelera"));
     Papelera->setFixedSize(aPixeles(QSize(LADO_PAPELERA, LADO_PAPELERA)));

@@ -169,7 +169,11 @@ QToolBar* FormArranque::barra(int variante) {
     if (!b) {
         b = crearBarra(variante);
         QToolBar* primera = BarraHerramientas[0];
-        if (primera)
+        // The first one, made when the window is composed, is the strip's
+        // first child, below its other parts (the others come after them).
+        if (primera == b)
+            b->lower();
+        else if (primera)
             b->setGeometry(primera->geometry());
     }
     return b;

@@ -34,12 +34,12 @@ void install();
 // QApplication exists and before the first window is made.
 void applyClassicLook();
 
-// Fills the toolkit's font database, with the application font's faces and
-// fall-back fonts, and loads the picture readers that are plug-ins (icon
-// files), on a thread of its own, so that the caller's thread can do other
-// work meanwhile. Call it after applyClassicLook; waitForDrawing() waits
-// for it to end (it returns at once when nothing was prepared), and must
-// come before the application is destroyed.
+// Fills the toolkit's font database (the system's fonts listed) and loads
+// the picture reader that is a plug-in (icon files), on a thread of its
+// own, so that the caller's thread can do other work meanwhile. Call it
+// after applyClassicLook; waitForDrawing() waits for it to end (it returns
+// at once when nothing was prepared), and must come before the application
+// is destroyed.
 void prepareDrawing();
 void waitForDrawing();
 

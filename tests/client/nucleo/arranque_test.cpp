@@ -3,12 +3,14 @@
 // missing logo, the session log, a second instance and the CPI mode; and,
 // in a child process, a machine whose mirasol.dll is missing or incomplete.
 #include "comun/ventanas_qt.h"
+#include "dialogos/frm_diario1.h"
 #include "espera.h"
 #include "maquina_cliente.h"
 #include "mensajes.h"
 #include "nucleo/rutas.h"
 #include "platform/machine.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QScreen>
 #include <chrono>
@@ -138,6 +140,13 @@ TEST_F(Arranque, Codigo0VentanaInactivaCentrada) {
     EXPECT_EQ(entradaDiario(1, 4), " ");
     EXPECT_EQ(entradaDiario(2, 3), "<ninguna>");
     EXPECT_TRUE(f->MenuDiario->isEnabled());
+    // The log viewer is made when it is first opened, not by the start's
+    // entry.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmDiario1*>(w), nullptr) << "a viewer before it was opened";
+    f->MenuDiario->trigger();
+    EXPECT_TRUE(VisorVisible());
+    OlvidarVisor();
     CerrarDiario();
     biblioteca().vbCerrarDiarioSesiones();
     f->grab().save(carpetaCapturas() + "/arranque-inactiva.png");
