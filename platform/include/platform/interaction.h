@@ -77,8 +77,12 @@ struct OpenFileRequest {
     // ("Archivos CPI (*.cpi)|*.cpi|Todos los archivos (*.*)|*.*"); a pair's
     // patterns are separated by ";". Empty: every file.
     std::string filter;
-    std::string initialDirectory; // "" or one that does not exist: the current directory
-    std::string fileName;         // offered at the start (a name, or a path in the directory)
+    // "" or one that does not exist: the current directory when it lies on a
+    // drive of the machine, else the running program's folder, else C:\ (the
+    // host's drive z: only when named); a folder without a drive is taken
+    // from that one.
+    std::string initialDirectory;
+    std::string fileName; // offered at the start (a name, or a path in the directory)
     FileDialogKind kind = FileDialogKind::Open;
     // OFN_* flags. Without any a name that leads nowhere is answered as it
     // stands; the default is what the system's programs ask for.
