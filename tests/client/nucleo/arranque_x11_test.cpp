@@ -224,10 +224,10 @@ TEST_F(Salida, ElArranqueQueFallaTerminaConUnoYElCierreConCero) {
             [&] {
                 for (win::Hwnd v : ventanasTituladas(titulo))
                     cerrar(v);
-                return programa.salida(200).has_value();
+                return ventanasTituladas(titulo).empty();
             },
             30000));
-        EXPECT_EQ(programa.salida(0), c.salida);
+        EXPECT_EQ(programa.salida(30000), c.salida);
     }
 }
 
