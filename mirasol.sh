@@ -4,10 +4,21 @@
 #   ./mirasol.sh test   install what is missing, build, and run every test
 # Both are idempotent: packages already present are not asked for again, the
 # build is incremental, and the demo machine is updated in place.
+#   MIRASOL_SANEADA=1   the same with Clang, AddressSanitizer and
+#                       UndefinedBehaviorSanitizer, in build-saneada/ (the
+#                       fuzz tests are then libFuzzer programs)
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=${MIRASOL_BUILD:-$top/build}
+case ${MIRASOL_SANEADA:-0} in
+0) saneada= ;;
+*) saneada=1 ;;
+esac
+if [ -n "$saneada" ]; then
+    build=${MIRASOL_BUILD:-$top/build-saneada}
+else
+    build=${MIRASOL_BUILD:-$top/build}
+fi
 
 packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libmspack-dev libx11-dev libxcb1-dev libxfixes-dev libfontconfig-dev qt6-base-dev qt6-svg-dev
@@ -15,6 +26,9 @@ packages=(build-essential cmake ninja-build pkg-config git
           xvfb xauth x11-utils xdotool openbox imagemagick mscompress clang-format
           desktop-file-utils appstream lintian xdg-utils fonts-dejavu-core chromium libcli11-dev
           groff-base man-db qt6-translations-l10n dbus at-spi2-core python3-pyatspi)
+if [ -n "$saneada" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -38,7 +52,13 @@ build() {
     local flags=()
     if [ "${CI:-}" = true ]; then flags+=(-DMIRASOL_WERROR=ON); fi
     if [ ! -f "$build/build.ninja" ]; then
-        cmake -S "$top" -B "$build" -G Ninja "${flags[@]}"
+        if [ -n "$saneada" ]; then
+            # The benchmarks measure nothing under the sanitizers.
+            CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DMIRASOL_SANITIZE=ON \
+                -DMIRASOL_BENCH=OFF "${flags[@]}"
+        else
+            cmake -S "$top" -B "$build" -G Ninja "${flags[@]}"
+        fi
     elif [ ${#flags[@]} -gt 0 ]; then
         cmake "$build" "${flags[@]}" >/dev/null
     fi

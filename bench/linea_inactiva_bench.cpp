@@ -75,12 +75,7 @@ int intervalo() {
 
 Connection conectar(benchmark::State& state) {
     const auto& ras = prueba::accesoRemoto();
-    DialParams p{};
-    p.size = sizeof p;
-    std::strcpy(p.entryName, "---mirasol---");
-    std::strcpy(p.phoneNumber, "900555010");
-    std::strcpy(p.userName, "demo@cpi");
-    std::strcpy(p.password, "demo");
+    DialParams p = prueba::parametrosDemo();
     Connection c = 0;
     if (uint32_t e = ras.dial(nullptr, nullptr, &p, 0, nullptr, &c)) {
         state.SkipWithError(("dial: " + std::to_string(e)).c_str());

@@ -16,6 +16,22 @@ if(MIRASOL_SANITIZE)
         add_compile_options(-Wno-maybe-uninitialized)
     endif()
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+    # GCC links its sanitizer runtimes as shared objects; Clang by default
+    # puts them, statically, into programs only, so a shared object linked
+    # with --no-undefined (every one of ours that names all it needs) finds
+    # the runtime's entries nowhere, and a C program gets no C++ part of
+    # UBSan. Clang's shared runtime holds ASan and all of UBSan: with it
+    # every program and shared object names the runtime as it names libc.
+    # It lives in the compiler's own folder, hence the run path.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-runtime-dir
+                        OUTPUT_VARIABLE MIRASOL_RUNTIME_SANEADORES
+                        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        add_link_options(-shared-libsan "-Wl,-rpath,${MIRASOL_RUNTIME_SANEADORES}")
+        # libFuzzer's coverage in every object, so that a fuzz target is
+        # guided by the branches of the libraries it links as well as its own.
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
 endif()
 if(MIRASOL_COVERAGE)
     add_compile_options(--coverage -O0)
@@ -154,50 +170,67 @@ endif()
 endfunction()
 
 # mirasol_add_fuzzer(NAME target SOURCES ... [LIBS ...] [INCLUDES ...]
-#                    [CORPUS dir] [MAX_LEN bytes])
+#                    [CORPUS dir] [MAX_LEN bytes] [ENTRADAS n])
 # A fuzz target (LLVMFuzzerTestOneInput) in build/tests, and the ctest test
-# fuzz_<target> that runs it for a few seconds over its seed inputs, by
-# default tests/<folder>/corpus/<target>/:
-# - with Clang it is a libFuzzer program (new inputs go to the build folder,
-#   never into the tree); for a longer run:
-#     build/tests/<target> -max_total_time=60 NEW_DIR SEED_DIR
+# fuzz_<target> that runs it over its seed inputs, by default
+# tests/<folder>/corpus/<target>/, and then over inputs made from them, ENTRADAS
+# in all (MIRASOL_FUZZ_ENTRADAS unless given): the same inputs on every run,
+# whatever the machine's speed.
+# - with Clang it is a libFuzzer program (-seed=1 -runs=N; what it finds is
+#   kept in memory, never written into the tree; a failing input is written
+#   to the build folder as <target>-crash-*); for a longer run:
+#     build/tests/<target> -max_total_time=600 NEW_DIR tests/<folder>/corpus/<target>
 # - with other compilers it is built with the driver of
 #   tests/support/conductor_fuzz.cpp: every seed, then a fixed sequence of
-#   mutations of them (at most MIRASOL_FUZZ_MUTACIONES, within
-#   MIRASOL_FUZZ_SEGUNDOS):
-#     build/tests/<target> --mutaciones N --segundos S SEED_DIR
-set(MIRASOL_FUZZ_SEGUNDOS 3 CACHE STRING "Seconds each fuzz test runs for")
-set(MIRASOL_FUZZ_MUTACIONES 200000 CACHE STRING "Mutations each fuzz test tries at most (GCC)")
+#   mutations of them:
+#     build/tests/<target> --mutaciones N [--segundos S] SEED_DIR
+set(MIRASOL_FUZZ_ENTRADAS 100000 CACHE STRING "Inputs each fuzz test tries")
 function(mirasol_add_fuzzer)
-    cmake_parse_arguments(F "" "NAME;CORPUS;MAX_LEN" "SOURCES;LIBS;INCLUDES" ${ARGN})
+    cmake_parse_arguments(F "" "NAME;CORPUS;MAX_LEN;ENTRADAS" "SOURCES;LIBS;INCLUDES" ${ARGN})
     if(NOT F_CORPUS)
         set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
     endif()
-    set(semillas ${F_CORPUS})
-    if(NOT IS_DIRECTORY ${F_CORPUS})
+    file(GLOB semillas CONFIGURE_DEPENDS ${F_CORPUS}/*)
+    list(SORT semillas)
+    if(NOT semillas)
         message(WARNING "${F_NAME}: no seed inputs in ${F_CORPUS}")
-        set(semillas)
     endif()
     if(NOT F_MAX_LEN)
         set(F_MAX_LEN 4096)
+    endif()
+    if(NOT F_ENTRADAS)
+        set(F_ENTRADAS ${MIRASOL_FUZZ_ENTRADAS})
     endif()
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         add_executable(${F_NAME} ${F_SOURCES})
         target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
         target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-        set(nuevas ${CMAKE_CURRENT_BINARY_DIR}/corpus_${F_NAME})
-        file(MAKE_DIRECTORY ${nuevas})
-        set(orden $<TARGET_FILE:${F_NAME}> -seed=1 -max_len=${F_MAX_LEN}
-                  -max_total_time=${MIRASOL_FUZZ_SEGUNDOS} ${nuevas} ${semillas})
+        if(MIRASOL_SANITIZE)
+            # libFuzzer asks for the C++ library ahead of the sanitizers'
+            # shared runtime, which must come first: the C++ library is
+            # linked here instead, after it.
+            target_link_options(${F_NAME} PRIVATE -nostdlib++)
+            target_link_libraries(${F_NAME} PRIVATE stdc++)
+        endif()
+        list(JOIN semillas "," lista)
+        set(orden $<TARGET_FILE:${F_NAME}> -seed=1 -runs=${F_ENTRADAS} -max_len=${F_MAX_LEN}
+                  -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-)
+        if(lista)
+            list(APPEND orden -seed_inputs=${lista})
+        endif()
     else()
         add_executable(${F_NAME} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/conductor_fuzz.cpp)
-        set(orden $<TARGET_FILE:${F_NAME}> --mutaciones ${MIRASOL_FUZZ_MUTACIONES}
-                  --segundos ${MIRASOL_FUZZ_SEGUNDOS} --largo-maximo ${F_MAX_LEN} ${semillas})
+        set(orden $<TARGET_FILE:${F_NAME}> --mutaciones ${F_ENTRADAS}
+                  --largo-maximo ${F_MAX_LEN} ${semillas})
     endif()
     target_include_directories(${F_NAME} PRIVATE ${F_INCLUDES})
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
     set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME fuzz_${F_NAME} COMMAND ${orden})
-    set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 120 LABELS fuzz
+    set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 600 LABELS fuzz
                          ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+    if(MIRASOL_SANITIZE)
+        set_tests_properties(fuzz_${F_NAME} PROPERTIES ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+    endif()
 endfunction()

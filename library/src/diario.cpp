@@ -103,13 +103,16 @@ bool escribirCabecera(const Diario& d) {
 }
 
 // A header that this library cannot have written (no header record, a
-// position outside the ring, more records than the capacity, than the file
-// holds or than any file can hold) is unreadable: trusting it would put lines
-// anywhere.
+// position outside the ring, an overwrite position in a ring that is not
+// full yet, more records than the capacity, than the file holds or than any
+// file can hold) is unreadable: trusting it would put lines anywhere.
 bool cabeceraCoherente(const Diario& d) {
     if (d.registros == 0 || d.registros > MAX_REGISTROS || d.siguiente == 0)
         return false;
     if (d.capacidad != 0 && (d.registros > d.capacidad || d.siguiente >= d.capacidad))
+        return false;
+    // Overwriting starts only once the ring is full.
+    if (!d.lleno() && d.siguiente != 1)
         return false;
     auto tamano = d.fichero.size();
     return tamano && *tamano >= uint64_t(d.registros) * REGISTRO;

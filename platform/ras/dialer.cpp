@@ -14,13 +14,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace platform::ras::dialer {
 namespace {
@@ -66,16 +63,11 @@ struct Table {
 };
 
 // Never destroyed: watchers and releasers may run while the process exits.
-// Once the shared object is unloaded nothing points to it any more, which the
-// leak checker of sanitizer builds is told.
+// It lives in the shared object's own storage rather than on the heap, so
+// that unloading the object leaves no table behind that nothing points to.
 Table& table() {
-    static auto* t = [] {
-        auto* nueva = new Table;
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_ignore_object(nueva);
-#endif
-        return nueva;
-    }();
+    alignas(Table) static unsigned char storage[sizeof(Table)];
+    static Table* t = new (storage) Table;
     return *t;
 }
 

@@ -91,6 +91,12 @@ bool hasLineBreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// A key line that would read as a comment or a section header.
+bool readsAsOtherLine(std::string_view key) {
+    key = encoding::trimBlanks(key);
+    return key.starts_with(';') || key.starts_with('[');
+}
+
 } // namespace
 
 std::string readProfileString(std::string_view iniPath, std::string_view section,
@@ -101,6 +107,9 @@ std::string readProfileString(std::string_view iniPath, std::string_view section
     auto content = detail::readAll(file, MAX_INI_BYTES);
     if (!content)
         return std::string(fallback);
+    // The names without their surrounding blanks, as a write takes them.
+    section = encoding::trimBlanks(section);
+    key = encoding::trimBlanks(key);
     bool inSection = false;
     for (const auto& line : splitLines(*content)) {
         if (auto name = sectionName(line.text)) {
@@ -124,7 +133,8 @@ bool writeProfileString(std::string_view iniPath, std::string_view section, std:
                         std::string_view value) {
     if (encoding::trimBlanks(section).empty() || encoding::trimBlanks(key).empty() ||
         hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
-        key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
+        key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos ||
+        readsAsOtherLine(key))
         return false;
     File file = openBusy(iniPath, READ_WRITE, SHARE_NONE, Disposition::OpenAlways);
     if (!file.isOpen())

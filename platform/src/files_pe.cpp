@@ -265,7 +265,9 @@ std::optional<std::vector<uint8_t>> imageResource(std::string_view image, uint32
         [image](uint64_t offset, void* data, size_t size) {
             if (offset > image.size() || size > image.size() - offset)
                 return false;
-            std::memcpy(data, image.data() + offset, size);
+            // An empty resource reads nothing, into no buffer.
+            if (size != 0)
+                std::memcpy(data, image.data() + offset, size);
             return true;
         },
         type, name, maxSize);

@@ -337,11 +337,18 @@ bool Line::readNow() {
 
 bool Line::ready(std::string* line, int graceMs) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    bool readable = false; // the last poll found the port readable
     for (;;) {
         if (auto w = take(line, {}))
             return *w == Wait::Line;
-        if (readNow())
+        if (readNow()) {
+            readable = false;
             continue;
+        }
+        // Readable, yet nothing came: the peer has gone (a hung-up terminal
+        // polls readable for ever and reads nothing, as does an end of file).
+        if (readable)
+            return false;
         auto left =
             std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
                 .count();
@@ -355,6 +362,7 @@ bool Line::ready(std::string* line, int graceMs) {
             return false;
         if (n > 0 && !(p[0].revents & POLLIN))
             return false; // the peer has gone
+        readable = n > 0;
     }
 }
 

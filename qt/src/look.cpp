@@ -97,6 +97,10 @@ void waitForDrawing() {
 void applyClassicLook() {
     if (!qApp)
         return;
+    // Menu bars are their window's own, as the classic system draws them:
+    // none is handed to a desktop's global menu, and no window asks the
+    // session bus for one (a bus that does not answer held the start).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(new ClassicStyle(style));
 

@@ -3,6 +3,7 @@
 // data that the desktop tools accept, and the installed mirasol-instalar,
 // which makes a whole machine from the prefix alone. And the Debian package
 // that cpack makes of it, which lintian accepts.
+#include "entorno_prueba.h"
 #include "maquina.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -176,11 +179,14 @@ TEST(Paquete, LintianAcceptsTheDebianPackage) {
               0);
     EXPECT_NE(salida.find("libqt6widgets6"), std::string::npos) << salida;
 
-    // Errors fail; warnings and notes are printed for whoever looks.
-    ASSERT_EQ(prueba::ejecutarPrograma({"/usr/bin/lintian", "--fail-on", "error", paquete.string()},
-                                       &salida),
-              0)
-        << salida;
+    // Errors fail; warnings and notes are printed for whoever looks. The
+    // programs of a sanitizer build find Clang's sanitizer runtime through a
+    // run path to the compiler's own folder, which no package for users has.
+    std::vector<std::string> lintian = {"/usr/bin/lintian", "--fail-on", "error"};
+    if (MIRASOL_PRUEBA_SANEADA)
+        lintian.insert(lintian.end(), {"--suppress-tags", "custom-library-search-path"});
+    lintian.push_back(paquete.string());
+    ASSERT_EQ(prueba::ejecutarPrograma(lintian, &salida), 0) << salida;
     std::cout << salida;
 }
 

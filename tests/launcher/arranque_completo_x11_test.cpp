@@ -83,7 +83,9 @@ TEST(ArranqueCompleto, ElInicialYLuegoLaVentanaPrincipal) {
     EXPECT_EQ(claseSplash, claseVentana(*principal));
     pw::setForeground(*principal);
     EXPECT_TRUE(prueba::esperarCondicion([&] { return inicio().value_or(1) == 0; }, 10000));
-    EXPECT_FALSE(pw::isVisible(splash));
+    // The launcher clears the value, then hides the splash: the window goes a
+    // moment later.
+    EXPECT_TRUE(prueba::esperarCondicion([&] { return !pw::isVisible(splash); }, 10000));
 
     // Leaving the idle program ends it; the launcher, which ended with its
     // splash or ends with the main program, is gone too.

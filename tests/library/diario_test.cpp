@@ -288,6 +288,10 @@ TEST_F(Diario, UnaCabeceraIncoherenteNoSeAcepta) {
         {"no records", {0, 1, 8, 1}},
         {"position 0", {2, 0, 8, 1}},
         {"position beyond the ring", {2, 8, 8, 1}},
+        // Overwriting starts once the ring is full: a line appended after
+        // the sixth record would read as the third.
+        {"overwrite position in a ring not yet full", {2, 3, 8, 1}},
+        {"overwrite position in a log without limit", {2, 3, 0, 1}},
         {"more records than the capacity", {9, 1, 8, 1}},
         {"more records than the file", {0x10000000, 1, 0, 1}},
         // A sparse file is large enough for it, but no file of the machine is.

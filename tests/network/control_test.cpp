@@ -5,6 +5,7 @@
 #include "control.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -125,6 +126,13 @@ TEST(Control, LosClientesMudosSeCortanTrasLaEspera) {
 // shortened, in bounded memory, and a reader that takes its time still gets
 // the whole answer with its closing empty line.
 TEST(Control, UnRegistroInundadoCabeYSeEnviaEntero) {
+    // In sanitizer builds AddressSanitizer keeps freed memory in quarantine
+    // (256 MB, and a cache per thread), so that the resident size would say
+    // nothing of what the log holds: this test's simulator keeps none.
+    const char* opciones = std::getenv("ASAN_OPTIONS");
+    std::string sinCuarentena = opciones && *opciones ? std::string(opciones) + ":" : "";
+    sinCuarentena += "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    ::setenv("ASAN_OPTIONS", sinCuarentena.c_str(), 1);
     RedDePrueba p(20, "espera_control = 1s\n");
     ASSERT_EQ(p.red.orden("listo").at(0), "OK");
     long antes = memoriaResidente(p.red.pid());
@@ -162,12 +170,7 @@ TEST(Control, UnRegistroInundadoCabeYSeEnviaEntero) {
         "intercambio " + std::string(red::MAX_LINEA_REGISTRO - 15, 'n') + "\u2026\n";
     EXPECT_NE(respuesta.find("\n" + larga), std::string::npos) << "a long line, shortened";
     // The log held whole would be 10000 lines of 4 KB, 40 MB, before any copy
-    // for the answer. (AddressSanitizer keeps freed memory in quarantine, so
-    // the resident size says nothing of what the log holds there.)
-#ifndef __SANITIZE_ADDRESS__
+    // for the answer.
     EXPECT_LT(despues - antes, 8 * 1024)
         << "kB: " << antes << " -> " << inundado << " -> " << despues;
-#else
-    (void)inundado;
-#endif
 }

@@ -34,6 +34,9 @@ BEGIN {
     sub(/^(typeinfo name for |typeinfo for |vtable for |guard variable for )/, "", nombre)
     # The qualified name without its parameters and template arguments.
     sub(/[(<].*/, "", nombre)
+    # The type information of a function type (emitted by the function-type
+    # check of UBSan under Clang) goes by its result type: "Deadline* ()".
+    sub(/[ *&]+$/, "", nombre)
     sub(/\[abi:[^]]*\]/, "", nombre)
     razon = ""
     dentro = 0

@@ -57,6 +57,8 @@ TEST_F(Ini, Leer) {
         {"Main", "Citado", "  con blancos  "},
         {"Main", "Oculta", "(nada)"},
         {"Otra", "home page", "otra"},
+        // The names given are taken without their blanks, as a write takes them.
+        {" Otra ", " Home Page\t", "otra"},
         {"Otra", "sin igual", "(nada)"},
         {"COMPA\xD1\xCD"
          "AS",
@@ -114,6 +116,9 @@ TEST_F(Ini, EscriturasRechazadas) {
     EXPECT_FALSE(writeProfileString(INI, "Main", "A", "dos\r\nlineas"));
     EXPECT_FALSE(writeProfileString(INI, "", "A", "1"));
     EXPECT_FALSE(writeProfileString(INI, "Main", " ", "1"));
+    // Lines that would read as a comment or a section header, never as the key.
+    EXPECT_FALSE(writeProfileString(INI, "Main", " ;A", "1"));
+    EXPECT_FALSE(writeProfileString(INI, "Main", "[Otra", "1"));
     ASSERT_TRUE(setAttributes(INI, ATTR_READONLY));
     EXPECT_FALSE(writeProfileString(INI, "Main", "A", "2"));
     EXPECT_EQ(leer(), antes);

@@ -59,12 +59,7 @@ protected:
     }
 
     uint32_t marcar(const std::string& numero = "900555010", const std::string& clave = "demo") {
-        DialParams p{};
-        p.size = sizeof p;
-        std::strcpy(p.entryName, "---mirasol---");
-        std::strcpy(p.phoneNumber, numero.c_str());
-        std::strcpy(p.userName, "demo@cpi");
-        std::strcpy(p.password, clave.c_str());
+        DialParams p = prueba::parametrosDemo(numero, "demo@cpi", clave);
         std::strcpy(p.domain, "*");
         return ras.dial(nullptr, nullptr, &p, 0, nullptr, &conexion);
     }

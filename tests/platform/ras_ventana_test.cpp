@@ -35,12 +35,7 @@ TEST(VentanaDeEstado, AppearsWhileTheLineIsUpAndGoesWithIt) {
     modem.guion(prueba::ModemFalso::llamadaAceptada("ATD", "demo@cpi", "demo",
                                                     "IP 203.0.113.10 203.0.113.1 127.77.0.1"));
 
-    ras::DialParams p{};
-    p.size = sizeof p;
-    std::strcpy(p.entryName, "---mirasol---");
-    std::strcpy(p.phoneNumber, "900555010");
-    std::strcpy(p.userName, "demo@cpi");
-    std::strcpy(p.password, "demo");
+    ras::DialParams p = prueba::parametrosDemo();
     ras::Connection conexion = 0;
     ASSERT_EQ(prueba::accesoRemoto().dial(nullptr, nullptr, &p, 0, nullptr, &conexion), 0u);
 

@@ -89,4 +89,14 @@ TEST_F(VersionPe, FicherosSinVersion) {
     EXPECT_FALSE(versionInfo("C:\\castamar\\no.exe"));
 }
 
+// A resource of no bytes is there, and empty: nothing is read for it (a
+// copy of no bytes to no buffer, which UBSan refuses, before).
+TEST(RecursoPe, UnRecursoSinBytesEstaVacio) {
+    std::string pe = ficheroPe({.tipo = RT_ICON});
+    poner32(pe, 0x200 + 0x4C, 0); // the leaf's size
+    auto icono = imageResource(pe, RT_ICON, 1, 1 << 20);
+    ASSERT_TRUE(icono);
+    EXPECT_TRUE(icono->empty());
+}
+
 } // namespace

@@ -152,6 +152,8 @@ PilaAccesible::PilaAccesible() {
         fallo_ = "no se pudo iniciar dbus-daemon";
         return;
     }
+    if (const char* anterior = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        busAnterior_ = anterior;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", direccion.c_str(), 1);
     ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     if (lanzar({REGISTRO}, grupo_, -1) <= 0) {
@@ -181,7 +183,10 @@ PilaAccesible::~PilaAccesible() {
             ::poll(nullptr, 0, 5);
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (busAnterior_)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", busAnterior_->c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
 }
 

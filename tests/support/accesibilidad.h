@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -51,6 +52,7 @@ public:
 private:
     pid_t grupo_ = 0; // the bus, the registry and what the bus starts
     std::string fallo_;
+    std::optional<std::string> busAnterior_; // given back when the stack ends
 };
 
 // The stack for a whole test program, started before the program's

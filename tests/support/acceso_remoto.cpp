@@ -3,6 +3,7 @@
 #include "maquina.h"
 #include "platform/registry.h"
 
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -84,6 +85,20 @@ platform::ras::ConnectionStatus estadoDe(platform::ras::Connection conexion) {
         s.error = r;
     }
     return s;
+}
+
+platform::ras::DialParams parametrosDemo(const std::string& numero, const std::string& usuario,
+                                         const std::string& clave) {
+    platform::ras::DialParams p{};
+    p.size = sizeof p;
+    auto copiar = [](char* campo, std::size_t tamano, const std::string& texto) {
+        std::snprintf(campo, tamano, "%s", texto.c_str());
+    };
+    copiar(p.entryName, sizeof p.entryName, "---mirasol---");
+    copiar(p.phoneNumber, sizeof p.phoneNumber, numero);
+    copiar(p.userName, sizeof p.userName, usuario);
+    copiar(p.password, sizeof p.password, clave);
+    return p;
 }
 
 } // namespace prueba

@@ -37,6 +37,12 @@ void instalarModem(const std::string& nombre, const std::string& userInit = "E0V
 void escribirEntrada(const std::string& nombre, const std::string& tipo,
                      const std::string& dispositivo, uint32_t opciones = 0);
 
+// The dial parameters of the demo entry "---mirasol---" with this number and
+// login (each cut to its field).
+platform::ras::DialParams parametrosDemo(const std::string& numero = "900555010",
+                                         const std::string& usuario = "demo@cpi",
+                                         const std::string& clave = "demo");
+
 // The status of a connection (error 6 and phase 0 once it is unknown).
 platform::ras::ConnectionStatus estadoDe(platform::ras::Connection conexion);
 

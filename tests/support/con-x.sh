@@ -39,6 +39,12 @@ if ! wait_for grep -q . "$dir/display"; then
 fi
 export DISPLAY=":$(head -n1 "$dir/display")"
 export MIRASOL_CON_X="$DISPLAY"
+# No session bus, unless a test starts its own (the accessibility stack
+# does): the desktop's would be someone else's, and with no address at all
+# the bus library launches one by forking the program under test, whose
+# child can then block in a sanitizer's allocator and hold the parent's
+# start for good. An address where nothing listens is refused at once.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/sin-bus"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The number comes a moment before every client is let in.
 if ! wait_for xprop -root -display "$DISPLAY" _NET_NONE >/dev/null 2>&1; then

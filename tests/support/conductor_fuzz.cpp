@@ -1,10 +1,10 @@
 // A driver for the fuzz targets where the compiler has no libFuzzer (GCC):
 // runs LLVMFuzzerTestOneInput on every seed input, then on inputs mutated
 // from them, the same ones on every run (a fixed seed), until a number of
-// mutations or a time bound is reached. A fault in the target ends the
-// program (under the sanitizers, with their report), so the test fails; the
-// input being tried is printed in hexadecimal when the fault is a signal
-// (every input with --verboso).
+// mutations is reached (or a time bound, when one is given). A fault in the
+// target ends the program (under the sanitizers, with their report), so the
+// test fails; the input being tried is printed in hexadecimal when the fault
+// is a signal (every input with --verboso).
 //   <target> [--mutaciones N] [--segundos S] [--largo-maximo L] [--verboso] SEED_FILE_OR_DIR...
 #include <algorithm>
 #include <chrono>
@@ -153,7 +153,7 @@ void probar(const Entrada& e, bool verboso) {
 
 int main(int argc, char** argv) {
     long mutaciones = 20000;
-    double segundos = 3;
+    double segundos = 0; // no bound
     size_t largoMaximo = 4096;
     bool verboso = false;
     std::vector<Entrada> semillas;
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     Azar azar;
     auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
     long hechas = 0;
-    while (hechas < mutaciones && std::chrono::steady_clock::now() < fin) {
+    while (hechas < mutaciones && (segundos <= 0 || std::chrono::steady_clock::now() < fin)) {
         Entrada e = semillas[azar.hasta(semillas.size())];
         for (size_t n = 1 + azar.hasta(4); n > 0; --n)
             mutar(e, semillas, largoMaximo, azar);

@@ -2,6 +2,7 @@
 // are imported into a scratch store, whole or not at all; what an import
 // leaves, exported, imported into an empty store and exported again, gives
 // the same text. A failure aborts.
+#include "exigir.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "regedit.h"
@@ -21,20 +22,13 @@ namespace {
 
 const std::string EMPTY_EXPORT = "REGEDIT4\r\n\r\n";
 
-void require(bool ok, const char* what) {
-    if (ok)
-        return;
-    std::fprintf(stderr, "regedit_vuelta_fuzz: %s\n", what);
-    std::abort();
-}
-
 // A machine of its own for one input, removed when the input is done (the
 // fuzzer's own exit runs no handlers).
 class Scratch {
 public:
     Scratch() {
         std::string folder = fs::temp_directory_path() / "mirasol-fuzz-XXXXXX";
-        require(::mkdtemp(folder.data()) != nullptr, "mkdtemp");
+        prueba::exigir(::mkdtemp(folder.data()) != nullptr, "mkdtemp");
         root_ = folder;
         empty();
     }
@@ -64,9 +58,9 @@ bool import(const std::string& text, std::vector<regedit::Problem>* problems) {
 std::string exportAll() {
     std::string text;
     std::vector<regedit::Problem> problems;
-    require(regedit::exportText("", &text, &problems) == reg::OK, "export failed");
+    prueba::exigir(regedit::exportText("", &text, &problems) == reg::OK, "export failed");
     // An import makes no name that an export cannot write.
-    require(problems.empty(), "export left names out");
+    prueba::exigir(problems.empty(), "export left names out");
     return text;
 }
 
@@ -79,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Scratch scratch;
     std::vector<regedit::Problem> problems;
     bool applied = import(text, &problems);
-    require(applied == problems.empty(), "answer and problems disagree");
+    prueba::exigir(applied == problems.empty(), "answer and problems disagree");
     std::string first = exportAll();
     if (!applied) {
-        require(first == EMPTY_EXPORT, "a refused import wrote something");
+        prueba::exigir(first == EMPTY_EXPORT, "a refused import wrote something");
         return 0;
     }
     scratch.empty();
     problems.clear();
-    require(import(first, &problems), "an export does not import");
-    require(exportAll() == first, "export, import and export differ");
+    prueba::exigir(import(first, &problems), "an export does not import");
+    prueba::exigir(exportAll() == first, "export, import and export differ");
     return 0;
 }

@@ -61,7 +61,6 @@ std::string legible(std::string_view texto) {
     return platform::encoding::toPrintableUtf8(texto);
 }
 
-const char* const CLAVE_MIRASOL = "Software\\Castamar\\Mirasol";
 const char* const CLAVE_CONEXIONES = "Software\\Castamar\\Mirasol\\conexiones";
 const char* const TITULO = "Mirasol";
 // The single-instance object of a running connection, and the file that

@@ -350,7 +350,7 @@ void frmDiario1::avisarFilas() {
 }
 
 void frmDiario1::crearMenus() {
-    auto accion = [this](QMenu* menu, const char* nombre, const char* texto) {
+    auto accion = [](QMenu* menu, const char* nombre, const char* texto) {
         QAction* a = menu->addAction(u(texto));
         a->setObjectName(QString::fromLatin1(nombre));
         return a;

@@ -125,9 +125,22 @@ template <Utf8Literal S>
 
 namespace literals {
 
+#if defined(__clang__)
+// Clang 14 crashes when a note it gives about another expression shows a
+// literal of the standard form below (a literal operator template with a
+// class parameter). The GNU form, the characters as a pack, makes the same
+// bytes and errors and gives it no trouble.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+template <typename C, C... utf8> consteval const char* operator""_cp1252() {
+    return detail::converted<detail::Utf8Literal<sizeof...(utf8) + 1>({utf8..., '\0'})>.bytes;
+}
+#pragma clang diagnostic pop
+#else
 template <detail::Utf8Literal S> consteval const char* operator""_cp1252() {
     return detail::converted<S>.bytes;
 }
+#endif
 
 } // namespace literals
 

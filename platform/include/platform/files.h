@@ -203,9 +203,10 @@ PLATFORM_API std::string readProfileString(std::string_view iniPath, std::string
                                            std::string_view key, std::string_view fallback = {});
 // Sets `key` in `section`, adding the key after the section's last entry,
 // the section at the end, or the file, as needed; every other line stays as
-// it was. False for an empty section or key, a key with "=", a section with
-// "]", a line break in any of the texts, a read-only file, or a file another
-// opener holds. A write holds the file for itself, so that concurrent
+// it was. False for an empty section or key, a key with "=" or beginning
+// with ";" or "[" (its line would read as a comment or a section), a section
+// with "]", a line break in any of the texts, a read-only file, or a file
+// another opener holds. A write holds the file for itself, so that concurrent
 // writers (in any process) lose nothing.
 PLATFORM_API bool writeProfileString(std::string_view iniPath, std::string_view section,
                                      std::string_view key, std::string_view value);

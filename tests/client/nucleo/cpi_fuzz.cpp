@@ -1,8 +1,9 @@
-// Fuzz target of the two readers of a provider's files: any bytes, read as
-// a keyed CPI file and as a program or icon file for its first icon, must
-// be read or refused without a fault.
+// Fuzz target of the readers of a provider's files: any bytes, read as a
+// keyed CPI file, as the menu's four-field form and as a program or icon
+// file for its first icon, must be read or refused without a fault.
 #include "comun/iconos.h"
 #include "nucleo/cpi.h"
+#include "nucleo/migracion.h"
 
 #include <QGuiApplication>
 #include <cstddef>
@@ -20,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)app;
     std::string bytes(reinterpret_cast<const char*>(data), size);
     cliente::LeerFicheroCPI(bytes);
+    auto campos = cliente::LectorCampos::deTexto(bytes);
+    std::string campo;
+    while (campos.campo(&campo)) {
+    }
     QPixmap icono;
     cliente::IconoDeBytes(bytes, &icono);
     // The same bytes behind a program's headers reach the resource walk.
