@@ -186,15 +186,17 @@ TEST(Pantalla, LosDialogosFijosNoSeMinimizanNiMaximizanNiCambianDeTamano) {
             for (const char* a : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
                 EXPECT_EQ(tiene(pedidas, a), principal) << a << ": " << texto(pedidas);
             EXPECT_TRUE(tiene(pedidas, "MOVE")) << texto(pedidas);
-            if (w.marco == Marco::Fijo)
+            if (w.marco == Marco::Fijo) {
                 EXPECT_TRUE(tiene(pedidas, "CLOSE")) << texto(pedidas);
+            }
             if (!PantallaX11::gestor())
                 return;
             const std::vector<std::string> permitidas = pantalla.accionesPermitidas(id);
             for (const char* a : {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
                 EXPECT_EQ(tiene(permitidas, a), principal) << a << ": " << texto(permitidas);
-            if (principal)
+            if (principal) {
                 EXPECT_TRUE(tiene(permitidas, "MINIMIZE")) << texto(permitidas);
+            }
         });
         EXPECT_TRUE(visto);
     }
