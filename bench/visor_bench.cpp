@@ -1,8 +1,9 @@
-// The session-log viewer's refresh of one screen (9 rows, the scroll bar
-// shown: the line count, the rows read from the installed mirasol.dll, the
-// status bar and the window's paint) and its scroll by one line, for logs
-// of 10, 1 000 and 80 000 lines, all rows interleaved in the same run. The
-// 10-line log is the baseline: the viewer reads only the lines it shows, so
+// The session-log viewer's refresh of one screen (16 rows, a few more than
+// the window's minimum size holds; the scroll bar shown: the line count, the
+// rows read from the installed mirasol.dll, the status bar and the window's
+// paint) and its scroll by one line, for logs of 20, 1 000 and 80 000 lines,
+// all rows interleaved in the same run. The 20-line log, one screen and a
+// little more, is the baseline: the viewer reads only the lines it shows, so
 // the three must take the same time. Compare the medians. The three logs
 // are files of one installed machine, put in place of diario.msl in turn
 // (outside the timing).
@@ -27,9 +28,9 @@ namespace {
 
 using banco::comprobar;
 
-constexpr int FILAS = 9;
+constexpr int FILAS = 16;
 constexpr int REPETICIONES = 9;
-const int TAMANOS[] = {10, 1000, 80000};
+const int TAMANOS[] = {20, 1000, 80000};
 
 struct Escena {
     std::unique_ptr<prueba::MaquinaTemporal> maquina;
@@ -129,8 +130,8 @@ void BM_DesplazarLinea(benchmark::State& estado) {
     estado.counters["lineas"] = double(estado.range(0));
 }
 
-BENCHMARK(BM_RefrescarPantalla)->Arg(10)->Arg(1000)->Arg(80000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DesplazarLinea)->Arg(10)->Arg(1000)->Arg(80000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefrescarPantalla)->Arg(20)->Arg(1000)->Arg(80000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesplazarLinea)->Arg(20)->Arg(1000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

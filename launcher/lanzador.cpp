@@ -123,8 +123,11 @@ void Lanzador::soltar() {
 void Lanzador::tic() {
     if (terminado())
         return;
-    if (!proceso_ || proceso_->exitStatus() != platform::process::STILL_ACTIVE) {
-        terminar(0);
+    uint32_t estado = proceso_ ? proceso_->exitStatus() : 0;
+    if (estado != platform::process::STILL_ACTIVE) {
+        // A main program that gave up its start (it showed why) fails the
+        // launcher's start too; one whose status is lost ended normally.
+        terminar(estado == 0 ? 0 : 1);
         return;
     }
     soltar();

@@ -62,8 +62,9 @@ public:
     // run until terminar() ends it.
     std::optional<int> iniciar();
 
-    // Each second: ends when the main program has ended, releases it on the
-    // first tick, fills the next square.
+    // Each second: ends when the main program has ended (with 1 when it
+    // ended with another code than 0), releases it on the first tick, fills
+    // the next square.
     void tic();
 
     // The end: hwndInicio back to 0, the main program's handles let go, the

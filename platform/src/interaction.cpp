@@ -14,8 +14,6 @@
 namespace platform::interaction {
 namespace {
 
-constexpr uint32_t BUTTONS = 0x0F;
-
 // Line breaks as the terminal shows them (the programs join lines with CR);
 // no other control character reaches the terminal.
 std::string forTerminal(std::string_view cp1252) {
@@ -36,20 +34,19 @@ public:
     int messageBox(window::Hwnd, std::string_view text, std::string_view caption,
                    uint32_t style) override {
         std::cerr << forTerminal(caption) << '\n' << forTerminal(text) << '\n';
-        uint32_t buttons = style & BUTTONS;
+        uint32_t buttons = buttonsOf(style);
         if (buttons == MB_OK) {
             std::cerr.flush();
             return IDOK;
         }
         bool yesNo = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
-        int refusal = buttons == MB_YESNO ? IDNO : IDCANCEL;
         std::cerr << "(s/n) " << std::flush;
         auto answer = terminalLine();
         if (answer && (*answer == "s" || *answer == "S"))
             return yesNo ? IDYES : IDOK;
         if (answer && (*answer == "n" || *answer == "N"))
             return yesNo ? IDNO : IDCANCEL;
-        return refusal;
+        return cancelAnswer(style);
     }
 
     std::optional<std::string> openFile(const OpenFileRequest& request) override {

@@ -76,8 +76,8 @@ const Button SI{"&Sí", QMessageBox::YesRole, pi::IDYES};
 const Button NO{"&No", QMessageBox::NoRole, pi::IDNO};
 
 // The buttons of a style, in order; the first is the default.
-std::vector<Button> buttonsOf(uint32_t style) {
-    switch (style & 0x0F) {
+std::vector<Button> buttonsShown(uint32_t style) {
+    switch (pi::buttonsOf(style)) {
     case pi::MB_OKCANCEL:
         return {ACEPTAR, CANCELAR};
     case pi::MB_YESNO:
@@ -86,21 +86,6 @@ std::vector<Button> buttonsOf(uint32_t style) {
         return {SI, NO, CANCELAR};
     default:
         return {ACEPTAR};
-    }
-}
-
-// What Escape and the close box answer, as the system's boxes do: Cancelar
-// where the box has it, Aceptar when it is the box's only button. A box of
-// Sí and No has to be answered with one of them.
-std::optional<int> escapeAnswer(uint32_t style) {
-    switch (style & 0x0F) {
-    case pi::MB_OKCANCEL:
-    case pi::MB_YESNOCANCEL:
-        return pi::IDCANCEL;
-    case pi::MB_YESNO:
-        return std::nullopt;
-    default:
-        return pi::IDOK;
     }
 }
 
@@ -139,19 +124,22 @@ public:
     int messageBox(platform::window::Hwnd owner, std::string_view text, std::string_view caption,
                    uint32_t style) override {
         QWidget* parent = visibleOwner(owner);
-        const std::optional<int> escape = escapeAnswer(style);
-        ClassicBox box(parent, escape.has_value());
+        // Escape and the close box answer as the system's boxes do; a box of
+        // Sí and No has neither.
+        const bool escapable = pi::userCanCancel(style);
+        const int escape = pi::cancelAnswer(style);
+        ClassicBox box(parent, escapable);
         box.setWindowTitle(visible(fromMachine(caption)));
         box.setTextFormat(Qt::PlainText);
         box.setText(withLineFeeds(fromMachine(text)));
         box.setIcon(iconOf(style));
         std::map<QAbstractButton*, int> answers;
-        for (const Button& b : buttonsOf(style)) {
+        for (const Button& b : buttonsShown(style)) {
             QPushButton* button = box.addButton(QString::fromUtf8(b.text), b.role);
             answers[button] = b.answer;
             if (answers.size() == 1)
                 box.setDefaultButton(button);
-            if (escape == b.answer)
+            if (escapable && escape == b.answer)
                 box.setEscapeButton(button);
         }
         // Modal to its owner, as the system's boxes are; with no owner, to
@@ -164,7 +152,7 @@ public:
             return it->second;
         // Ended without a button by the program itself (the user cannot end
         // a box of Sí and No so): the answer that changes nothing.
-        return escape.value_or(pi::IDNO);
+        return escape;
     }
 
     std::optional<std::string> openFile(const pi::OpenFileRequest& request) override {

@@ -3,6 +3,8 @@
 
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/process.h"
 #include "qtadapter/adapter.h"
 #include "qtadapter/text.h"
 
@@ -261,24 +263,47 @@ public:
     }
 };
 
+// Whether a drive leads into the machine's own folder: not the host's root
+// (z:), nor a link to a host folder outside the machine.
+bool machineDrive(char letter) {
+    auto host = pf::toHost(std::string{letter, ':', '\\'});
+    return host && platform::machine::contains(*host);
+}
+
+// Where the dialog stands when the caller names no folder, and what a folder
+// named without a drive is taken from: the current directory while it lies
+// on a drive of the machine, else the folder the program is installed in,
+// else C:\. A program started from the host has the host's current
+// directory, and a test program lives on the host: the host's drive opens
+// only when the caller or the user names it.
+WinPath homeFolder() {
+    if (auto here = parsePath(pf::currentDirectory()); here && machineDrive(here->drive))
+        return *here;
+    if (auto own = parsePath(platform::process::ownPath())) {
+        WinPath installed = own->parent();
+        if (!own->parts.empty() && machineDrive(installed.drive) && isFolder(installed))
+            return installed;
+    }
+    return WinPath{'C', {}};
+}
+
 // The folder the dialog opens at: the folder part of the offered file name,
-// the initial directory, the current directory, and then the root of each
-// drive, the first that exists.
+// the initial directory, the home folder, and then the root of each drive of
+// the machine, the first that exists.
 std::vector<WinPath> startCandidates(const pi::OpenFileRequest& request) {
     std::vector<WinPath> candidates;
-    WinPath current{'C', {}};
-    if (auto here = parsePath(pf::currentDirectory()))
-        current = *here;
+    const WinPath home = homeFolder();
     WinPath initial =
-        request.initialDirectory.empty() ? current : resolve(request.initialDirectory, current);
+        request.initialDirectory.empty() ? home : resolve(request.initialDirectory, home);
     std::string name = trimmed(request.fileName);
     size_t cut = name.find_last_of("\\/:");
     if (cut != std::string::npos)
         candidates.push_back(resolve(name.substr(0, cut + 1), initial));
     candidates.push_back(initial);
-    candidates.push_back(current);
+    candidates.push_back(home);
     for (char letter : pf::drives())
-        candidates.push_back(WinPath{letter, {}});
+        if (machineDrive(letter))
+            candidates.push_back(WinPath{letter, {}});
     return candidates;
 }
 

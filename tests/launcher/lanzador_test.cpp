@@ -90,20 +90,25 @@ TEST(Lanzador, MainProgramHeldUntilTheFirstTickThenQuitEnds) {
     platform::process::requestQuit(pid);
 }
 
+// The main program's end, seen on the next tick: the launcher ends as the
+// main program's start did, failed (its own box told why) or not.
 TEST(Lanzador, EndsOnTheTickAfterTheMainProgramEnded) {
     aplicacionQt();
-    prueba::MaquinaLanzador maquina;
-    prueba::ProveedorGuionizado cajas;
-    ::setenv("MIRASOL_SUPLENTE", "salir", 1);
-    Lanzador l({.rutaPropia = PROPIA, .profundidad = 24, .temporizador = false});
-    ASSERT_EQ(l.iniciar(), std::nullopt);
-    l.tic();
-    ASSERT_TRUE(prueba::esperarCondicion(
-        [&] { return l.principal()->exitStatus() != platform::process::STILL_ACTIVE; }));
-    EXPECT_FALSE(l.terminado());
-    l.tic();
-    EXPECT_EQ(l.codigoFinal(), 0);
-    EXPECT_EQ(prueba::MaquinaLanzador::inicio(), 0u);
+    for (auto [modo, codigo] : {std::pair{"salir", 0}, std::pair{"fallar", 1}}) {
+        SCOPED_TRACE(modo);
+        prueba::MaquinaLanzador maquina;
+        prueba::ProveedorGuionizado cajas; // no box of the launcher's own
+        ::setenv("MIRASOL_SUPLENTE", modo, 1);
+        Lanzador l({.rutaPropia = PROPIA, .profundidad = 24, .temporizador = false});
+        ASSERT_EQ(l.iniciar(), std::nullopt);
+        l.tic();
+        ASSERT_TRUE(prueba::esperarCondicion(
+            [&] { return l.principal()->exitStatus() != platform::process::STILL_ACTIVE; }));
+        EXPECT_FALSE(l.terminado());
+        l.tic();
+        EXPECT_EQ(l.codigoFinal(), codigo);
+        EXPECT_EQ(prueba::MaquinaLanzador::inicio(), 0u);
+    }
 }
 
 TEST(Lanzador, StartsAMainProgramWhosePathHasBlanks) {

@@ -4,6 +4,8 @@
 //   MIRASOL_SUPLENTE_MARCA  file to which it appends "<pid> <ms since epoch>"
 //                           as soon as it runs
 //   MIRASOL_SUPLENTE        "salir": ends at once with exit code 0;
+//                           "fallar": ends at once with exit code 1, as a
+//                           start that gives up does;
 //                           "cerrar": shows its window and, once the window is
 //                           on the screen, closes the splash as the library
 //                           does (WM_QUIT to the window in hwndInicio);
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
     std::string modo = variable("MIRASOL_SUPLENTE");
     if (modo == "salir")
         return 0;
+    if (modo == "fallar")
+        return 1;
     QApplication app(argc, argv);
     qtadapter::install();
     QWidget ventana;

@@ -92,6 +92,32 @@ TEST(Interaccion, LoInesperadoHaceFallarLaPrueba) {
 }
 
 // stdin is /dev/null for the length of a test, whatever ctest was given.
+// The one rule of every provider for a box closed without a button (Escape,
+// the close box, a program that cannot ask anybody), icons aside.
+TEST(Interaccion, LaRespuestaDeUnaCajaCerradaSinBoton) {
+    struct Caso {
+        uint32_t estilo;
+        uint32_t botones;
+        int respuesta;
+        bool cerrable; // by the user, with Escape or the close box
+    } casos[] = {
+        {MB_OK, MB_OK, IDOK, true},
+        {MB_ICONHAND | MB_OK, MB_OK, IDOK, true},
+        {MB_ICONASTERISK | MB_OKCANCEL, MB_OKCANCEL, IDCANCEL, true},
+        {MB_ICONQUESTION | MB_YESNO, MB_YESNO, IDNO, false},
+        {MB_ICONEXCLAMATION | MB_YESNOCANCEL, MB_YESNOCANCEL, IDCANCEL, true},
+        // Sets the machine's boxes do not offer show OK alone.
+        {0x02, MB_OK, IDOK, true},
+        {MB_ICONHAND | 0x05, MB_OK, IDOK, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.estilo);
+        EXPECT_EQ(buttonsOf(c.estilo), c.botones);
+        EXPECT_EQ(cancelAnswer(c.estilo), c.respuesta);
+        EXPECT_EQ(userCanCancel(c.estilo), c.cerrable);
+    }
+}
+
 class SinTerminal : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -10,6 +10,8 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
+#include "platform/machine.h"
+#include "platform/process.h"
 #include "qtadapter/file_dialog.h"
 #include "unidades.h"
 
@@ -18,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -214,6 +218,65 @@ TEST_F(DialogoFichero, LoQueSeEscribeYLasOpcionesDelQueLlama) {
             EXPECT_NE(d.result(), QDialog::Accepted);
         }
     }
+}
+
+// A caller that names no folder, or one without a drive, or one that is not
+// there, from a program that lives on the host and runs in a host folder (as
+// this test does): the dialog opens on the machine's C:, never on the
+// host's z:.
+TEST_F(DialogoFichero, SinCarpetaDesdeElAnfitrionSeAbreEnC) {
+    ASSERT_EQ(platform::files::currentDirectory().substr(0, 3), "Z:\\");
+    for (const char* inicial : {"", "\\", "castamar", "C:\\no\\existe", "\\no\\existe"}) {
+        SCOPED_TRACE(inicial);
+        auto p = peticion();
+        p.initialDirectory = inicial;
+        const char* esperada = std::string(inicial) == "castamar" ? "C:\\castamar" : "C:\\";
+        EXPECT_EQ(FileDialog(p).folder(), esperada);
+        p.kind = pi::FileDialogKind::Save;
+        p.fileName = "resumen.csv";
+        EXPECT_EQ(FileDialog(p).folder(), esperada);
+    }
+    // The host's drive when the caller names it.
+    auto p = peticion();
+    p.initialDirectory = "z:\\";
+    EXPECT_EQ(FileDialog(p).folder(), "Z:\\");
+}
+
+// The same from a program installed in the machine: its folder. It runs as
+// this test program copied to C:\castamar\ and started from a host folder.
+TEST(DialogoFicheroInstalado, DISABLED_HijoQueComprueba) {
+    // Run only by DialogoFicheroInstalado.SeAbreEnLaCarpetaDelPrograma, which
+    // names its machine (a test program forgets MIRASOL_MAQUINA).
+    const char* raiz = std::getenv("DIALOGO_MAQUINA");
+    ASSERT_TRUE(raiz);
+    platform::machine::setRoot(raiz);
+    aplicacionConAspecto();
+    pi::OpenFileRequest p;
+    EXPECT_EQ(platform::process::ownPath(), "C:\\castamar\\dialogo.exe");
+    EXPECT_EQ(FileDialog(p).folder(), "C:\\castamar");
+    p.initialDirectory = "C:\\no\\existe";
+    EXPECT_EQ(FileDialog(p).folder(), "C:\\castamar");
+    p.initialDirectory = "\\";
+    EXPECT_EQ(FileDialog(p).folder(), "C:\\");
+}
+
+TEST(DialogoFicheroInstalado, SeAbreEnLaCarpetaDelPrograma) {
+    prueba::MaquinaTemporal maquina;
+    prueba::crearUnidades(maquina.raiz());
+    const fs::path programa = maquina.raiz() / "c" / "castamar" / "dialogo.exe";
+    fs::create_directories(programa.parent_path());
+    fs::copy_file("/proc/self/exe", programa);
+    fs::permissions(programa, fs::perms::owner_all);
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert("DIALOGO_MAQUINA", QString::fromStdString(maquina.raiz().string()));
+    hijo.setProcessEnvironment(entorno);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QString::fromStdString(programa.string()),
+               {"--gtest_also_run_disabled_tests",
+                "--gtest_filter=DialogoFicheroInstalado.DISABLED_HijoQueComprueba"});
+    ASSERT_TRUE(hijo.waitForFinished(60000));
+    EXPECT_EQ(hijo.exitCode(), 0) << hijo.readAll().toStdString();
 }
 
 TEST_F(DialogoFichero, SinNoCambiarDirectorioElDirectorioActualPasaALaCarpetaDelArchivo) {

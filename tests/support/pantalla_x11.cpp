@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -79,6 +80,61 @@ std::optional<QRect> PantallaX11::marco(uint32_t ventana) const {
     }
     std::free(valor);
     return r;
+}
+
+std::vector<uint32_t> PantallaX11::propiedad32(uint32_t ventana, const char* nombre,
+                                               uint32_t tipo) const {
+    auto* valor = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, ventana, atomo(nombre), tipo, 0, 64), nullptr);
+    std::vector<uint32_t> v;
+    if (valor && valor->format == 32) {
+        auto* d = static_cast<uint32_t*>(xcb_get_property_value(valor));
+        v.assign(d, d + xcb_get_property_value_length(valor) / 4);
+    }
+    std::free(valor);
+    return v;
+}
+
+std::vector<std::string> PantallaX11::accionesPedidas(uint32_t ventana) const {
+    // flags, functions, decorations, input mode, status; MWM_FUNC_ALL (1)
+    // makes the functions' bits the ones left out.
+    const std::vector<uint32_t> motif = propiedad32(ventana, "_MOTIF_WM_HINTS", XCB_ATOM_ANY);
+    uint32_t funciones = 1;
+    if (motif.size() >= 2 && (motif[0] & 1))
+        funciones = motif[1];
+    // flags, x, y, width, height, min width and height, max width and
+    // height, ...; PMinSize 16, PMaxSize 32.
+    const std::vector<uint32_t> t = propiedad32(ventana, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+    const bool fijo = t.size() >= 9 && (t[0] & 48) == 48 && t[5] == t[7] && t[6] == t[8];
+    const std::pair<uint32_t, std::vector<const char*>> bits[] = {
+        {2, {"RESIZE"}},
+        {4, {"MOVE"}},
+        {8, {"MINIMIZE"}},
+        {16, {"MAXIMIZE_HORZ", "MAXIMIZE_VERT"}},
+        {32, {"CLOSE"}}};
+    std::vector<std::string> nombres;
+    for (const auto& [bit, acciones] : bits) {
+        bool pedida = (funciones & 1) ? !(funciones & bit) : (funciones & bit) != 0;
+        if (pedida && !(fijo && (bit == 2 || bit == 16)))
+            nombres.insert(nombres.end(), acciones.begin(), acciones.end());
+    }
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+std::vector<std::string> PantallaX11::accionesPermitidas(uint32_t ventana) const {
+    std::vector<std::string> nombres;
+    const std::string prefijo = "_NET_WM_ACTION_";
+    for (uint32_t a : propiedad32(ventana, "_NET_WM_ALLOWED_ACTIONS", XCB_ATOM_ATOM)) {
+        auto* r = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr);
+        if (!r)
+            continue;
+        std::string n(xcb_get_atom_name_name(r), size_t(xcb_get_atom_name_name_length(r)));
+        std::free(r);
+        nombres.push_back(n.starts_with(prefijo) ? n.substr(prefijo.size()) : n);
+    }
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
 }
 
 std::vector<uint32_t> PantallaX11::apiladas() const {

@@ -43,6 +43,16 @@ public:
     std::optional<QRect> marcoQuieto(const QWindow* ventana) const;
     std::vector<uint32_t> apiladasQuietas() const;
 
+    // What may be done to the window, as names of the manager's actions
+    // without their prefix ("MINIMIZE", "MAXIMIZE_HORZ", "RESIZE", "CLOSE",
+    // ...), in name order. What the window asks of any manager: the
+    // functions of its _MOTIF_WM_HINTS (every one when it names none),
+    // without RESIZE and the MAXIMIZE ones when its minimum and maximum
+    // sizes are the same (WM_NORMAL_HINTS). What the manager that runs
+    // allows (_NET_WM_ALLOWED_ACTIONS; none without a manager).
+    std::vector<std::string> accionesPedidas(uint32_t ventana) const;
+    std::vector<std::string> accionesPermitidas(uint32_t ventana) const;
+
     // What the screen shows inside `r` (the whole screen: none given).
     QImage imagen(std::optional<QRect> r = std::nullopt) const;
 
@@ -53,6 +63,8 @@ public:
 
 private:
     uint32_t atomo(const char* nombre) const;
+    // A property of 32-bit items (at most 64 of them; none when missing).
+    std::vector<uint32_t> propiedad32(uint32_t ventana, const char* nombre, uint32_t tipo) const;
 
     xcb_connection_t* c_;
     xcb_screen_t* raiz_ = nullptr;

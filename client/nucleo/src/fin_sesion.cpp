@@ -46,7 +46,7 @@ public:
     int messageBox(pw::Hwnd owner, std::string_view text, std::string_view caption,
                    uint32_t style) override {
         if (FinSesionPedido())
-            return RespuestaCancelada(style);
+            return pi::cancelAnswer(style);
         return debajo->messageBox(owner, text, caption, style);
     }
     std::optional<std::string> openFile(const pi::OpenFileRequest& request) override {
@@ -117,18 +117,6 @@ int DescriptorFinSesion() {
 
 bool FinSesionPedido() {
     return pedido.load();
-}
-
-int RespuestaCancelada(unsigned estilo) {
-    switch (estilo & 0x0F) {
-    case pi::MB_OKCANCEL:
-    case pi::MB_YESNOCANCEL:
-        return pi::IDCANCEL;
-    case pi::MB_YESNO:
-        return pi::IDNO;
-    default:
-        return pi::IDOK;
-    }
 }
 
 } // namespace cliente

@@ -3,6 +3,7 @@
 #include "nucleo/pais.h"
 
 #include "nucleo/almacen_iconos.h"
+#include "nucleo/arranque.h"
 #include "nucleo/libreria.h"
 #include "nucleo/mensajes.h"
 #include "nucleo/migracion.h"
@@ -210,7 +211,7 @@ std::string DecidirPais(const std::string& actual) {
                              "regional de Windows 95. Pruebe a reiniciar",
                              "su PC. Si el problema persiste, tendrá que"_cp1252,
                              "consultar con el proveedor de la aplicación."_cp1252}));
-        TerminarPrograma(0);
+        TerminarPrograma(SALIDA_FALLO);
         return {};
     }
     bool cambiado = regional != anterior;
@@ -248,7 +249,7 @@ std::string DecidirPais(const std::string& actual) {
                                      "efectuar la configuración en el panel de"_cp1252,
                                      "control de Windows 95 antes de volver a",
                                      "ejecutar la aplicación."_cp1252}));
-                TerminarPrograma(0);
+                TerminarPrograma(SALIDA_FALLO);
                 return {};
             }
             r = ventanas().elegirPais();

@@ -212,6 +212,11 @@ void FijarDialogoConfiguracion(bool abierto) {
 }
 
 DialogoConfiguracion::DialogoConfiguracion(QWidget* padre) : QDialog(padre) {
+    // The fixed dialog border: the title and the close box, no minimise or
+    // maximise box, which is what the window asks of the window manager.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(100);
@@ -219,6 +224,10 @@ DialogoConfiguracion::DialogoConfiguracion(QWidget* padre) : QDialog(padre) {
 }
 
 void DialogoConfiguracion::showEvent(QShowEvent* evento) {
+    // Nor can it be resized (nor maximised, then): the size it was given, or
+    // its layout's, fixed before the window is mapped.
+    if (minimumSize() != maximumSize())
+        setFixedSize(testAttribute(Qt::WA_Resized) ? size() : sizeHint());
     if (!abierto_) {
         abierto_ = true;
         FijarDialogoConfiguracion(true);

@@ -51,9 +51,10 @@ void OlvidarPosiciones();
 bool DialogoConfiguracionAbierto();
 void FijarDialogoConfiguracion(bool abierto);
 
-// A settings dialog: sets the flag while it is open, keeps its position for
-// the run, runs the pointer convention every 100 ms (its timer Timer1) and
-// puts the default pointer back when it closes.
+// A settings dialog: a fixed dialog border (the close box alone; its size
+// fixed when first shown), sets the flag while it is open, keeps its
+// position for the run, runs the pointer convention every 100 ms (its timer
+// Timer1) and puts the default pointer back when it closes.
 class DialogoConfiguracion : public QDialog {
     Q_OBJECT
 public:

@@ -15,6 +15,8 @@
 #include "nucleo/registro.h"
 #include "nucleo/rutas.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace cliente {
@@ -82,7 +85,124 @@ QString numero(int64_t n) {
     return n < 0 ? QString::number(n) : QStringLiteral(" ") + QString::number(n);
 }
 
+// ---- what assistive technology sees of the list
+
+// One row of the list, by its place: it answers for whatever line the row
+// shows now.
+class AccesibleFila : public QAccessibleInterface {
+public:
+    AccesibleFila(frmDiario1* visor, int fila) : visor_(visor), fila_(fila) {}
+
+    int fila() const { return fila_; }
+
+    bool isValid() const override { return visor_ && fila_ < visor_->filasImpresas(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return visor_ ? visor_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return visor_ ? QAccessible::queryAccessibleInterface(visor_->Cuadro) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        return visor_->textoFila(fila_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        QRect r = visor_->rectanguloFila(fila_);
+        return QRect(visor_->Cuadro->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.readOnly = true;
+        if (!visor_->Cuadro->isVisible()) {
+            s.invisible = true;
+            s.offscreen = true;
+        }
+        return s;
+    }
+
+private:
+    QPointer<frmDiario1> visor_;
+    int fila_;
+};
+
+// The list: the rows printed, then the container's widgets but the column
+// pictures, whose text the rows give.
+class AccesibleCuadro : public QAccessibleWidget {
+public:
+    explicit AccesibleCuadro(CuadroDiario* cuadro) : QAccessibleWidget(cuadro, QAccessible::List) {}
+
+    frmDiario1* visor() const { return static_cast<CuadroDiario*>(widget())->visor(); }
+
+    int childCount() const override {
+        return visor()->filasImpresas() + static_cast<int>(otros().size());
+    }
+    QAccessibleInterface* child(int indice) const override {
+        const int filas = visor()->filasImpresas();
+        if (indice < 0)
+            return nullptr;
+        if (indice < filas)
+            return visor()->filaAccesible(indice);
+        const std::vector<QAccessibleInterface*> o = otros();
+        indice -= filas;
+        return indice < static_cast<int>(o.size()) ? o[size_t(indice)] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* hijo) const override {
+        if (auto* fila = dynamic_cast<const AccesibleFila*>(hijo))
+            return fila->isValid() && fila->parent() == this ? fila->fila() : -1;
+        const std::vector<QAccessibleInterface*> o = otros();
+        auto i = std::find(o.begin(), o.end(), hijo);
+        return i == o.end() ? -1 : visor()->filasImpresas() + static_cast<int>(i - o.begin());
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        for (int n = 0; n < visor()->filasImpresas(); ++n)
+            if (visor()->rectanguloFila(n).contains(local))
+                return visor()->filaAccesible(n);
+        return QAccessibleWidget::childAt(x, y);
+    }
+    QString text(QAccessible::Text t) const override {
+        QString n = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && n.isEmpty())
+            return visor()->windowTitle();
+        return n;
+    }
+
+private:
+    std::vector<QAccessibleInterface*> otros() const {
+        std::vector<QAccessibleInterface*> o;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* c = QAccessibleWidget::child(i);
+            if (c && !qobject_cast<ColumnaDiario*>(c->object()))
+                o.push_back(c);
+        }
+        return o;
+    }
+};
+
+QAccessibleInterface* fabrica(const QString&, QObject* objeto) {
+    if (auto* cuadro = qobject_cast<CuadroDiario*>(objeto))
+        return new AccesibleCuadro(cuadro);
+    return nullptr;
+}
+
 } // namespace
+
+CuadroDiario::CuadroDiario(frmDiario1* visor, QWidget* padre) : QWidget(padre), visor_(visor) {
+    static const bool instalada = (QAccessible::installFactory(fabrica), true);
+    (void)instalada;
+}
 
 // ---- the column pictures
 
@@ -131,7 +251,7 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     crearPaginas();
 
     QWidget* centro = HojaDiario;
-    Cuadro = new QWidget(centro);
+    Cuadro = new CuadroDiario(this, centro);
     Cuadro->setObjectName(QStringLiteral("Cuadro"));
     Cuadro->setMouseTracking(true);
     Cuadro->installEventFilter(this);
@@ -179,6 +299,54 @@ frmDiario1::frmDiario1(QWidget* padre) : QMainWindow(padre) {
     resize(aPixeles(6405), aPixeles(5685) + alturaMenu + Agenda->sizeHint().height());
     colocarColumnas();
     CentrarVentana(this);
+}
+
+frmDiario1::~frmDiario1() {
+    for (unsigned id : filasAccesibles_)
+        if (id)
+            QAccessible::deleteAccessibleInterface(id);
+}
+
+QString frmDiario1::textoFila(int n) const {
+    if (n < 0 || n >= impresas_)
+        return {};
+    QStringList partes;
+    for (const QString& campo : filas_texto_[size_t(n)])
+        if (QString t = campo.trimmed(); !t.isEmpty())
+            partes << t;
+    return partes.join(QLatin1Char(' '));
+}
+
+QRect frmDiario1::rectanguloFila(int n) const {
+    const int arriba = aPixeles(ALTO_CABECERA) + 1;
+    const int y0 = arriba + aPixeles(n * ALTO_FILA), y1 = arriba + aPixeles((n + 1) * ALTO_FILA);
+    return QRect(0, y0, aPixeles(izquierda(4)), y1 - y0);
+}
+
+QAccessibleInterface* frmDiario1::filaAccesible(int n) {
+    if (n < 0 || n >= filas_)
+        return nullptr;
+    if (size_t(n) >= filasAccesibles_.size())
+        filasAccesibles_.resize(size_t(n) + 1, 0);
+    unsigned& id = filasAccesibles_[size_t(n)];
+    if (!id)
+        id = QAccessible::registerAccessibleInterface(new AccesibleFila(this, n));
+    return QAccessible::accessibleInterface(id);
+}
+
+void frmDiario1::avisarFilas() {
+    // Nothing is made for a listener that is not there.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent orden(Cuadro, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&orden);
+    for (size_t n = 0; n < filasAccesibles_.size() && int(n) < impresas_; ++n) {
+        if (!filasAccesibles_[n])
+            continue;
+        QAccessibleEvent nombre(QAccessible::accessibleInterface(filasAccesibles_[n]),
+                                QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nombre);
+    }
 }
 
 void frmDiario1::crearMenus() {
@@ -456,9 +624,11 @@ void frmDiario1::imprimirFilas() {
         }
         ++impresas_;
     }
-    if (antes != impresas_ || antes == 0)
+    if (antes != impresas_ || antes == 0) {
         for (ColumnaDiario* c : Columnas)
             c->update();
+        avisarFilas();
+    }
 }
 
 void frmDiario1::actualizarEstado() {

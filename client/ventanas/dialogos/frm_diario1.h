@@ -1,7 +1,8 @@
 // The session-log viewer frmDiario1 ("Diario de sesiones"): a modeless,
 // resizable window listing the log's lines in four columns with resizable
 // borders, a scroll bar and a status bar. It reads from the library only
-// the lines it shows, so a long log costs no more than a short one. A tab
+// the lines it shows, so a long log costs no more than a short one; so does
+// assistive technology, which sees the list as a list of the rows shown. A tab
 // strip above the list leads to a second page, "Resumen", with what the
 // log's calls add up to (pagina_resumen.h); the strip lies outside the
 // list's page, so that the page keeps the window's design size.
@@ -9,11 +10,14 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+class QAccessibleInterface;
 class QAction;
 class QFrame;
 class QLabel;
@@ -43,10 +47,25 @@ private:
     int columna_;
 };
 
+// Cuadro: the list's container. Assistive technology sees it as a list
+// whose items are the rows shown (then its headers and its scroll bar),
+// each named by its line's text; the rows' interfaces are made when first
+// asked for, at most one for each row that fits.
+class CuadroDiario : public QWidget {
+    Q_OBJECT
+public:
+    CuadroDiario(frmDiario1* visor, QWidget* padre);
+    frmDiario1* visor() const { return visor_; }
+
+private:
+    frmDiario1* visor_;
+};
+
 class frmDiario1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmDiario1(QWidget* padre = nullptr);
+    ~frmDiario1() override;
 
     // A refresh when the event loop next runs (several requests make one).
     void solicitarRefresco();
@@ -65,6 +84,18 @@ public:
     int minimoColumna(int k) const { return minimos_.at(size_t(k)); }
     int anchoDisponible() const; // twips
     bool oculto() const { return oculto_; }
+    // A printed row's text as assistive technology reads it: its fields,
+    // blanks trimmed, separated by a blank.
+    QString textoFila(int n) const;
+    // The row's place in Cuadro.
+    QRect rectanguloFila(int n) const;
+    // The accessible interface of a row (0-based, under filasQueCaben()),
+    // made when first asked for; how many have been made.
+    QAccessibleInterface* filaAccesible(int n);
+    size_t filasAccesiblesHechas() const {
+        return size_t(std::count_if(filasAccesibles_.begin(), filasAccesibles_.end(),
+                                    [](unsigned id) { return id != 0; }));
+    }
 
     // The pages: the log's lines, and the summary of its calls.
     QTabBar* Agenda;
@@ -102,6 +133,8 @@ private:
     void configurarBarra();
     void barraMovida(int valor);
     void imprimirFilas();
+    // Tells assistive technology, when one listens, that the rows changed.
+    void avisarFilas();
     void actualizarEstado();
     void grabacion(uint32_t activar);
     void vaciar();
@@ -117,6 +150,7 @@ private:
     int previo_ = 0;
     int cambioPequeno_ = 1;
     std::vector<std::array<QString, 4>> filas_texto_;
+    std::vector<unsigned> filasAccesibles_; // ids of the rows' interfaces, by row
     std::array<QString, 4> titulos_;
     // Design widths (the machine's font is wider than the design's, so the
     // date takes some of the action's share: a whole date shows at the

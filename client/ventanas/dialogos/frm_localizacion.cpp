@@ -7,6 +7,7 @@
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
+#include "nucleo/arranque.h"
 #include "nucleo/libreria.h"
 #include "nucleo/pais.h"
 #include "nucleo/registro.h"
@@ -161,7 +162,7 @@ void frmLocalizacion::aceptar() {
         }
         elegido_.clear();
         reject();
-        TerminarPrograma(0);
+        TerminarPrograma(SALIDA_FALLO);
         return;
     }
     QList<QListWidgetItem*> seleccion = ListaPaises_->selectedItems();

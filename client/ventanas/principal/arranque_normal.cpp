@@ -9,6 +9,7 @@
 #include "nucleo/diario.h"
 #include "nucleo/fin_sesion.h"
 #include "nucleo/libreria.h"
+#include "nucleo/pais.h"
 #include "nucleo/rutas.h"
 #include "platform/registry.h"
 #include "principal/comandos_conexion.h"
@@ -50,11 +51,15 @@ void ConectarVisorYPreferencias(FormArranque* ventana) {
     });
 }
 
-bool ArranqueNormal(FormArranque* ventana) {
+bool ArranqueNormal(FormArranque* ventana, int* codigo) {
+    // A start that gives up fails; the hand-over to the running instance and
+    // the session's end do not (the latter ends as a user's leaving does).
+    *codigo = SALIDA_FALLO;
     ventana->nombreLogotipo = "msl.bmp";
     if (OtraInstancia()) {
         cargarBiblioteca();
         TraerOtraInstancia(ventana);
+        *codigo = SALIDA_BIEN;
         return false;
     }
     // The start's many registry reads share one read of the store, up to the
@@ -66,11 +71,17 @@ bool ArranqueNormal(FormArranque* ventana) {
         ErrorBiblioteca();
         return false;
     }
-    int codigo = b.iniciarEx(maquina(ventana->windowTitle()).c_str(), ventana->hwnd());
+    int arranque = b.iniciarEx(maquina(ventana->windowTitle()).c_str(), ventana->hwnd());
     // A session that ends while the start asks something ends the start.
-    if (FinSesionPedido() || !Configurar() || FinSesionPedido())
+    auto finSesion = [codigo] {
+        if (!FinSesionPedido())
+            return false;
+        *codigo = SALIDA_BIEN;
+        return true;
+    };
+    if (finSesion() || !Configurar() || finSesion())
         return false;
-    if (!ReaccionarCodigo(codigo) || FinSesionPedido())
+    if (!ReaccionarCodigo(arranque) || finSesion())
         return false;
     FijarFicheroAyuda(DirectorioPrograma() + "mslgr.hlp");
     ventana->Componer();
@@ -99,12 +110,13 @@ bool ArranqueNormal(FormArranque* ventana) {
         MensajeError(
             lineas({"No se ha podido abrir el diario de sesiones.",
                     "Intente arrancar la aplicación nuevamente o"_cp1252, "reiniciar Windows."}));
-    if (FinSesionPedido()) {
+    if (finSesion()) {
         CerrarDiario();
         biblioteca().vbCerrarDiarioSesiones();
         return false;
     }
     ventana->show();
+    *codigo = SALIDA_BIEN;
     return true;
 }
 
@@ -120,18 +132,34 @@ bool IniciarPrograma(const QStringList& argumentos, int* codigo) {
     // current: by then the fonts are read.
     auto* ventana = new FormArranque(nullptr, false);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
-    if (!ArranqueNormal(ventana)) {
+    if (!ArranqueNormal(ventana, codigo)) {
         delete ventana;
         return false;
     }
     return true;
 }
 
+namespace {
+
+int codigoTerminacion = SALIDA_BIEN;
+
+// The program's end at once (TerminarPrograma) with its windows: the start
+// unwinds to Arrancar, a run leaves its event loop; either way the process
+// then ends as from main, with the toolkit taken down in order (an exit
+// from inside it would not).
+void terminarConVentanas(int codigo) {
+    codigoTerminacion = codigo;
+    QCoreApplication::exit(codigo);
+}
+
+} // namespace
+
 int Arrancar(const QStringList& argumentos) {
+    FijarTerminacion(terminarConVentanas);
     int codigo = SALIDA_BIEN;
-    if (!IniciarPrograma(argumentos, &codigo))
-        return codigo;
-    return QApplication::exec();
+    if (IniciarPrograma(argumentos, &codigo))
+        codigo = QApplication::exec();
+    return ProgramaTerminado() ? codigoTerminacion : codigo;
 }
 
 } // namespace cliente

@@ -31,6 +31,36 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
+// The button set of a style: one of the four above (its low four bits; a
+// set the machine's boxes do not offer shows OK alone).
+constexpr uint32_t buttonsOf(uint32_t style) {
+    const uint32_t buttons = style & 0x0F;
+    if (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL || buttons == MB_YESNO)
+        return buttons;
+    return MB_OK;
+}
+
+// What a box of `style` answers when it is closed without a button: Cancel
+// where it offers one, No for Yes and No, OK for OK alone. It is also the
+// answer that changes nothing, which a box gives when nobody can be asked.
+constexpr int cancelAnswer(uint32_t style) {
+    switch (buttonsOf(style)) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+// Whether the user may close the box so (Escape, its close box): every box
+// but one of Yes and No, which has to be answered with one of them.
+constexpr bool userCanCancel(uint32_t style) {
+    return buttonsOf(style) != MB_YESNO;
+}
+
 // Flags of the file dialog, as the system's programs pass them.
 inline constexpr uint32_t OFN_OVERWRITEPROMPT = 0x0002; // Save: ask before replacing a file
 inline constexpr uint32_t OFN_NOCHANGEDIR = 0x0008;     // the current directory stays as it was
@@ -47,8 +77,12 @@ struct OpenFileRequest {
     // ("Archivos CPI (*.cpi)|*.cpi|Todos los archivos (*.*)|*.*"); a pair's
     // patterns are separated by ";". Empty: every file.
     std::string filter;
-    std::string initialDirectory; // "" or one that does not exist: the current directory
-    std::string fileName;         // offered at the start (a name, or a path in the directory)
+    // "" or one that does not exist: the current directory when it lies on a
+    // drive of the machine, else the running program's folder, else C:\ (the
+    // host's drive z: only when named); a folder without a drive is taken
+    // from that one.
+    std::string initialDirectory;
+    std::string fileName; // offered at the start (a name, or a path in the directory)
     FileDialogKind kind = FileDialogKind::Open;
     // OFN_* flags. Without any a name that leads nowhere is answered as it
     // stands; the default is what the system's programs ask for.
@@ -75,8 +109,8 @@ public:
 // Serves command-line tools: the caption and the text go to stderr in UTF-8.
 // MB_OK answers IDOK. A box with a choice reads "s" (yes, or OK) or "n" from
 // stdin when stdin is a terminal; otherwise, and on any other answer, it
-// gives IDNO for Yes/No and IDCANCEL where Cancel is offered, the answers
-// that change nothing. openFile reads a path from a terminal, else none.
+// gives cancelAnswer, the answer that changes nothing. openFile reads a path
+// from a terminal, else none.
 PLATFORM_API Provider* consoleProvider();
 
 // The provider in use; the console provider until another is installed.

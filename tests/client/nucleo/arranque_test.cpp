@@ -221,7 +221,7 @@ TEST_F(Arranque, CodigosDeArranque) {
         int salida = -1;
         FormArranque* f = arrancar({}, &salida);
         EXPECT_EQ(f != nullptr, c.sigue);
-        EXPECT_EQ(salida, SALIDA_BIEN);
+        EXPECT_EQ(salida, c.sigue ? SALIDA_BIEN : SALIDA_FALLO);
         EXPECT_EQ(cajas.pendientes(), 0u);
         if (*c.ayuda) {
             EXPECT_EQ(esperarNota(nota), c.ayuda);
@@ -244,7 +244,9 @@ TEST_F(Arranque, ConfiguracionFallida) {
     libreria(mirasol::Mensaje::DATOS_CONEXION, ui::MB_ICONHAND | ui::MB_OK);
     libreria(mirasol::Mensaje::ERROR_REGISTRO, ui::MB_ICONHAND | ui::MB_OK);
     error(ERROR_INICIACION);
-    EXPECT_EQ(arrancar(), nullptr);
+    int salida = -1;
+    EXPECT_EQ(arrancar({}, &salida), nullptr);
+    EXPECT_EQ(salida, SALIDA_FALLO);
     capturarCajas({cajas.cajas().back()}, QStringLiteral("arranque-iniciacion"));
 }
 
@@ -360,7 +362,7 @@ TEST(ArranqueSinBiblioteca, DISABLED_HijoQueComprueba) {
                   ui::IDOK);
     int salida = -1;
     EXPECT_FALSE(IniciarPrograma({}, &salida));
-    EXPECT_EQ(salida, SALIDA_BIEN);
+    EXPECT_EQ(salida, SALIDA_FALLO);
     EXPECT_EQ(formArranque(), nullptr);
     capturarCajas(cajas.cajas(), QStringLiteral("arranque-sin-biblioteca"));
 }

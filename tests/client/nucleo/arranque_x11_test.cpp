@@ -3,7 +3,8 @@
 // the host path or the Windows path, normally or in the CPI mode. However
 // it was started, the second brings the first one's window forward (from
 // minimised) and ends without a window of its own; in the CPI mode after
-// its box, with exit code 1.
+// its box, with exit code 1. And the exit code of one program whose start
+// gives up, or whose user closes it.
 #include "espera.h"
 #include "maquina_cliente.h"
 #include "platform/window.h"
@@ -11,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -176,6 +179,56 @@ TEST_F(SegundaInstancia, TraeLaPrimeraAlFrenteYTermina) {
 
     ::kill(static_cast<pid_t>(primera.id()), SIGTERM);
     EXPECT_EQ(primera.salida(10000), 0);
+}
+
+using Salida = MaquinaCliente;
+
+// The exit code of a normal start: 1 when the start gives up after its box
+// (closed as the user closes it), through every way the program has of
+// ending then; 0 when the user leaves the idle window by its close box.
+TEST_F(Salida, ElArranqueQueFallaTerminaConUnoYElCierreConCero) {
+    ASSERT_TRUE(win::windowSystem());
+    struct Caso {
+        const char* que;
+        std::function<void()> preparar;
+        const char* caja; // the caption of the box that ends the start, none: the window
+        int salida;
+    } casos[] = {
+        // The start's own end.
+        {"sin mirasol.dll",
+         [] { std::filesystem::remove(rutaAnfitrion("C:\\castamar\\mirasol.dll")); },
+         "Mirasol: error", 1},
+        // The country's, which ends the process at once.
+        {"sin país regional",
+         [] {
+             borrarValor(cliente::HKEY_CURRENT_USER, "Control Panel\\International", "iCountry");
+         },
+         "Mirasol: error", 1},
+        {"cerrada por su usuario", [] {}, nullptr, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        MaquinaTemporal otra;
+        otra.instalar();
+        arranqueDirecto();
+        c.preparar();
+        Programa programa("C:\\castamar\\mirasol.exe", {});
+        ASSERT_TRUE(programa.arrancado());
+        const std::string titulo = c.caja ? c.caja : "Mirasol";
+        std::vector<win::Hwnd> ventanas;
+        ASSERT_TRUE(esperarCondicion(
+            [&] { return !(ventanas = ventanasTituladas(titulo)).empty(); }, 30000));
+        EXPECT_EQ(win::processOf(ventanas.front()), programa.id());
+        // Closed again until it goes: just shown it may not take the request.
+        EXPECT_TRUE(esperarCondicion(
+            [&] {
+                for (win::Hwnd v : ventanasTituladas(titulo))
+                    cerrar(v);
+                return ventanasTituladas(titulo).empty();
+            },
+            30000));
+        EXPECT_EQ(programa.salida(30000), c.salida);
+    }
 }
 
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(Pais, TablaDeDecision) {
          {""},
          "",
          "",
-         0},
+         SALIDA_FALLO},
         {"sin configuración regional",
          "34",
          "34",
@@ -226,7 +226,7 @@ TEST_F(Pais, TablaDeDecision) {
          {},
          "",
          "34",
-         0},
+         SALIDA_FALLO},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
@@ -476,7 +476,7 @@ TEST_F(Pais, DialogoConElPanelDeControl) {
         d->findChild<QPushButton*>("cmdAceptar")->click();
     });
     EXPECT_EQ(ElegirPais(), "");
-    EXPECT_EQ(terminacionRegistrada(), 0);
+    EXPECT_EQ(terminacionRegistrada(), SALIDA_FALLO);
     ASSERT_TRUE(prueba::esperarCondicion([&] { return fs::exists(marca); }));
     std::string argumentos;
     ASSERT_TRUE(prueba::esperarCondicion([&] {

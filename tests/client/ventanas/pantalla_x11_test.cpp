@@ -22,6 +22,8 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -40,45 +42,55 @@ std::optional<QRect> marcoQuieto(const PantallaX11& pantalla, QWidget* w) {
     return pantalla.marcoQuieto(w->windowHandle());
 }
 
+// The frame a window has, as the classic system draws it: a main window's
+// (sizable, with its minimise and maximise boxes), or a fixed dialog's
+// (the close box alone, or no box at all: its closing is not looked at).
+enum class Marco { Principal, Fijo, FijoSinCierre };
+
 struct Ventana {
     const char* nombre;
     // Opens the window and runs the step on it while it is open; the
     // window is closed afterwards.
     std::function<void(std::function<void(QWidget*)>)> abrir;
+    Marco marco = Marco::Fijo;
 };
 
-template <class T> Ventana modal(const char* nombre, std::function<void()> mostrar) {
-    return {nombre, [mostrar](std::function<void(QWidget*)> paso) {
+template <class T>
+Ventana modal(const char* nombre, std::function<void()> mostrar, Marco marco = Marco::Fijo) {
+    return {nombre,
+            [mostrar](std::function<void(QWidget*)> paso) {
                 prueba::alAbrirse<T>([paso](T* abierta) {
                     paso(abierta);
                     abierta->reject();
                 });
                 mostrar();
-            }};
+            },
+            marco};
 }
 
-template <class T> Ventana sinModo(const char* nombre, std::function<T*()> mostrar) {
-    return {nombre, [mostrar](std::function<void(QWidget*)> paso) {
+template <class T>
+Ventana sinModo(const char* nombre, std::function<T*()> mostrar, Marco marco = Marco::Fijo) {
+    return {nombre,
+            [mostrar](std::function<void(QWidget*)> paso) {
                 T* w = mostrar();
                 paso(w);
                 w->close();
-            }};
+            },
+            marco};
 }
 
-TEST(Pantalla, CadaVentanaCabeEnLaPantallaDondeSeAbre) {
-    PantallaX11 pantalla;
-    ASSERT_TRUE(pantalla.lista());
-    const QRect p = pantalla.tamano();
-    const std::string prefijo = std::to_string(p.width()) + "x" + std::to_string(p.height()) + "_";
+// Every window of the program.
+std::vector<Ventana> ventanas() {
     QWidget* v = mundo.ventana;
-
-    const Ventana ventanas[] = {
-        {"FormArranque", [v](std::function<void(QWidget*)> paso) { paso(v); }},
-        sinModo<frmDiario1>("frmDiario1",
-                            [] {
-                                Visor()->show();
-                                return Visor();
-                            }),
+    return {
+        {"FormArranque", [v](std::function<void(QWidget*)> paso) { paso(v); }, Marco::Principal},
+        sinModo<frmDiario1>(
+            "frmDiario1",
+            [] {
+                Visor()->show();
+                return Visor();
+            },
+            Marco::Principal),
         modal<FormDefConexion>("FormDefConexion", [] { MostrarAsistente(PROPOSITO_DEFINIR); }),
         modal<FormSelConexion>("FormSelConexion", [] { ElegirConexion("Conectar"); }),
         modal<frmNaveg>("frmNaveg", [v] { MostrarNavegadores(v); }),
@@ -96,11 +108,13 @@ TEST(Pantalla, CadaVentanaCabeEnLaPantallaDondeSeAbre) {
                                  m.exec();
                              }),
         sinModo<FormAcercaDe>("FormAcercaDe", [] { return MostrarAcercaDe(); }),
-        sinModo<FrmEspera>("FrmEspera",
-                           [] {
-                               FijarTextoEspera(QStringLiteral("Creando la ventana de ayuda."));
-                               return AbrirEspera();
-                           }),
+        sinModo<FrmEspera>(
+            "FrmEspera",
+            [] {
+                FijarTextoEspera(QStringLiteral("Creando la ventana de ayuda."));
+                return AbrirEspera();
+            },
+            Marco::FijoSinCierre),
         sinModo<FrmAvisoLlamadaEspera>(
             "frmAvisoLlamadaEspera",
             [v] {
@@ -109,12 +123,24 @@ TEST(Pantalla, CadaVentanaCabeEnLaPantallaDondeSeAbre) {
                 a->setAttribute(Qt::WA_DeleteOnClose);
                 a->show();
                 return a;
-            }),
+            },
+            Marco::FijoSinCierre),
         modal<QMessageBox>("caja", [] { MensajeError(std::string("Una caja de Mirasol.")); }),
+        // A box of Sí and No has to be answered: no close box either.
+        modal<QMessageBox>(
+            "caja_si_no", [] { MensajePregunta(std::string("Una pregunta de Mirasol.")); },
+            Marco::FijoSinCierre),
         modal<qtadapter::FileDialog>("dialogo_abrir",
                                      [] { ElegirFichero("Abrir", "Todos los archivos|*.*"); }),
     };
-    for (const Ventana& w : ventanas) {
+}
+
+TEST(Pantalla, CadaVentanaCabeEnLaPantallaDondeSeAbre) {
+    PantallaX11 pantalla;
+    ASSERT_TRUE(pantalla.lista());
+    const QRect p = pantalla.tamano();
+    const std::string prefijo = std::to_string(p.width()) + "x" + std::to_string(p.height()) + "_";
+    for (const Ventana& w : ventanas()) {
         SCOPED_TRACE(w.nombre);
         bool visto = false;
         w.abrir([&](QWidget* abierta) {
@@ -125,6 +151,52 @@ TEST(Pantalla, CadaVentanaCabeEnLaPantallaDondeSeAbre) {
             pantalla.imagen().save(QString::fromStdString(prueba::carpetaCapturas().toStdString() +
                                                           "/" + prefijo + w.nombre +
                                                           PantallaX11::sufijoGestor() + ".png"));
+        });
+        EXPECT_TRUE(visto);
+    }
+}
+
+// What each window lets a window manager do with it: a fixed dialog asks to
+// be neither minimised nor maximised nor resized, only moved (and closed by
+// its close box); the main window and the session-log viewer keep all. A
+// manager that runs takes maximising and resizing away from a fixed dialog
+// too. (Openbox gives every dialog its minimise button whatever the window
+// asks, and so is not held to that.)
+TEST(Pantalla, LosDialogosFijosNoSeMinimizanNiMaximizanNiCambianDeTamano) {
+    PantallaX11 pantalla;
+    ASSERT_TRUE(pantalla.lista());
+    auto texto = [](const std::vector<std::string>& acciones) {
+        std::string t;
+        for (const std::string& a : acciones)
+            t += a + " ";
+        return t;
+    };
+    auto tiene = [](const std::vector<std::string>& acciones, const char* accion) {
+        return std::find(acciones.begin(), acciones.end(), accion) != acciones.end();
+    };
+    for (const Ventana& w : ventanas()) {
+        SCOPED_TRACE(w.nombre);
+        bool visto = false;
+        w.abrir([&](QWidget* abierta) {
+            visto = true;
+            ASSERT_TRUE(pantalla.marcoQuieto(abierta->windowHandle())) << "not shown";
+            const uint32_t id = static_cast<uint32_t>(abierta->windowHandle()->winId());
+            const bool principal = w.marco == Marco::Principal;
+            const std::vector<std::string> pedidas = pantalla.accionesPedidas(id);
+            for (const char* a : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+                EXPECT_EQ(tiene(pedidas, a), principal) << a << ": " << texto(pedidas);
+            EXPECT_TRUE(tiene(pedidas, "MOVE")) << texto(pedidas);
+            if (w.marco == Marco::Fijo) {
+                EXPECT_TRUE(tiene(pedidas, "CLOSE")) << texto(pedidas);
+            }
+            if (!PantallaX11::gestor())
+                return;
+            const std::vector<std::string> permitidas = pantalla.accionesPermitidas(id);
+            for (const char* a : {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+                EXPECT_EQ(tiene(permitidas, a), principal) << a << ": " << texto(permitidas);
+            if (principal) {
+                EXPECT_TRUE(tiene(permitidas, "MINIMIZE")) << texto(permitidas);
+            }
         });
         EXPECT_TRUE(visto);
     }

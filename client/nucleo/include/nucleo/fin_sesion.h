@@ -34,9 +34,4 @@ platform::interaction::Provider* ProveedorEnUso();
 // Whether the end was asked.
 bool FinSesionPedido();
 
-// The answer of a box of style `estilo` (MB_ of platform/interaction.h)
-// that counts as cancelled: Cancel where it is offered, No for Yes and No,
-// OK for OK alone.
-int RespuestaCancelada(unsigned estilo);
-
 } // namespace cliente

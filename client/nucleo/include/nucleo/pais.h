@@ -70,9 +70,11 @@ void FijarPaisElegido(const std::string& pais);
 int ProfundidadPantalla();
 void FijarProfundidadPantalla(int bits);
 
-// Ending the program at once with an exit code. The default ends the
-// process; a test installs one that records the code and returns, and the
-// callers then unwind without doing anything more (ProgramaTerminado).
+// Ending the program at once with an exit code. Its callers (a country that
+// cannot be decided, none chosen, the choice left to the regional settings)
+// pass SALIDA_FALLO: the program cannot work, and only the exit procedure
+// ends a run with SALIDA_BIEN. The default ends the process; a test installs one that records the
+// code and returns, and the callers then unwind without doing anything more (ProgramaTerminado).
 void TerminarPrograma(int codigo);
 bool ProgramaTerminado();
 // Gives the ending installed before.
