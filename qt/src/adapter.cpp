@@ -140,7 +140,9 @@ void installQuitRequest() {
 // When $MIRASOL_PRIMERA_PINTURA names a file, the first paint of the main
 // window appends the time of the host's monotonic clock (nanoseconds) to it:
 // how the benchmarks see from outside when a program has shown its window.
-void noteFirstPaint() {
+// Out of line, so that a profiler can cut a run at it
+// (valgrind --dump-before='*noteFirstPaint*').
+[[gnu::noinline]] void noteFirstPaint() {
     static bool noted = false;
     if (noted)
         return;
