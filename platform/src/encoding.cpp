@@ -3,6 +3,7 @@
 #include "platform/encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -192,8 +193,11 @@ std::string toPrintableUtf8(std::string_view cp1252, bool lineBreaks) {
     return toUtf8(escapeControls(cp1252, lineBreaks));
 }
 
-char upper(char c) {
-    auto b = static_cast<unsigned char>(c);
+namespace {
+
+// The upper-case form of every byte, made once at compile time: the folds
+// below run for every name the registry looks up.
+constexpr char upperOf(unsigned char b) {
     if (b >= 'a' && b <= 'z')
         return static_cast<char>(b - 0x20);
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
@@ -208,14 +212,31 @@ char upper(char c) {
     case 0xFF:
         return static_cast<char>(0x9F); // ÿ
     default:
-        return c;
+        return static_cast<char>(b);
     }
+}
+
+constexpr auto UPPER = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[static_cast<size_t>(b)] = upperOf(static_cast<unsigned char>(b));
+    return t;
+}();
+
+inline char upperFast(char c) {
+    return UPPER[static_cast<unsigned char>(c)];
+}
+
+} // namespace
+
+char upper(char c) {
+    return upperFast(c);
 }
 
 std::string fold(std::string_view cp1252) {
     std::string out(cp1252);
     for (char& c : out)
-        c = upper(c);
+        c = upperFast(c);
     return out;
 }
 
@@ -223,7 +244,7 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
+        if (a[i] != b[i] && upperFast(a[i]) != upperFast(b[i]))
             return false;
     return true;
 }

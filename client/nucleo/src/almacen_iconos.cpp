@@ -64,6 +64,7 @@ template <typename F> bool comoUnaEscritura(F escritura) {
 // The lookup structures again from the positions.
 void indexar() {
     indice.clear();
+    indice.reserve(entradas.size());
     libres.clear();
     enUso = 0;
     for (size_t p = 0; p < entradas.size(); ++p) {
