@@ -4,6 +4,7 @@
 
 #include "comun/barra_estado.h"
 #include "comun/convenciones.h"
+#include "comun/elemento_accesible.h"
 #include "comun/tema_ayuda.h"
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
@@ -89,35 +90,28 @@ QString numero(int64_t n) {
 
 // One row of the list, by its place: it answers for whatever line the row
 // shows now.
-class AccesibleFila : public QAccessibleInterface {
+class AccesibleFila : public ElementoAccesible {
 public:
     AccesibleFila(frmDiario1* visor, int fila) : visor_(visor), fila_(fila) {}
 
     int fila() const { return fila_; }
 
     bool isValid() const override { return visor_ && fila_ < visor_->filasImpresas(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return visor_ ? visor_->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return visor_ ? QAccessible::queryAccessibleInterface(visor_->Cuadro) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid())
             return {};
         return visor_->textoFila(fila_);
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
         QRect r = visor_->rectanguloFila(fila_);
         return QRect(visor_->Cuadro->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) {

@@ -4,6 +4,7 @@
 #include "principal/superficie_iconos.h"
 
 #include "comun/convenciones.h"
+#include "comun/elemento_accesible.h"
 #include "comun/textos_interfaz.h"
 #include "principal/form_arranque.h"
 
@@ -82,7 +83,7 @@ namespace {
 // One icon, by its position. It answers for whatever the position holds
 // now, and is dropped (SuperficieIconos::iconosCambiados) when the store
 // changes that position.
-class AccesibleIcono : public QAccessibleInterface, public QAccessibleActionInterface {
+class AccesibleIcono : public ElementoAccesible, public QAccessibleActionInterface {
 public:
     AccesibleIcono(SuperficieIconos* superficie, int posicion)
         : superficie_(superficie), posicion_(posicion) {}
@@ -95,17 +96,12 @@ public:
         const auto& iconos = superficie_->ventana()->iconos();
         return posicion_ < static_cast<int>(iconos.size()) && iconos[posicion_].enUso;
     }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override {
         return superficie_ ? superficie_->window()->windowHandle() : nullptr;
     }
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(superficie_.data());
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};
@@ -113,14 +109,12 @@ public:
             return deMaquinaVisible(superficie_->ventana()->iconos()[posicion_].nombre);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
         QRect c = superficie_->ventana()->celda(posicion_);
         return QRect(superficie_->mapToGlobal(c.topLeft()), c.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) {
