@@ -153,12 +153,10 @@ FormSelConexion::FormSelConexion(const QString& titulo, QWidget* padre)
     }
     lectura.reset();
     ListaConexiones->addTopLevelItems(entradas);
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar = CrearBoton(this, "cmdAceptar", "&Aceptar");
     cmdAceptar->setDefault(true);
     cmdAceptar->setEnabled(false);
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar = CrearBoton(this, "cmdCancelar", "&Cancelar");
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(cmdAceptar);

@@ -50,11 +50,9 @@ FrmLlamadaEspera::FrmLlamadaEspera(QWidget* padre) : DialogoConfiguracion(padre)
         Pagina[s]->setParent(marco);
         paginas->addWidget(Pagina[s], 0, 0);
     }
-    cmdAceptar = new QPushButton(u("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar = CrearBoton(this, "cmdAceptar", "&Aceptar");
     cmdAceptar->setDefault(true);
-    cmdCancelar = new QPushButton(u("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar = CrearBoton(this, "cmdCancelar", "&Cancelar");
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(cmdAceptar);

@@ -84,12 +84,10 @@ frmLocalizacion::frmLocalizacion(QWidget* padre) : DialogoConfiguracion(padre) {
     ListaPaises_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListaPaises_->viewport()->installEventFilter(this);
 
-    cmdAceptar_ = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar_->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar_ = CrearBoton(this, "cmdAceptar", "&Aceptar");
     cmdAceptar_->setDefault(true);
     cmdAceptar_->setEnabled(false);
-    cmdCancelar_ = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar_->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar_ = CrearBoton(this, "cmdCancelar", "&Cancelar");
 
     Colocar(this, DISENO);
 

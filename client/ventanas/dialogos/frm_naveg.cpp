@@ -124,8 +124,7 @@ frmNaveg::frmNaveg(QWidget* padre) : DialogoConfiguracion(padre) {
     construirGeneral(Hojas[0]);
     construirAvanzada(Hojas[1]);
 
-    cmdTerminar = new QPushButton(u("&Cerrar"), this);
-    cmdTerminar->setObjectName(QStringLiteral("cmdTerminar"));
+    cmdTerminar = CrearBoton(this, "cmdTerminar", "&Cerrar");
     cmdTerminar->setDefault(true);
     tema(cmdTerminar, 6);
 
@@ -190,14 +189,11 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
     ListaNavegadores->viewport()->installEventFilter(this);
     tema(ListaNavegadores, 7);
     Label2->setBuddy(ListaNavegadores);
-    cmdActivar = new QPushButton(u("&Activar"), Frame1);
-    cmdActivar->setObjectName(QStringLiteral("cmdActivar"));
+    cmdActivar = CrearBoton(Frame1, "cmdActivar", "&Activar");
     tema(cmdActivar, 5);
-    cmdEliminar = new QPushButton(u("&Eliminar"), Frame1);
-    cmdEliminar->setObjectName(QStringLiteral("cmdEliminar"));
+    cmdEliminar = CrearBoton(Frame1, "cmdEliminar", "&Eliminar");
     tema(cmdEliminar, 2);
-    cmdPropiedades = new QPushButton(u("&Propiedades"), Frame1);
-    cmdPropiedades->setObjectName(QStringLiteral("cmdPropiedades"));
+    cmdPropiedades = CrearBoton(Frame1, "cmdPropiedades", "&Propiedades");
     tema(cmdPropiedades, 3);
 
     auto* Frame2 = new QGroupBox(u("Navegadores que pueden configurarse automáticamente:"), hoja);
@@ -208,8 +204,7 @@ void frmNaveg::construirGeneral(QWidget* hoja) {
     // No label leads to the list: a screen reader names it by its frame.
     listaNavegadoresComerciales->setAccessibleName(
         u("Navegadores que pueden configurarse automáticamente"));
-    cmdAnadirAutomatico = new QPushButton(u("Con&figurar"), Frame2);
-    cmdAnadirAutomatico->setObjectName(QStringLiteral("cmdAnadirAutomatico"));
+    cmdAnadirAutomatico = CrearBoton(Frame2, "cmdAnadirAutomatico", "Con&figurar");
     cmdAnadirAutomatico->setEnabled(false);
     tema(cmdAnadirAutomatico, 4);
 
@@ -257,8 +252,7 @@ void frmNaveg::construirAvanzada(QWidget* hoja) {
     txtPathExe->setObjectName(QStringLiteral("txtPathExe"));
     tema(txtPathExe, 12);
     lblComando->setBuddy(txtPathExe);
-    cmdExaminar = new QPushButton(u("&Examinar"), Frame3);
-    cmdExaminar->setObjectName(QStringLiteral("cmdExaminar"));
+    cmdExaminar = CrearBoton(Frame3, "cmdExaminar", "&Examinar");
     tema(cmdExaminar, 13);
     CuadroNavegadorAvanzado = new QLabel(Frame3);
     CuadroNavegadorAvanzado->setObjectName(QStringLiteral("CuadroNavegadorAvanzado"));
@@ -291,11 +285,9 @@ void frmNaveg::construirAvanzada(QWidget* hoja) {
     lblSeccion->setBuddy(txtSeccion);
     lblClave->setBuddy(txtClave);
     Label3->setBuddy(listaClavesRaiz);
-    cmdAnadirManual = new QPushButton(u("Con&figurar"), Frame4);
-    cmdAnadirManual->setObjectName(QStringLiteral("cmdAnadirManual"));
+    cmdAnadirManual = CrearBoton(Frame4, "cmdAnadirManual", "Con&figurar");
     tema(cmdAnadirManual, 15);
-    cmdAyudaManual = new QPushButton(u("A&yuda"), Frame4);
-    cmdAyudaManual->setObjectName(QStringLiteral("cmdAyudaManual"));
+    cmdAyudaManual = CrearBoton(Frame4, "cmdAyudaManual", "A&yuda");
     tema(cmdAyudaManual, 22);
 
     for (QLineEdit* t : {txtNombreNavegador, txtPathExe, txtSeccion, txtClave})

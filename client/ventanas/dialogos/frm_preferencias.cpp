@@ -184,10 +184,8 @@ frmPreferencias::frmPreferencias(QWidget* padre) : DialogoConfiguracion(padre) {
     crearDiario(Hojas[1]);
     crearTiempo(Hojas[2]);
 
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdAceptar = CrearBoton(this, "cmdAceptar", "&Aceptar");
+    cmdCancelar = CrearBoton(this, "cmdCancelar", "&Cancelar");
     cmdCancelar->setDefault(true);
     for (QWidget* w : findChildren<QWidget*>())
         FijarTemaAyuda(w, TEMA_AYUDA);
@@ -220,8 +218,7 @@ void frmPreferencias::crearAplicacion(QWidget* hoja) {
     AplicacionUsuario->setObjectName(QStringLiteral("AplicacionUsuario"));
     // Named by the option that leads to it, not by its frame.
     AplicacionUsuario->setAccessibleName(u("Ejecutar la siguiente aplicación"));
-    cmdExaminar = new QPushButton(QStringLiteral("&Examinar"), Frame2);
-    cmdExaminar->setObjectName(QStringLiteral("cmdExaminar"));
+    cmdExaminar = CrearBoton(Frame2, "cmdExaminar", "&Examinar");
 
     Frame3 = new QGroupBox(QStringLiteral("Otras opciones"), hoja);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -254,8 +251,7 @@ void frmPreferencias::crearDiario(QWidget* hoja) {
     lblTamano = new QLabel(QStringLiteral("Kbytes"), FrameDiario);
     lblTamano->setObjectName(QStringLiteral("lblTamano"));
     lblTamano->setBuddy(TamanoDiario);
-    cmdVaciarDiario = new QPushButton(QStringLiteral("&Vaciar"), FrameDiario);
-    cmdVaciarDiario->setObjectName(QStringLiteral("cmdVaciarDiario"));
+    cmdVaciarDiario = CrearBoton(FrameDiario, "cmdVaciarDiario", "&Vaciar");
     Label2 = new QLabel(u("Haga clic aquí para eliminar el contenido del diario."), FrameDiario);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "comun/twips.h"
 #include "dialogos/frm_diario1.h"
 #include "dialogos/frm_preferencias.h"
+#include "lineas_diario.h"
 #include "maquina_cliente.h"
 
 #include <QElapsedTimer>
@@ -31,27 +32,14 @@ void procesar() {
         QApplication::processEvents();
 }
 
-// A log line of the program's four fields.
-std::string linea(const std::string& fecha, const std::string& hora, const std::string& accion,
-                  const std::string& informacion) {
-    std::string l = fecha;
-    l += '\0';
-    l += hora;
-    l += '\0';
-    l += accion;
-    l += '\0';
-    l += informacion;
-    return l;
-}
-
 void escribirLinea(const std::string& l) {
     biblioteca().vbEscribirDiarioSesiones(l.data(), static_cast<uint32_t>(l.size()));
 }
 
 void escribirLineas(int desde, int hasta) {
     for (int i = desde; i <= hasta; ++i)
-        escribirLinea(linea("20-dic-2026", "18:00:00", cp("Inicio de conexión"),
-                            "Conexion " + std::to_string(i)));
+        escribirLinea(prueba::lineaDe("20-dic-2026", "18:00:00", cp("Inicio de conexión"),
+                                      "Conexion " + std::to_string(i)));
 }
 
 void capturarVisor(frmDiario1* v, const char* nombre) {
@@ -201,7 +189,7 @@ TEST_F(Visor, PocasLineasSinBarra) {
 // A line whose fields fill the whole record: the last field runs to the
 // record's end.
 TEST_F(Visor, LineaDe128Bytes) {
-    std::string inicio = linea("20-dic-2026", "18:00:00", cp("Desconexión"), "");
+    std::string inicio = prueba::lineaDe("20-dic-2026", "18:00:00", cp("Desconexión"), "");
     std::string info(128 - inicio.size(), 'x');
     info.back() = 'Z';
     escribirLinea(inicio + info);
@@ -215,9 +203,9 @@ TEST_F(Visor, LineaDe128Bytes) {
 // A connection's name in the log may hold control characters: the viewer
 // shows a visible replacement for each, never the byte itself.
 TEST_F(Visor, LosCaracteresDeControlSeVen) {
-    escribirLinea(linea("20-dic-2026", "18:00:00", cp("Inicio de conexión"),
-                        "Mi\x1b[2J\x7f"
-                        "CPI"));
+    escribirLinea(prueba::lineaDe("20-dic-2026", "18:00:00", cp("Inicio de conexión"),
+                                  "Mi\x1b[2J\x7f"
+                                  "CPI"));
     frmDiario1* v = mostrar();
     const QChar r(0xFFFD);
     EXPECT_EQ(v->fila(0)[3], QString("Mi") + r + "[2J" + r + "CPI");

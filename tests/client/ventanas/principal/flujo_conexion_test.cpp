@@ -7,6 +7,7 @@
 // page and mirasol-marcar add them up, the monthly budget's question before
 // a call; and leaving the program.
 #include "aceptador.h"
+#include "bombeo_qt.h"
 #include "dialogos/frm_diario1.h"
 #include "dialogos/pagina_resumen.h"
 #include "maquina.h"
@@ -23,7 +24,6 @@
 #include "principal/form_arranque.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -84,15 +84,7 @@ protected:
     // Pumps the window until `condicion` holds, recording the states shown
     // and the labels of the time display.
     template <typename F> bool seguir(F condicion, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!condicion()) {
-            if (t.elapsed() > ms)
-                return false;
-            platform::window::pumpOnce();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return prueba::esperarQue(condicion, ms);
     }
     // Every state the window shows, and every label of the time display, as
     // it comes (a state can come and go within one pump).

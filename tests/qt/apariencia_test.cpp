@@ -29,7 +29,7 @@ std::vector<QRgb> bordeIzquierdo(QPushButton& boton, int cuantos) {
     return colores;
 }
 
-TEST(Aspecto, ElBotonPredeterminadoLlevaElMarcoClasico) {
+TEST(Apariencia, ElBotonPredeterminadoLlevaElMarcoClasico) {
     aplicacionConAspecto();
     QDialog dialogo;
     auto* capa = new QHBoxLayout(&dialogo);
@@ -53,7 +53,7 @@ TEST(Aspecto, ElBotonPredeterminadoLlevaElMarcoClasico) {
     capturar(dialogo, "boton_predeterminado");
 }
 
-TEST(Aspecto, LosTextosPropiosDeQtEnCastellano) {
+TEST(Apariencia, LosTextosPropiosDeQtEnCastellano) {
     aplicacionConAspecto();
     QLineEdit campo("texto");
     std::unique_ptr<QMenu> menu(campo.createStandardContextMenu());
@@ -70,7 +70,7 @@ TEST(Aspecto, LosTextosPropiosDeQtEnCastellano) {
     EXPECT_EQ(caja.button(QMessageBox::Cancel)->text(), "Cancelar");
 }
 
-TEST(Aspecto, UnaVentanaMayorQueLaPantallaCabeEnElla) {
+TEST(Apariencia, UnaVentanaMayorQueLaPantallaCabeEnElla) {
     aplicacionConAspecto();
     const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
     struct Caso {
@@ -99,7 +99,7 @@ TEST(Aspecto, UnaVentanaMayorQueLaPantallaCabeEnElla) {
     EXPECT_EQ(quieta.geometry(), QRect(40, 50, 200, 100));
 }
 
-TEST(Aspecto, LasListasSeLlamanComoSuEtiqueta) {
+TEST(Apariencia, LasListasSeLlamanComoSuEtiqueta) {
     aplicacionConAspecto();
     QDialog dialogo;
     auto* capa = new QHBoxLayout(&dialogo);
