@@ -7,7 +7,6 @@
 #include "comun/textos_interfaz.h"
 #include "comun/twips.h"
 #include "comun/ventanas_qt.h"
-#include "dialogos/frm_diario1.h"
 #include "nucleo/diario.h"
 #include "nucleo/libreria.h"
 #include "nucleo/registro.h"
@@ -382,8 +381,8 @@ void frmPreferencias::vaciar() {
     if (MensajePregunta(lineas(
             {"¿Desea eliminar toda la información"_cp1252, "del diario de sesiones?"})) == BOTON_SI)
         VaciarDiario();
-    if (VisorVisible())
-        AvisarVisor();
+    // The viewer redraws if it is open (the notice does nothing otherwise).
+    AvisarVisor();
 }
 
 void frmPreferencias::tickReloj() {
